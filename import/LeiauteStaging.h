@@ -1,0 +1,39 @@
+#pragma once
+// Layout of the two staging tables the import creates in the shop database:
+// IMPORTA_XML (one row per invoice item, the header repeated on each) and
+// PARCELA_XML (one row per instalment), and the statements over them.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace importacao {
+
+enum class TipoColuna { Texto, Real };
+
+struct ColunaStaging {
+  std::string_view nome;
+  TipoColuna tipo;
+  int largura;  // characters, for Texto
+};
+
+inline constexpr std::string_view kImportaXML = "IMPORTA_XML";
+inline constexpr std::string_view kParcelaXML = "PARCELA_XML";
+
+// Columns of IMPORTA_XML after its key `chave` (108), in table order.
+std::span<const ColunaStaging> ColunasImportaXML();
+// Columns of PARCELA_XML (4), in table order; the table has no key.
+std::span<const ColunaStaging> ColunasParcelaXML();
+
+// "CREATE TABLE PARCELA_XML(...)" and "CREATE TABLE IMPORTA_XML(chave
+// autoinc, ..., primary key(chave))" in the store's local SQL.
+std::string SqlCriarParcelaXML();
+std::string SqlCriarImportaXML();
+// "INSERT INTO IMPORTA_XML(<columns>) values(:<columns>);" with one named
+// parameter per column.
+std::string SqlInserirItem();
+// "INSERT INTO PARCELA_XML VALUES (:varcNF,:varnDupl,:varDVenc,:varVDupl)":
+// the instalment's texts are bound, never pasted into the statement.
+std::string SqlInserirParcela();
+
+}  // namespace importacao

@@ -1,0 +1,54 @@
+#pragma once
+// The operator as the import logic sees it: message boxes, questions, the
+// four dialogs, the progress box, focus and repainting. The Qt windows
+// implement it for real; tests implement it with scripted answers.
+//
+// Every call is modal: it returns when the operator is done. The dialogs are
+// handed their logic object (created anew by the caller for each showing);
+// whatever the operator types stays in the datasets' pending edits, exactly as
+// the dialog left them, and the caller decides what is stored.
+
+#include <string_view>
+
+namespace importacao {
+
+class DialogoCadastraProduto;
+class DialogoConfirmaPreco;
+class DialogoConfirmaImportacao;
+class DialogoMensagemErro;
+
+// Controls of the import window that the logic sends the focus to.
+enum class Controle { Nenhum, CampoCFOP, GradeItens };
+
+class Operador {
+ public:
+  virtual ~Operador() = default;
+
+  // Plain message box (store errors, lookups' "Não Cadastrado!").
+  virtual void Mensagem(std::string_view texto) = 0;
+  // Error box with an OK button: a check that stops an operation.
+  virtual void Erro(std::string_view texto) = 0;
+  // Warning box with an OK button: a refused duplicate, a failed conversion.
+  virtual void Aviso(std::string_view texto) = 0;
+  // Warning box with Yes and No; true for Yes.
+  virtual bool PerguntaSimNao(std::string_view texto) = 0;
+
+  // The dialogs, shown modally ("Cadastro Produto Novo", "Confirmação Preço
+  // Venda", "Importação Nota Fiscal", the portal's message window).
+  virtual void CadastraProduto(DialogoCadastraProduto& dialogo) = 0;
+  virtual void ConfirmaPreco(DialogoConfirmaPreco& dialogo) = 0;
+  virtual void ConfirmaImportacao(DialogoConfirmaImportacao& dialogo) = 0;
+  virtual void MensagemErro(DialogoMensagemErro& dialogo) = 0;
+
+  // The progress box "Processando..." of the import window.
+  virtual void MostrarProgresso() = 0;
+  virtual void MaximoProgresso(int maximo) = 0;
+  virtual void PosicaoProgresso(int posicao) = 0;
+  virtual void EsconderProgresso() = 0;
+  // Lets the window repaint and handle pending events.
+  virtual void Repintar() = 0;
+
+  virtual void Focar(Controle controle) = 0;
+};
+
+}  // namespace importacao
