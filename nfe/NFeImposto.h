@@ -1,0 +1,307 @@
+#pragma once
+// Document model: the taxes of an item and the item itself (group "det").
+// Included through nfe/NFe.h; conventions in nfe/ModeloNFe.h.
+
+#include "nfe/ModeloNFe.h"
+#include "nfe/NFeProduto.h"
+
+namespace nfe {
+
+// ICMS of an item: one object for every variant; which fields matter depends on
+// `CST` (or `CSOSN` under the Simples Nacional).
+class TICMS : public Modelo<TICMS> {
+ public:
+  TOrigemMercadoria orig{};
+  TCSTIcms CST{};
+  TCSOSNIcms CSOSN{};
+  TDeterminacaoBaseIcms modBC{};
+  Moeda pRedBC;
+  Moeda vBC;
+  Moeda pICMS;
+  Moeda vICMS;
+  TDeterminacaoBaseIcmsST modBCST{};
+  Moeda pMVAST;
+  Moeda pRedBCST;
+  Moeda vBCST;
+  Moeda pICMSST;
+  Moeda vICMSST;
+  std::string UFST;
+  Moeda pBCOp;
+  Moeda vBCSTRet;
+  Moeda vICMSSTRet;
+  TMotivoDesoneracaoICMS motDesICMS{};
+  Moeda pCredSN;
+  Moeda vCredICMSSN;
+  Moeda vBCSTDest;
+  Moeda vICMSSTDest;
+  Moeda vICMSDeson;
+  Moeda vICMSOp;
+  Moeda pDif;
+  Moeda vICMSDif;
+
+  bool operator==(const TICMS&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("orig", s.orig);
+    v("CST", s.CST);
+    v("CSOSN", s.CSOSN);
+    v("modBC", s.modBC);
+    v("pRedBC", s.pRedBC);
+    v("vBC", s.vBC);
+    v("pICMS", s.pICMS);
+    v("vICMS", s.vICMS);
+    v("modBCST", s.modBCST);
+    v("pMVAST", s.pMVAST);
+    v("pRedBCST", s.pRedBCST);
+    v("vBCST", s.vBCST);
+    v("pICMSST", s.pICMSST);
+    v("vICMSST", s.vICMSST);
+    v("UFST", s.UFST);
+    v("pBCOp", s.pBCOp);
+    v("vBCSTRet", s.vBCSTRet);
+    v("vICMSSTRet", s.vICMSSTRet);
+    v("motDesICMS", s.motDesICMS);
+    v("pCredSN", s.pCredSN);
+    v("vCredICMSSN", s.vCredICMSSN);
+    v("vBCSTDest", s.vBCSTDest);
+    v("vICMSSTDest", s.vICMSSTDest);
+    v("vICMSDeson", s.vICMSDeson);
+    v("vICMSOp", s.vICMSOp);
+    v("pDif", s.pDif);
+    v("vICMSDif", s.vICMSDif);
+  }
+};
+
+// IPI of an item (group "IPI").
+class TIPI : public Modelo<TIPI> {
+ public:
+  std::string clEnq;
+  std::string CNPJProd;
+  std::string cSelo;
+  int qSelo = 0;
+  std::string cEnq;
+  TCstIpi CST{};
+  Moeda vBC;
+  Moeda qUnid;
+  Moeda vUnid;
+  Moeda pIPI;
+  Moeda vIPI;
+
+  bool operator==(const TIPI&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("clEnq", s.clEnq);
+    v("CNPJProd", s.CNPJProd);
+    v("cSelo", s.cSelo);
+    v("qSelo", s.qSelo);
+    v("cEnq", s.cEnq);
+    v("CST", s.CST);
+    v("vBC", s.vBC);
+    v("qUnid", s.qUnid);
+    v("vUnid", s.vUnid);
+    v("pIPI", s.pIPI);
+    v("vIPI", s.vIPI);
+  }
+};
+
+// Import tax of an item (group "II"); `vBc` holds "vBC".
+class TII : public Modelo<TII> {
+ public:
+  Moeda vBc;
+  Moeda vDespAdu;
+  Moeda vII;
+  Moeda vIOF;
+
+  bool operator==(const TII&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("vBc", s.vBc);
+    v("vDespAdu", s.vDespAdu);
+    v("vII", s.vII);
+    v("vIOF", s.vIOF);
+  }
+};
+
+// PIS of an item (group "PIS").
+class TPIS : public Modelo<TPIS> {
+ public:
+  TCstPis CST{};
+  Moeda vBC;
+  Moeda pPIS;
+  Moeda vPIS;
+  Moeda qBCProd;
+  Moeda vAliqProd;
+
+  bool operator==(const TPIS&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("CST", s.CST);
+    v("vBC", s.vBC);
+    v("pPIS", s.pPIS);
+    v("vPIS", s.vPIS);
+    v("qBCProd", s.qBCProd);
+    v("vAliqProd", s.vAliqProd);
+  }
+};
+
+// PIS by substitution (group "PISST"); `vBc` and `pPis` hold "vBC" and "pPIS".
+class TPISST : public Modelo<TPISST> {
+ public:
+  Moeda vBc;
+  Moeda pPis;
+  Moeda qBCProd;
+  Moeda vAliqProd;
+  Moeda vPIS;
+
+  bool operator==(const TPISST&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("vBc", s.vBc);
+    v("pPis", s.pPis);
+    v("qBCProd", s.qBCProd);
+    v("vAliqProd", s.vAliqProd);
+    v("vPIS", s.vPIS);
+  }
+};
+
+// COFINS of an item (group "COFINS"); `vBCProd` is not read or written as XML.
+class TCOFINS : public Modelo<TCOFINS> {
+ public:
+  TCstCofins CST{};
+  Moeda vBC;
+  Moeda pCOFINS;
+  Moeda vCOFINS;
+  Moeda vBCProd;
+  Moeda vAliqProd;
+  Moeda qBCProd;
+
+  bool operator==(const TCOFINS&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("CST", s.CST);
+    v("vBC", s.vBC);
+    v("pCOFINS", s.pCOFINS);
+    v("vCOFINS", s.vCOFINS);
+    v("vBCProd", s.vBCProd);
+    v("vAliqProd", s.vAliqProd);
+    v("qBCProd", s.qBCProd);
+  }
+};
+
+// COFINS by substitution (group "COFINSST").
+class TCOFINSST : public Modelo<TCOFINSST> {
+ public:
+  Moeda vBC;
+  Moeda pCOFINS;
+  Moeda qBCProd;
+  Moeda vAliqProd;
+  Moeda vCOFINS;
+
+  bool operator==(const TCOFINSST&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("vBC", s.vBC);
+    v("pCOFINS", s.pCOFINS);
+    v("qBCProd", s.qBCProd);
+    v("vAliqProd", s.vAliqProd);
+    v("vCOFINS", s.vCOFINS);
+  }
+};
+
+// Service tax of an item (group "ISSQN"). `cSitTrib` is layout 2.00, the fields
+// from `vDeducao` on are layout 3.10; `indISSRet` is not read or written as XML.
+class TISSQN : public Modelo<TISSQN> {
+ public:
+  Moeda vBC;
+  Moeda vAliq;
+  Moeda vISSQN;
+  int cMunFG = 0;
+  std::string cListServ;
+  TISSQNcSitTrib cSitTrib{};
+  Moeda vDeducao;
+  Moeda vOutro;
+  Moeda vDescIncond;
+  Moeda vDescCond;
+  TindISSRet indISSRet{};
+  Moeda vISSRet;
+  TindISS indISS{};
+  std::string cServico;
+  int cMun = 0;
+  int cPais = 0;
+  std::string nProcesso;
+  TindIncentivo indIncentivo{};
+
+  bool operator==(const TISSQN&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("vBC", s.vBC);
+    v("vAliq", s.vAliq);
+    v("vISSQN", s.vISSQN);
+    v("cMunFG", s.cMunFG);
+    v("cListServ", s.cListServ);
+    v("cSitTrib", s.cSitTrib);
+    v("vDeducao", s.vDeducao);
+    v("vOutro", s.vOutro);
+    v("vDescIncond", s.vDescIncond);
+    v("vDescCond", s.vDescCond);
+    v("indISSRet", s.indISSRet);
+    v("vISSRet", s.vISSRet);
+    v("indISS", s.indISS);
+    v("cServico", s.cServico);
+    v("cMun", s.cMun);
+    v("cPais", s.cPais);
+    v("nProcesso", s.nProcesso);
+    v("indIncentivo", s.indIncentivo);
+  }
+};
+
+// Taxes of an item (group "imposto").
+class TImposto : public Modelo<TImposto> {
+ public:
+  Moeda vTotTrib;
+  TICMS ICMS;
+  TIPI IPI;
+  TII II;
+  TPIS PIS;
+  TPISST PISST;
+  TCOFINS COFINS;
+  TCOFINSST COFINSST;
+  TISSQN ISSQN;
+
+  bool operator==(const TImposto&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("vTotTrib", s.vTotTrib);
+    v("ICMS", s.ICMS);
+    v("IPI", s.IPI);
+    v("II", s.II);
+    v("PIS", s.PIS);
+    v("PISST", s.PISST);
+    v("COFINS", s.COFINS);
+    v("COFINSST", s.COFINSST);
+    v("ISSQN", s.ISSQN);
+  }
+};
+
+// One invoice item (group "det"); `pDevol` and `vIPIDevol` come from "impostoDevol".
+class TDetCollectionItem : public Modelo<TDetCollectionItem> {
+ public:
+  TProd Prod;
+  TImposto Imposto;
+  Moeda pDevol;
+  Moeda vIPIDevol;
+  std::string infAdProd;
+
+  bool operator==(const TDetCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("Prod", s.Prod);
+    v("Imposto", s.Imposto);
+    v("pDevol", s.pDevol);
+    v("vIPIDevol", s.vIPIDevol);
+    v("infAdProd", s.infAdProd);
+  }
+};
+using TDetCollection = Colecao<TDetCollectionItem>;
+
+}  // namespace nfe

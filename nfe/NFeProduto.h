@@ -1,0 +1,367 @@
+#pragma once
+// Document model: the product of an item and its specific groups (import
+// declarations, export, vehicle, medicine, weapon, fuel).
+// Included through nfe/NFe.h; conventions in nfe/ModeloNFe.h.
+
+#include "nfe/ModeloNFe.h"
+
+namespace nfe {
+
+// One "NVE" code of a product.
+class TNVECollectionItem : public Modelo<TNVECollectionItem> {
+ public:
+  std::string NVE;
+
+  bool operator==(const TNVECollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("NVE", s.NVE);
+  }
+};
+using TNVECollection = Colecao<TNVECollectionItem>;
+
+// Addition of an import declaration (group "adi"); `nSeqAdi` holds "nSeqAdic".
+class TAdiCollectionItem : public Modelo<TAdiCollectionItem> {
+ public:
+  int nAdicao = 0;
+  int nSeqAdi = 0;
+  std::string cFabricante;
+  Moeda vDescDI;
+  std::string nDraw;
+
+  bool operator==(const TAdiCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("nAdicao", s.nAdicao);
+    v("nSeqAdi", s.nSeqAdi);
+    v("cFabricante", s.cFabricante);
+    v("vDescDI", s.vDescDI);
+    v("nDraw", s.nDraw);
+  }
+};
+using TAdiCollection = Colecao<TAdiCollectionItem>;
+
+// Import declaration (group "DI"); `nDi` and `dDi` hold "nDI" and "dDI".
+class TDICollectionItem : public Modelo<TDICollectionItem> {
+ public:
+  std::string nDi;
+  DataHora dDi;
+  std::string xLocDesemb;
+  std::string UFDesemb;
+  DataHora dDesemb;
+  TTipoViaTransp tpViaTransp{};
+  Moeda vAFRMM;
+  TTipoIntermedio tpIntermedio{};
+  std::string CNPJ;
+  std::string UFTerceiro;
+  std::string cExportador;
+  TAdiCollection adi;
+
+  bool operator==(const TDICollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("nDi", s.nDi);
+    v("dDi", s.dDi);
+    v("xLocDesemb", s.xLocDesemb);
+    v("UFDesemb", s.UFDesemb);
+    v("dDesemb", s.dDesemb);
+    v("tpViaTransp", s.tpViaTransp);
+    v("vAFRMM", s.vAFRMM);
+    v("tpIntermedio", s.tpIntermedio);
+    v("CNPJ", s.CNPJ);
+    v("UFTerceiro", s.UFTerceiro);
+    v("cExportador", s.cExportador);
+    v("adi", s.adi);
+  }
+};
+using TDICollection = Colecao<TDICollectionItem>;
+
+// Export detail (group "detExport"); the last three fields come from "exportInd".
+class TdetExportCollectionItem : public Modelo<TdetExportCollectionItem> {
+ public:
+  std::string nDraw;
+  std::string nRE;
+  std::string chNFe;
+  Moeda qExport;
+
+  bool operator==(const TdetExportCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("nDraw", s.nDraw);
+    v("nRE", s.nRE);
+    v("chNFe", s.chNFe);
+    v("qExport", s.qExport);
+  }
+};
+using TdetExportCollection = Colecao<TdetExportCollectionItem>;
+
+// New vehicle (group "veicProd"); `tpOP` holds "tpOp", `Cilin` holds "cilin".
+class TveicProd : public Modelo<TveicProd> {
+ public:
+  TTipoOperacao tpOP{};
+  std::string chassi;
+  std::string cCor;
+  std::string xCor;
+  std::string pot;
+  std::string Cilin;
+  std::string pesoL;
+  std::string pesoB;
+  std::string nSerie;
+  std::string tpComb;
+  std::string nMotor;
+  std::string CMT;
+  std::string dist;
+  int anoMod = 0;
+  int anoFab = 0;
+  std::string tpPint;
+  int tpVeic = 0;
+  int espVeic = 0;
+  std::string VIN;
+  TCondicaoVeiculo condVeic{};
+  std::string cMod;
+  std::string cCorDENATRAN;
+  int lota = 0;
+  int tpRest = 0;
+
+  // Description of `tpComb` ("04" gives "04 - GASOGENIO"); `tpComb` itself when
+  // it is not a whole number from 1 to 18.
+  std::string CombDescricao() const;
+
+  bool operator==(const TveicProd&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("tpOP", s.tpOP);
+    v("chassi", s.chassi);
+    v("cCor", s.cCor);
+    v("xCor", s.xCor);
+    v("pot", s.pot);
+    v("Cilin", s.Cilin);
+    v("pesoL", s.pesoL);
+    v("pesoB", s.pesoB);
+    v("nSerie", s.nSerie);
+    v("tpComb", s.tpComb);
+    v("nMotor", s.nMotor);
+    v("CMT", s.CMT);
+    v("dist", s.dist);
+    v("anoMod", s.anoMod);
+    v("anoFab", s.anoFab);
+    v("tpPint", s.tpPint);
+    v("tpVeic", s.tpVeic);
+    v("espVeic", s.espVeic);
+    v("VIN", s.VIN);
+    v("condVeic", s.condVeic);
+    v("cMod", s.cMod);
+    v("cCorDENATRAN", s.cCorDENATRAN);
+    v("lota", s.lota);
+    v("tpRest", s.tpRest);
+  }
+};
+
+// Medicine batch (group "med").
+class TmedCollectionItem : public Modelo<TmedCollectionItem> {
+ public:
+  std::string nLote;
+  Moeda qLote;
+  DataHora dFab;
+  DataHora dVal;
+  Moeda vPMC;
+
+  bool operator==(const TmedCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("nLote", s.nLote);
+    v("qLote", s.qLote);
+    v("dFab", s.dFab);
+    v("dVal", s.dVal);
+    v("vPMC", s.vPMC);
+  }
+};
+using TmedCollection = Colecao<TmedCollectionItem>;
+
+// Weapon (group "arma").
+class TarmaCollectionItem : public Modelo<TarmaCollectionItem> {
+ public:
+  TTipoArma tpArma{};
+  std::string nSerie;
+  std::string nCano;
+  std::string descr;
+
+  bool operator==(const TarmaCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("tpArma", s.tpArma);
+    v("nSerie", s.nSerie);
+    v("nCano", s.nCano);
+    v("descr", s.descr);
+  }
+};
+using TarmaCollection = Colecao<TarmaCollectionItem>;
+
+// CIDE of a fuel (group "CIDE").
+class TCIDE : public Modelo<TCIDE> {
+ public:
+  Moeda qBCProd;
+  Moeda vAliqProd;
+  Moeda vCIDE;
+
+  bool operator==(const TCIDE&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("qBCProd", s.qBCProd);
+    v("vAliqProd", s.vAliqProd);
+    v("vCIDE", s.vCIDE);
+  }
+};
+
+// ICMS of a fuel (group "ICMSComb").
+class TICMSComb : public Modelo<TICMSComb> {
+ public:
+  Moeda vBCICMS;
+  Moeda vICMS;
+  Moeda vBCICMSST;
+  Moeda vICMSST;
+
+  bool operator==(const TICMSComb&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("vBCICMS", s.vBCICMS);
+    v("vICMS", s.vICMS);
+    v("vBCICMSST", s.vBCICMSST);
+    v("vICMSST", s.vICMSST);
+  }
+};
+
+// Interstate ICMS of a fuel (group "ICMSInter").
+class TICMSInter : public Modelo<TICMSInter> {
+ public:
+  Moeda vBCICMSSTDest;
+  Moeda vICMSSTDest;
+
+  bool operator==(const TICMSInter&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("vBCICMSSTDest", s.vBCICMSSTDest);
+    v("vICMSSTDest", s.vICMSSTDest);
+  }
+};
+
+// ICMS of a fuel for the consuming state (group "ICMSCons"); `UFcons` holds "UFCons".
+class TICMSCons : public Modelo<TICMSCons> {
+ public:
+  Moeda vBCICMSSTCons;
+  Moeda vICMSSTCons;
+  std::string UFcons;
+
+  bool operator==(const TICMSCons&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("vBCICMSSTCons", s.vBCICMSSTCons);
+    v("vICMSSTCons", s.vICMSSTCons);
+    v("UFcons", s.UFcons);
+  }
+};
+
+// Fuel (group "comb"); `pMixGN` holds "qMixGN", `UFcons` holds "UFCons", `ICMS` the group "ICMSComb".
+class TComb : public Modelo<TComb> {
+ public:
+  int cProdANP = 0;
+  Moeda pMixGN;
+  std::string CODIF;
+  Moeda qTemp;
+  std::string UFcons;
+  TCIDE CIDE;
+  TICMSComb ICMS;
+  TICMSInter ICMSInter;
+  TICMSCons ICMSCons;
+
+  bool operator==(const TComb&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("cProdANP", s.cProdANP);
+    v("pMixGN", s.pMixGN);
+    v("CODIF", s.CODIF);
+    v("qTemp", s.qTemp);
+    v("UFcons", s.UFcons);
+    v("CIDE", s.CIDE);
+    v("ICMS", s.ICMS);
+    v("ICMSInter", s.ICMSInter);
+    v("ICMSCons", s.ICMSCons);
+  }
+};
+
+// Product of an item (group "prod"). `nItem` is the 1-based position of the item;
+// `vUnCom` and `vUnTrib` carry up to ten decimals; `IndTot` holds "indTot".
+class TProd : public Modelo<TProd> {
+ public:
+  std::string cProd;
+  int nItem = 0;
+  std::string cEAN;
+  std::string xProd;
+  std::string NCM;
+  TNVECollection NVE;
+  std::string EXTIPI;
+  std::string CFOP;
+  std::string uCom;
+  Moeda qCom;
+  double vUnCom = 0;
+  Moeda vProd;
+  std::string cEANTrib;
+  std::string uTrib;
+  Moeda qTrib;
+  double vUnTrib = 0;
+  Moeda vFrete;
+  Moeda vSeg;
+  Moeda vDesc;
+  Moeda vOutro;
+  TIndicadorTotal IndTot{};
+  TDICollection DI;
+  std::string xPed;
+  int nItemPed = 0;
+  TdetExportCollection detExport;
+  TveicProd veicProd;
+  TmedCollection med;
+  TarmaCollection arma;
+  TComb comb;
+  std::string nRECOPI;
+  std::string nFCI;
+  std::string CEST;
+
+  bool operator==(const TProd&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("cProd", s.cProd);
+    v("nItem", s.nItem);
+    v("cEAN", s.cEAN);
+    v("xProd", s.xProd);
+    v("NCM", s.NCM);
+    v("NVE", s.NVE);
+    v("EXTIPI", s.EXTIPI);
+    v("CFOP", s.CFOP);
+    v("uCom", s.uCom);
+    v("qCom", s.qCom);
+    v("vUnCom", s.vUnCom);
+    v("vProd", s.vProd);
+    v("cEANTrib", s.cEANTrib);
+    v("uTrib", s.uTrib);
+    v("qTrib", s.qTrib);
+    v("vUnTrib", s.vUnTrib);
+    v("vFrete", s.vFrete);
+    v("vSeg", s.vSeg);
+    v("vDesc", s.vDesc);
+    v("vOutro", s.vOutro);
+    v("IndTot", s.IndTot);
+    v("DI", s.DI);
+    v("xPed", s.xPed);
+    v("nItemPed", s.nItemPed);
+    v("detExport", s.detExport);
+    v("veicProd", s.veicProd);
+    v("med", s.med);
+    v("arma", s.arma);
+    v("comb", s.comb);
+    v("nRECOPI", s.nRECOPI);
+    v("nFCI", s.nFCI);
+    v("CEST", s.CEST);
+  }
+};
+
+}  // namespace nfe

@@ -1,0 +1,336 @@
+#pragma once
+// Document model: totals, transport, billing and payments.
+// Included through nfe/NFe.h; conventions in nfe/ModeloNFe.h.
+
+#include "nfe/ModeloNFe.h"
+
+namespace nfe {
+
+// ICMS totals (group "ICMSTot").
+class TICMSTot : public Modelo<TICMSTot> {
+ public:
+  Moeda vBC;
+  Moeda vICMS;
+  Moeda vICMSDeson;
+  Moeda vBCST;
+  Moeda vST;
+  Moeda vProd;
+  Moeda vFrete;
+  Moeda vSeg;
+  Moeda vDesc;
+  Moeda vII;
+  Moeda vIPI;
+  Moeda vPIS;
+  Moeda vCOFINS;
+  Moeda vOutro;
+  Moeda vNF;
+  Moeda vTotTrib;
+
+  bool operator==(const TICMSTot&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("vBC", s.vBC);
+    v("vICMS", s.vICMS);
+    v("vICMSDeson", s.vICMSDeson);
+    v("vBCST", s.vBCST);
+    v("vST", s.vST);
+    v("vProd", s.vProd);
+    v("vFrete", s.vFrete);
+    v("vSeg", s.vSeg);
+    v("vDesc", s.vDesc);
+    v("vII", s.vII);
+    v("vIPI", s.vIPI);
+    v("vPIS", s.vPIS);
+    v("vCOFINS", s.vCOFINS);
+    v("vOutro", s.vOutro);
+    v("vNF", s.vNF);
+    v("vTotTrib", s.vTotTrib);
+  }
+};
+
+// Service tax totals (group "ISSQNtot"); the fields from `dCompet` on are layout 3.10.
+class TISSQNtot : public Modelo<TISSQNtot> {
+ public:
+  Moeda vServ;
+  Moeda vBC;
+  Moeda vISS;
+  Moeda vPIS;
+  Moeda vCOFINS;
+  DataHora dCompet;
+  Moeda vDeducao;
+  Moeda vOutro;
+  Moeda vDescIncond;
+  Moeda vDescCond;
+  Moeda vISSRet;
+  TRegTribISSQN cRegTrib{};
+
+  bool operator==(const TISSQNtot&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("vServ", s.vServ);
+    v("vBC", s.vBC);
+    v("vISS", s.vISS);
+    v("vPIS", s.vPIS);
+    v("vCOFINS", s.vCOFINS);
+    v("dCompet", s.dCompet);
+    v("vDeducao", s.vDeducao);
+    v("vOutro", s.vOutro);
+    v("vDescIncond", s.vDescIncond);
+    v("vDescCond", s.vDescCond);
+    v("vISSRet", s.vISSRet);
+    v("cRegTrib", s.cRegTrib);
+  }
+};
+
+// Withheld taxes (group "retTrib").
+class TretTrib : public Modelo<TretTrib> {
+ public:
+  Moeda vRetPIS;
+  Moeda vRetCOFINS;
+  Moeda vRetCSLL;
+  Moeda vBCIRRF;
+  Moeda vIRRF;
+  Moeda vBCRetPrev;
+  Moeda vRetPrev;
+
+  bool operator==(const TretTrib&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("vRetPIS", s.vRetPIS);
+    v("vRetCOFINS", s.vRetCOFINS);
+    v("vRetCSLL", s.vRetCSLL);
+    v("vBCIRRF", s.vBCIRRF);
+    v("vIRRF", s.vIRRF);
+    v("vBCRetPrev", s.vBCRetPrev);
+    v("vRetPrev", s.vRetPrev);
+  }
+};
+
+// Totals (group "total").
+class TTotal : public Modelo<TTotal> {
+ public:
+  TICMSTot ICMSTot;
+  TISSQNtot ISSQNtot;
+  TretTrib retTrib;
+
+  bool operator==(const TTotal&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("ICMSTot", s.ICMSTot);
+    v("ISSQNtot", s.ISSQNtot);
+    v("retTrib", s.retTrib);
+  }
+};
+
+// Carrier (group "transporta"); `CNPJCPF` holds "CNPJ" or "CPF".
+class TTransporta : public Modelo<TTransporta> {
+ public:
+  std::string CNPJCPF;
+  std::string xNome;
+  std::string IE;
+  std::string xEnder;
+  std::string xMun;
+  std::string UF;
+
+  bool operator==(const TTransporta&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("CNPJCPF", s.CNPJCPF);
+    v("xNome", s.xNome);
+    v("IE", s.IE);
+    v("xEnder", s.xEnder);
+    v("xMun", s.xMun);
+    v("UF", s.UF);
+  }
+};
+
+// ICMS withheld on transport (group "retTransp").
+class TretTransp : public Modelo<TretTransp> {
+ public:
+  Moeda vServ;
+  Moeda vBCRet;
+  Moeda pICMSRet;
+  Moeda vICMSRet;
+  std::string CFOP;
+  int cMunFG = 0;
+
+  bool operator==(const TretTransp&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("vServ", s.vServ);
+    v("vBCRet", s.vBCRet);
+    v("pICMSRet", s.pICMSRet);
+    v("vICMSRet", s.vICMSRet);
+    v("CFOP", s.CFOP);
+    v("cMunFG", s.cMunFG);
+  }
+};
+
+// Transport vehicle (group "veicTransp").
+class TveicTransp : public Modelo<TveicTransp> {
+ public:
+  std::string placa;
+  std::string UF;
+  std::string RNTC;
+
+  bool operator==(const TveicTransp&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("placa", s.placa);
+    v("UF", s.UF);
+    v("RNTC", s.RNTC);
+  }
+};
+
+// Trailer (group "reboque").
+class TreboqueCollectionItem : public Modelo<TreboqueCollectionItem> {
+ public:
+  std::string placa;
+  std::string UF;
+  std::string RNTC;
+
+  bool operator==(const TreboqueCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("placa", s.placa);
+    v("UF", s.UF);
+    v("RNTC", s.RNTC);
+  }
+};
+using TreboqueCollection = Colecao<TreboqueCollectionItem>;
+
+// Seal of a volume (group "lacres").
+class TLacresCollectionItem : public Modelo<TLacresCollectionItem> {
+ public:
+  std::string nLacre;
+
+  bool operator==(const TLacresCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("nLacre", s.nLacre);
+  }
+};
+using TLacresCollection = Colecao<TLacresCollectionItem>;
+
+// Volumes (group "vol").
+class TVolCollectionItem : public Modelo<TVolCollectionItem> {
+ public:
+  int qVol = 0;
+  std::string esp;
+  std::string marca;
+  std::string nVol;
+  Moeda pesoL;
+  Moeda pesoB;
+  TLacresCollection Lacres;
+
+  bool operator==(const TVolCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("qVol", s.qVol);
+    v("esp", s.esp);
+    v("marca", s.marca);
+    v("nVol", s.nVol);
+    v("pesoL", s.pesoL);
+    v("pesoB", s.pesoB);
+    v("Lacres", s.Lacres);
+  }
+};
+using TVolCollection = Colecao<TVolCollectionItem>;
+
+// Transport (group "transp").
+class TTransp : public Modelo<TTransp> {
+ public:
+  TModalidadeFrete modFrete{};
+  TTransporta Transporta;
+  TretTransp retTransp;
+  TveicTransp veicTransp;
+  TVolCollection Vol;
+  TreboqueCollection Reboque;
+  std::string vagao;
+  std::string balsa;
+
+  bool operator==(const TTransp&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("modFrete", s.modFrete);
+    v("Transporta", s.Transporta);
+    v("retTransp", s.retTransp);
+    v("veicTransp", s.veicTransp);
+    v("Vol", s.Vol);
+    v("Reboque", s.Reboque);
+    v("vagao", s.vagao);
+    v("balsa", s.balsa);
+  }
+};
+
+// Invoice of the billing (group "fat").
+class TFat : public Modelo<TFat> {
+ public:
+  std::string nFat;
+  Moeda vOrig;
+  Moeda vDesc;
+  Moeda vLiq;
+
+  bool operator==(const TFat&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("nFat", s.nFat);
+    v("vOrig", s.vOrig);
+    v("vDesc", s.vDesc);
+    v("vLiq", s.vLiq);
+  }
+};
+
+// Instalment (group "dup").
+class TDupCollectionItem : public Modelo<TDupCollectionItem> {
+ public:
+  std::string nDup;
+  DataHora dVenc;
+  Moeda vDup;
+
+  bool operator==(const TDupCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("nDup", s.nDup);
+    v("dVenc", s.dVenc);
+    v("vDup", s.vDup);
+  }
+};
+using TDupCollection = Colecao<TDupCollectionItem>;
+
+// Billing (group "cobr").
+class TCobr : public Modelo<TCobr> {
+ public:
+  TFat Fat;
+  TDupCollection Dup;
+
+  bool operator==(const TCobr&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("Fat", s.Fat);
+    v("Dup", s.Dup);
+  }
+};
+
+// Payment (group "pag", layout 3.10); the last three fields come from "card".
+class TpagCollectionItem : public Modelo<TpagCollectionItem> {
+ public:
+  TFormaPagamento tPag{};
+  Moeda vPag;
+  std::string CNPJ;
+  TBandeiraCartao tBand{};
+  std::string cAut;
+
+  bool operator==(const TpagCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("tPag", s.tPag);
+    v("vPag", s.vPag);
+    v("CNPJ", s.CNPJ);
+    v("tBand", s.tBand);
+    v("cAut", s.cAut);
+  }
+};
+using TpagCollection = Colecao<TpagCollectionItem>;
+
+}  // namespace nfe
