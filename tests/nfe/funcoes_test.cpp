@@ -1,6 +1,8 @@
 // Text and number helpers, XML escaping and entity decoding, file writing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -199,5 +201,12 @@ TEST(Arquivos, GravarTexto) {
   GravarTexto(arquivo, "nova", false, true);
   EXPECT_EQ(ler(), "nova\r\n");
   EXPECT_THROW(GravarTexto((pasta / "falta" / "x.txt").string(), "x", false, false), Erro);
+  // While another writer holds the file, writing fails and empties nothing.
+  const int outro = ::open(arquivo.c_str(), O_WRONLY);
+  ASSERT_GE(outro, 0);
+  ASSERT_EQ(::flock(outro, LOCK_EX), 0);
+  EXPECT_THROW(GravarTexto(arquivo, "x", false, false), Erro);
+  ::close(outro);
+  EXPECT_EQ(ler(), "nova\r\n");
   std::filesystem::remove_all(pasta);
 }
