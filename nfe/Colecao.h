@@ -116,4 +116,12 @@ class Colecao {
   Lista itens_;
 };
 
+// True for nfe::Colecao<T> (const or not), for generic visitors.
+template <class T>
+inline constexpr bool EhColecao = false;
+template <class T>
+inline constexpr bool EhColecao<Colecao<T>> = true;
+template <class T>
+inline constexpr bool EhColecao<const Colecao<T>> = true;
+
 }  // namespace nfe

@@ -178,7 +178,8 @@ struct Tabela<TTipoViaTransp> {
       "tvMaritima", "tvFluvial", "tvLacustre", "tvAerea", "tvPostal", "tvFerroviaria",
       "tvRodoviaria", "tvConduto", "tvMeiosProprios", "tvEntradaSaidaFicta", "tvCourier",
       "tvHandcarry"});
-  static constexpr auto leitura = EmOrdem<TTipoViaTransp>({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"});
+  static constexpr auto leitura = EmOrdem<TTipoViaTransp>(
+      {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -260,7 +261,8 @@ struct Tabela<TMotivoDesoneracaoICMS> {
       "mdiTaxi", "mdiDeficienteFisico", "mdiProdutorAgropecuario", "mdiFrotistaLocadora",
       "mdiDiplomaticoConsular", "mdiAmazoniaLivreComercio", "mdiSuframa", "mdiVendaOrgaosPublicos",
       "mdiOutros", "mdiDeficienteCondutor", "mdiDeficienteNaoCondutor", "mdiOrgaoFomento"});
-  static constexpr auto leitura = EmOrdem<TMotivoDesoneracaoICMS>({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"});
+  static constexpr auto leitura = EmOrdem<TMotivoDesoneracaoICMS>(
+      {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -270,7 +272,8 @@ struct Tabela<TCstIpi> {
   static constexpr auto nomes = std::to_array<std::string_view>({
       "ipi00", "ipi49", "ipi50", "ipi99", "ipi01", "ipi02", "ipi03", "ipi04", "ipi05", "ipi51",
       "ipi52", "ipi53", "ipi54", "ipi55"});
-  static constexpr auto leitura = EmOrdem<TCstIpi>({"00", "49", "50", "99", "01", "02", "03", "04", "05", "51", "52", "53", "54", "55"});
+  static constexpr auto leitura = EmOrdem<TCstIpi>(
+      {"00", "49", "50", "99", "01", "02", "03", "04", "05", "51", "52", "53", "54", "55"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -282,7 +285,10 @@ struct Tabela<TCstPis> {
       "pis50", "pis51", "pis52", "pis53", "pis54", "pis55", "pis56", "pis60", "pis61", "pis62",
       "pis63", "pis64", "pis65", "pis66", "pis67", "pis70", "pis71", "pis72", "pis73", "pis74",
       "pis75", "pis98", "pis99"});
-  static constexpr auto leitura = EmOrdem<TCstPis>({"01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50", "51", "52", "53", "54", "55", "56", "60", "61", "62", "63", "64", "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99"});
+  static constexpr auto leitura = EmOrdem<TCstPis>(
+      {"01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50", "51", "52", "53", "54",
+       "55", "56", "60", "61", "62", "63", "64", "65", "66", "67", "70", "71", "72", "73", "74",
+       "75", "98", "99"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -294,7 +300,10 @@ struct Tabela<TCstCofins> {
       "cof50", "cof51", "cof52", "cof53", "cof54", "cof55", "cof56", "cof60", "cof61", "cof62",
       "cof63", "cof64", "cof65", "cof66", "cof67", "cof70", "cof71", "cof72", "cof73", "cof74",
       "cof75", "cof98", "cof99"});
-  static constexpr auto leitura = EmOrdem<TCstCofins>({"01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50", "51", "52", "53", "54", "55", "56", "60", "61", "62", "63", "64", "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99"});
+  static constexpr auto leitura = EmOrdem<TCstCofins>(
+      {"01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50", "51", "52", "53", "54",
+       "55", "56", "60", "61", "62", "63", "64", "65", "66", "67", "70", "71", "72", "73", "74",
+       "75", "98", "99"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -366,7 +375,8 @@ struct Tabela<TFormaPagamento> {
   static constexpr auto nomes = std::to_array<std::string_view>({
       "fpDinheiro", "fpCheque", "fpCartaoCredito", "fpCartaoDebito", "fpCreditoLoja",
       "fpValeAlimentacao", "fpValeRefeicao", "fpValePresente", "fpValeCombustivel", "fpOutro"});
-  static constexpr auto leitura = EmOrdem<TFormaPagamento>({"01", "02", "03", "04", "05", "10", "11", "12", "13", "99"});
+  static constexpr auto leitura = EmOrdem<TFormaPagamento>(
+      {"01", "02", "03", "04", "05", "10", "11", "12", "13", "99"});
   static constexpr auto& escrita = leitura;
 };
 

@@ -13,8 +13,12 @@ namespace nfe {
 
 enum class TIndicadorPagamento { ipVista, ipPrazo, ipOutras };
 enum class TTipoNFe { tnEntrada, tnSaida };
-enum class TTipoImpressao { tiSemGeracao, tiRetrato, tiPaisagem, tiSimplificado, tiNFCe, tiMsgEletronica, tiNFCeA4 };
-enum class TTipoEmissao { teNormal, teContingencia, teSCAN, teDPEC, teFSDA, teSVCAN, teSVCRS, teSVCSP, teOffLine };
+enum class TTipoImpressao {
+  tiSemGeracao, tiRetrato, tiPaisagem, tiSimplificado, tiNFCe, tiMsgEletronica, tiNFCeA4
+};
+enum class TTipoEmissao {
+  teNormal, teContingencia, teSCAN, teDPEC, teFSDA, teSVCAN, teSVCRS, teSVCSP, teOffLine
+};
 enum class TTipoAmbiente { taProducao, taHomologacao };
 enum class TFinalidadeNFe { fnNormal, fnComplementar, fnAjuste, fnDevolucao };
 enum class TProcessoEmissao {
@@ -25,7 +29,9 @@ enum class TProcessoEmissao {
 };
 enum class TDestinoOperacao { doInterna, doInterestadual, doExterior };
 enum class TConsumidorFinal { cfNao, cfConsumidorFinal };
-enum class TPresencaComprador { pcNao, pcPresencial, pcInternet, pcTeleatendimento, pcEntregaDomicilio, pcOutros };
+enum class TPresencaComprador {
+  pcNao, pcPresencial, pcInternet, pcTeleatendimento, pcEntregaDomicilio, pcOutros
+};
 enum class TECFModRef { ECFModRefVazio, ECFModRef2B, ECFModRef2C, ECFModRef2D };
 // A new TEmit starts at crtRegimeNormal, not at the first value.
 enum class TCRT { crtSimplesNacional, crtSimplesExcessoReceita, crtRegimeNormal };
@@ -78,7 +84,8 @@ enum class TISSQNcSitTrib {
   ISSQNcSitTribVazio, ISSQNcSitTribNORMAL, ISSQNcSitTribRETIDA, ISSQNcSitTribSUBSTITUTA, ISSQNcSitTribISENTA
 };
 enum class TindISS {
-  iiExigivel, iiNaoIncidencia, iiIsencao, iiExportacao, iiImunidade, iiExigSuspDecisaoJudicial, iiExigSuspProcessoAdm
+  iiExigivel, iiNaoIncidencia, iiIsencao, iiExportacao, iiImunidade,
+  iiExigSuspDecisaoJudicial, iiExigSuspProcessoAdm
 };
 enum class TindIncentivo { iiSim, iiNao };
 // No code table: never converted.
@@ -102,7 +109,8 @@ enum class TCSTIcms {
   cstPart10, cstPart90, cstRep41, cstVazio, cstICMSOutraUF, cstICMSSN
 };
 enum class TCSOSNIcms {
-  csosnVazio, csosn101, csosn102, csosn103, csosn201, csosn202, csosn203, csosn300, csosn400, csosn500, csosn900
+  csosnVazio, csosn101, csosn102, csosn103, csosn201, csosn202,
+  csosn203, csosn300, csosn400, csosn500, csosn900
 };
 
 // Document configuration.

@@ -12,10 +12,14 @@
 // `static void Campos(S& s, V& v)`; Modelo<D> turns that list into
 // Visitar(v), which calls v("name", field) for each field with the field's
 // model name. Child objects and collections are passed as they are, so a
-// generic visitor recurses by calling Visitar on a child and iterating a
-// collection.
+// generic visitor recurses by calling Visitar on a child (ClasseDoModelo<T>)
+// and iterating a collection (EhColecao<T>); every other field is a
+// std::string, int, double, Moeda, DataHora or an enumeration of
+// nfe/Conversao.h (NomeDoValor gives its name).
 
+#include <concepts>
 #include <string>
+#include <type_traits>
 
 #include "nfe/Colecao.h"
 #include "nfe/Conversao.h"
@@ -41,5 +45,10 @@ class Modelo {
 
   bool operator==(const Modelo&) const = default;
 };
+
+// A class of the document model (const or not), for generic visitors: visit
+// its fields with Visitar.
+template <class T>
+concept ClasseDoModelo = std::derived_from<std::remove_const_t<T>, Modelo<std::remove_const_t<T>>>;
 
 }  // namespace nfe

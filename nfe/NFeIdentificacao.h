@@ -29,7 +29,8 @@ class TRefNF : public Modelo<TRefNF> {
   }
 };
 
-// Referenced rural producer invoice (group "refNFP"); `CNPJCPF` holds "CNPJ" or "CPF", `modelo` the tag "mod".
+// Referenced rural producer invoice (group "refNFP"); `CNPJCPF` holds "CNPJ" or "CPF", `modelo` the tag
+// "mod".
 class TRefNFP : public Modelo<TRefNFP> {
  public:
   int cUF = 0;

@@ -1,9 +1,10 @@
 // The owning list behind every repeated group of the document.
+#include "nfe/Colecao.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "nfe/Colecao.h"
 #include "nfe/Erro.h"
 
 namespace {

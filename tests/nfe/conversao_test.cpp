@@ -1,13 +1,13 @@
 // Code tables: reading codes, writing codes, value names and the special ICMS
 // and layout-version conversions.
+#include "nfe/Conversao.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "nfe/Conversao.h"
 
 using namespace nfe;
 
@@ -139,7 +139,8 @@ TEST(Conversao, EscreveCodigoDaUltimaLinhaOuVazio) {
       {EnumeradoParaCodigo(TVersaoDF::ve310), ""},  // read-only table
       {EnumeradoParaCodigo(static_cast<TTipoNFe>(9)), ""},
   };
-  for (std::size_t i = 0; i < std::size(casos); ++i) EXPECT_EQ(casos[i].first, casos[i].second) << "caso " << i;
+  for (std::size_t i = 0; i < std::size(casos); ++i)
+    EXPECT_EQ(casos[i].first, casos[i].second) << "caso " << i;
 }
 
 TEST(Conversao, CadaTabelaLeDeVoltaOQueEscreve) {
@@ -205,9 +206,9 @@ TEST(Conversao, NomesDosValores) {
 TEST(Conversao, IdentificadoresDosGruposICMS) {
   using enum TCSTIcms;
   const std::pair<TCSTIcms, const char*> cst[] = {
-      {cst00, "02"},  {cst10, "03"},     {cst20, "04"},     {cst30, "05"},    {cst40, "06"},
-      {cst41, "06"},  {cst45, ""},       {cst50, "06"},     {cst51, "07"},    {cst60, "08"},
-      {cst70, "09"},  {cst80, "10"},     {cst81, "11"},     {cst90, "12"},    {cstPart10, "10a"},
+      {cst00, "02"},      {cst10, "03"},     {cst20, "04"},  {cst30, "05"},        {cst40, "06"},
+      {cst41, "06"},      {cst45, ""},       {cst50, "06"},  {cst51, "07"},        {cst60, "08"},
+      {cst70, "09"},      {cst80, "10"},     {cst81, "11"},  {cst90, "12"},        {cstPart10, "10a"},
       {cstPart90, "10a"}, {cstRep41, "10b"}, {cstVazio, ""}, {cstICMSOutraUF, ""}, {cstICMSSN, ""},
   };
   for (const auto& [v, id] : cst) EXPECT_EQ(IdCampoICMS(v), id) << NomeDoValor(v);
@@ -219,9 +220,9 @@ TEST(Conversao, IdentificadoresDosGruposICMS) {
     const char* id;
   };
   const Caso csosn[] = {
-      {csosnVazio, "", ""},        {csosn101, "101", "10c"}, {csosn102, "102", "10d"}, {csosn103, "102", "10d"},
-      {csosn201, "201", "10e"},    {csosn202, "202", "10f"}, {csosn203, "202", "10f"}, {csosn300, "102", "10d"},
-      {csosn400, "102", "10d"},    {csosn500, "500", "10g"}, {csosn900, "900", "10h"},
+      {csosnVazio, "", ""},     {csosn101, "101", "10c"}, {csosn102, "102", "10d"}, {csosn103, "102", "10d"},
+      {csosn201, "201", "10e"}, {csosn202, "202", "10f"}, {csosn203, "202", "10f"}, {csosn300, "102", "10d"},
+      {csosn400, "102", "10d"}, {csosn500, "500", "10g"}, {csosn900, "900", "10h"},
   };
   for (const auto& c : csosn) {
     EXPECT_EQ(SufixoGrupoCSOSN(c.v), c.sufixo) << NomeDoValor(c.v);
@@ -241,6 +242,7 @@ TEST(Conversao, VersaoDoLeiaute) {
       {moNFe, ve200, "2.00"}, {moNFe, ve300, ""},      {moNFe, ve310, "3.10"},
       {moNFCe, ve200, ""},    {moNFCe, ve300, "3.00"}, {moNFCe, ve310, "3.10"},
   };
-  for (const auto& c : casos) EXPECT_EQ(VersaoDoLeiaute(c.m, c.v), c.texto) << NomeDoValor(c.m) << NomeDoValor(c.v);
+  for (const auto& c : casos)
+    EXPECT_EQ(VersaoDoLeiaute(c.m, c.v), c.texto) << NomeDoValor(c.m) << NomeDoValor(c.v);
   EXPECT_EQ(VersaoDoLeiaute(moNFe, ve310, 1), "");
 }

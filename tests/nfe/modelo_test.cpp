@@ -19,8 +19,9 @@ TEST(Modelo, NovaNFeTemOsPadroesDoDocumento) {
   EXPECT_EQ(n.infNFe.Versao(), 2.0);
   EXPECT_EQ(n.infNFe.VersaoStr(), "versao=\"2.00\"");
   EXPECT_EQ(n.Emit.CRT, TCRT::crtRegimeNormal);
-  for (const auto& [xPais, cPais, nro] : {std::tuple(n.Emit.EnderEmit.xPais, n.Emit.EnderEmit.cPais, n.Emit.EnderEmit.nro),
-                                          std::tuple(n.Dest.EnderDest.xPais, n.Dest.EnderDest.cPais, n.Dest.EnderDest.nro)}) {
+  for (const auto& [xPais, cPais, nro] :
+       {std::tuple(n.Emit.EnderEmit.xPais, n.Emit.EnderEmit.cPais, n.Emit.EnderEmit.nro),
+        std::tuple(n.Dest.EnderDest.xPais, n.Dest.EnderDest.cPais, n.Dest.EnderDest.nro)}) {
     EXPECT_EQ(xPais, "BRASIL");
     EXPECT_EQ(cPais, 1058);
     EXPECT_EQ(nro, "SEM NUMERO");
@@ -92,10 +93,18 @@ TEST(Modelo, CopiaDeInfNFeLevaAVersaoPelaRegraDeLeitura) {
 
 TEST(Modelo, DescricaoDoCombustivel) {
   const std::pair<const char*, const char*> casos[] = {
-      {"04", "04 - GASOGENIO"}, {"4", "04 - GASOGENIO"},   {"1", "01 - ALCOOL"},
-      {"18", "18 - GASOLINA/ELETRICO"}, {"11", "11 - VIDE/CAMPO/OBSERVACAO"},
-      {"19", "19"},             {"XX", "XX"},              {"", ""},
-      {"0", "0"},               {" 4", " 4"},              {"4A", "4A"}, {"-4", "-4"},
+      {"04", "04 - GASOGENIO"},
+      {"4", "04 - GASOGENIO"},
+      {"1", "01 - ALCOOL"},
+      {"18", "18 - GASOLINA/ELETRICO"},
+      {"11", "11 - VIDE/CAMPO/OBSERVACAO"},
+      {"19", "19"},
+      {"XX", "XX"},
+      {"", ""},
+      {"0", "0"},
+      {" 4", " 4"},
+      {"4A", "4A"},
+      {"-4", "-4"},
       {"99999999999999999999", "99999999999999999999"},
   };
   for (const auto& [codigo, texto] : casos) {
@@ -106,11 +115,6 @@ TEST(Modelo, DescricaoDoCombustivel) {
 }
 
 namespace {
-
-template <class T>
-concept Visitavel = requires(T& t) { t.Visitar([](std::string_view, auto&) {}); };
-template <class T>
-concept Lista = requires(T& t) { t.Count(); t.Add(); };
 
 // Visits every leaf field of a document with its path
 // ("Det[0].Prod.DI[0].adi[0].nAdicao"), recursing into children and items.
@@ -124,9 +128,9 @@ struct Percurso {
   template <class T>
   void operator()(std::string_view nome, T& campo) {
     const std::string caminho = prefixo + std::string(nome);
-    if constexpr (Visitavel<T>) {
+    if constexpr (ClasseDoModelo<T>) {
       Descer(caminho + ".", campo);
-    } else if constexpr (Lista<std::remove_const_t<T>>) {
+    } else if constexpr (EhColecao<T>) {
       if constexpr (!std::is_const_v<T>)
         if (criarItens && campo.Count() == 0) campo.Add();
       int i = 0;
@@ -152,10 +156,8 @@ struct Preencher {
   void operator()(const std::string&, Moeda& m) const { m = Moeda::DeBruto(12345); }
   void operator()(const std::string&, DataHora& d) const { d = DataHora(42000.5); }
   template <class E>
-    requires std::is_enum_v<E>
-  void operator()(const std::string&, E& e) const {
-    e = static_cast<E>(1);
-  }
+  requires std::is_enum_v<E>
+  void operator()(const std::string&, E& e) const { e = static_cast<E>(1); }
 };
 
 // Paths whose leaf still holds exactly what Preencher put there.
@@ -167,10 +169,8 @@ struct Conferir {
   void operator()(const std::string& c, const Moeda& m) const { Se(m.Bruto() == 12345, c); }
   void operator()(const std::string& c, const DataHora& d) const { Se(d.Valor() == 42000.5, c); }
   template <class E>
-    requires std::is_enum_v<E>
-  void operator()(const std::string& c, const E& e) const {
-    Se(e == static_cast<E>(1), c);
-  }
+  requires std::is_enum_v<E>
+  void operator()(const std::string& c, const E& e) const { Se(e == static_cast<E>(1), c); }
   void Se(bool certo, const std::string& c) const {
     if (!certo) erros->push_back(c);
   }
@@ -212,11 +212,12 @@ TEST(Modelo, VisitanteAlcancaCadaNivelEmOrdemDeDeclaracao) {
   EXPECT_EQ(caminhos[1], "infNFe.Versao");
   EXPECT_EQ(caminhos[2], "Ide.cUF");
   EXPECT_EQ(caminhos.back(), "procNFe.PathRetConsSitNFe");
-  for (const char* fundo : {"Ide.NFref[0].RefECF.nCOO", "Emit.EnderEmit.fone", "Det[0].Prod.DI[0].adi[0].nDraw",
-                            "Det[0].Prod.comb.ICMSCons.UFcons", "Det[0].Imposto.ICMS.vICMSDif",
-                            "Det[0].Imposto.ISSQN.indIncentivo", "Det[0].infAdProd", "Total.retTrib.vRetPrev",
-                            "Transp.Vol[0].Lacres[0].nLacre", "Cobr.Dup[0].vDup", "pag[0].cAut",
-                            "InfAdic.procRef[0].indProc", "cana.deduc[0].vDed", "signature.X509Certificate"})
+  for (const char* fundo :
+       {"Ide.NFref[0].RefECF.nCOO", "Emit.EnderEmit.fone", "Det[0].Prod.DI[0].adi[0].nDraw",
+        "Det[0].Prod.comb.ICMSCons.UFcons", "Det[0].Imposto.ICMS.vICMSDif",
+        "Det[0].Imposto.ISSQN.indIncentivo", "Det[0].infAdProd", "Total.retTrib.vRetPrev",
+        "Transp.Vol[0].Lacres[0].nLacre", "Cobr.Dup[0].vDup", "pag[0].cAut", "InfAdic.procRef[0].indProc",
+        "cana.deduc[0].vDed", "signature.X509Certificate"})
     EXPECT_TRUE(Contem(caminhos, fundo)) << fundo;
   // No leaf escaped the filling visitor, and the const and mutable walks agree.
   EXPECT_EQ(Divergencias(cheia), std::vector<std::string>());
@@ -225,6 +226,54 @@ TEST(Modelo, VisitanteAlcancaCadaNivelEmOrdemDeDeclaracao) {
   Percurso p{[&mutaveis](const std::string& c, auto&) { mutaveis.push_back(c); }};
   mutavel.Visitar(p);
   EXPECT_EQ(mutaveis, caminhos);
+}
+
+namespace {
+
+// Counts the members of an aggregate model class (its empty base Modelo<T>
+// takes the first initializer), to prove that Campos lists every one.
+struct Qualquer {
+  template <class T>
+  operator T() const;  // NOLINT: unevaluated only
+};
+
+template <class T, class... A>
+constexpr int Inicializadores() {
+  if constexpr (requires { T{A{}..., Qualquer{}}; })
+    return Inicializadores<T, A..., Qualquer>();
+  else
+    return static_cast<int>(sizeof...(A));
+}
+
+struct Completude {
+  std::vector<std::string>* incompletas;
+
+  template <class T>
+  void operator()(std::string_view nome, T& campo) {
+    if constexpr (ClasseDoModelo<T>) {
+      Conferir(std::string(nome), campo);
+    } else if constexpr (EhColecao<T>) {
+      for (auto& item : campo) Conferir(std::string(nome) + "[]", item);
+    }
+  }
+  template <class T>
+  void Conferir(const std::string& nome, T& filho) {
+    int visitados = 0;
+    filho.Visitar([&](std::string_view, auto&) { ++visitados; });
+    if constexpr (std::is_aggregate_v<T>)
+      if (Inicializadores<T>() - 1 != visitados) incompletas->push_back(nome);
+    filho.Visitar(*this);
+  }
+};
+
+}  // namespace
+
+TEST(Modelo, CamposDeCadaClasseListamTodosOsMembros) {
+  TNFe n = Cheia();
+  std::vector<std::string> incompletas;
+  Completude c{&incompletas};
+  n.Visitar(c);
+  EXPECT_EQ(incompletas, std::vector<std::string>());
 }
 
 TEST(Modelo, AssignCopiaTudoEACopiaFicaIndependente) {
