@@ -6,105 +6,30 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "nfe/FormatoNumero.h"
+#include "nfe/Funcoes.h"
+#include "nfe/Utf8.h"
+
 namespace importacao {
 namespace {
 
-bool Continuacao(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+using nfe::utf8::Contar;
 
-// Byte offset of character `n` (or the text's size when it has fewer).
-std::size_t Deslocamento(std::string_view texto, std::size_t n) {
-  std::size_t i = 0;
-  while (i < texto.size() && n > 0) {
-    ++i;
-    while (i < texto.size() && Continuacao(texto[i])) ++i;
-    --n;
-  }
-  return i;
-}
-
-// The value's decimal digits rounded to 15 significant digits, without
-// trailing zeros, and its decimal exponent: value = 0.d1d2d3... x 10^(exp+1).
-struct Digitos {
-  bool negativo = false;
-  std::string digitos;  // empty for zero
-  int expoente = 0;     // of the first digit
-};
-
-Digitos Decompor(double valor) {
-  Digitos d;
-  if (valor == 0 || !std::isfinite(valor)) return d;
-  d.negativo = valor < 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(valor));
-  const std::string_view s(buf);
-  const auto e = s.find('e');
-  for (char c : s.substr(0, e)) {
-    if (c != '.') d.digitos += c;
-  }
-  d.expoente = std::atoi(buf + e + 1);
-  while (!d.digitos.empty() && d.digitos.back() == '0') d.digitos.pop_back();
-  if (d.digitos.empty()) d.negativo = false;
-  return d;
+std::string Trecho(std::string_view texto, std::size_t inicio, std::size_t n = std::string_view::npos) {
+  return std::string(nfe::utf8::Trecho(texto, inicio, n));
 }
 
 }  // namespace
 
-std::size_t Caracteres(std::string_view texto) {
-  std::size_t n = 0;
-  for (char c : texto) {
-    if (!Continuacao(c)) ++n;
-  }
-  return n;
-}
-
-std::string Trecho(std::string_view texto, std::size_t inicio, std::size_t n) {
-  const std::size_t a = Deslocamento(texto, inicio);
-  const std::string_view resto = texto.substr(a);
-  return std::string(resto.substr(0, n == std::string_view::npos ? resto.size() : Deslocamento(resto, n)));
-}
-
 std::string ZerosAEsquerda(std::string_view texto, std::size_t largura) {
-  const std::size_t n = Caracteres(texto);
+  const std::size_t n = Contar(texto);
   std::string r;
   if (n < largura) r.assign(largura - n, '0');
   r += texto;
   return r;
 }
 
-std::string TextoDecimal(double valor, const nfe::Localidade& loc) {
-  const Digitos d = Decompor(valor);
-  if (d.digitos.empty()) return "0";
-  std::string r = d.negativo ? "-" : "";
-  const int n = static_cast<int>(d.digitos.size());
-  if (d.expoente < -5 || d.expoente >= 15) {
-    r += d.digitos[0];
-    if (n > 1) {
-      r += loc.separadorDecimal;
-      r += d.digitos.substr(1);
-    }
-    r += 'E';
-    if (d.expoente < 0) r += '-';
-    r += std::to_string(std::abs(d.expoente));
-    return r;
-  }
-  if (d.expoente < 0) {
-    r += '0';
-    r += loc.separadorDecimal;
-    r.append(static_cast<std::size_t>(-d.expoente - 1), '0');
-    r += d.digitos;
-    return r;
-  }
-  const int inteiros = d.expoente + 1;
-  if (n <= inteiros) {
-    r += d.digitos;
-    r.append(static_cast<std::size_t>(inteiros - n), '0');
-  } else {
-    r += d.digitos.substr(0, static_cast<std::size_t>(inteiros));
-    r += loc.separadorDecimal;
-    r += d.digitos.substr(static_cast<std::size_t>(inteiros));
-  }
-  return r;
-}
+std::string TextoDecimal(double valor, const nfe::Localidade& loc) { return nfe::FormatarNumero(valor, "", loc); }
 
 std::string TextoDecimal(nfe::Moeda valor, const nfe::Localidade& loc) {
   // Up to 15 significant digits the fixed value prints exactly.
@@ -150,37 +75,7 @@ std::optional<long long> LerInteiro(std::string_view texto) {
 }
 
 std::string FormatarCasas(double valor, int casas, const nfe::Localidade& loc) {
-  Digitos d = Decompor(valor);
-  // Integer of the value times 10^casas, as decimal digits, rounded half
-  // away from zero on the 15-digit form.
-  std::string inteiro;
-  if (!d.digitos.empty()) {
-    const int corte = d.expoente + 1 + casas;  // digits kept
-    if (corte >= 0) {
-      std::string mantidos = d.digitos.substr(0, static_cast<std::size_t>(std::min<int>(corte, static_cast<int>(d.digitos.size()))));
-      mantidos.append(static_cast<std::size_t>(std::max<int>(0, corte - static_cast<int>(d.digitos.size()))), '0');
-      const bool sobe = corte < static_cast<int>(d.digitos.size()) && d.digitos[static_cast<std::size_t>(corte)] >= '5';
-      if (mantidos.empty()) mantidos = "0";
-      if (sobe) {
-        int i = static_cast<int>(mantidos.size()) - 1;
-        while (i >= 0 && mantidos[static_cast<std::size_t>(i)] == '9') mantidos[static_cast<std::size_t>(i--)] = '0';
-        if (i < 0) mantidos.insert(0, 1, '1');
-        else ++mantidos[static_cast<std::size_t>(i)];
-      }
-      inteiro = mantidos;
-    }
-  }
-  const auto p = inteiro.find_first_not_of('0');
-  inteiro = p == std::string::npos ? "" : inteiro.substr(p);
-  const bool negativo = d.negativo && !inteiro.empty();
-  if (static_cast<int>(inteiro.size()) <= casas) inteiro.insert(0, static_cast<std::size_t>(casas + 1) - inteiro.size(), '0');
-  std::string r = negativo ? "-" : "";
-  r += inteiro.substr(0, inteiro.size() - static_cast<std::size_t>(casas));
-  if (casas > 0) {
-    r += loc.separadorDecimal;
-    r += inteiro.substr(inteiro.size() - static_cast<std::size_t>(casas));
-  }
-  return r;
+  return nfe::FormatarNumero(valor, nfe::MascaraDecimal(casas), loc);
 }
 
 std::string FormatarCNPJ(std::string_view d) {
@@ -222,7 +117,7 @@ std::string CFOPItemCompra(std::string_view varCFOP) {
 std::string CortarCProd(std::string_view cProd) { return Trecho(cProd, 0, 20); }
 
 std::string CortarCProdReferencia(std::string_view cProd) {
-  if (Caracteres(cProd) <= 15) return std::string(cProd);
+  if (Contar(cProd) <= 15) return std::string(cProd);
   std::string_view c = cProd;
   if (c.substr(0, 5) == "00000") c.remove_prefix(5);
   return Trecho(c, 0, 15);

@@ -14,12 +14,6 @@
 
 namespace importacao {
 
-// Number of characters of a UTF-8 text.
-std::size_t Caracteres(std::string_view texto);
-// Characters [inicio, inicio + n) of a UTF-8 text (0-based); what lies past the
-// end is simply absent.
-std::string Trecho(std::string_view texto, std::size_t inicio, std::size_t n = std::string_view::npos);
-
 // "0" put in front until the text has at least `largura` characters.
 std::string ZerosAEsquerda(std::string_view texto, std::size_t largura);
 
