@@ -18,7 +18,7 @@ std::string_view Aparar(std::string_view t) {
   return t;
 }
 
-int Caracteres(std::string_view t) { return static_cast<int>(ContarCaracteres(t)); }
+int Caracteres(std::string_view t) { return static_cast<int>(utf8::Contar(t)); }
 
 void SubstituirTodos(std::string& texto, std::string_view de, std::string_view por) {
   std::size_t pos = 0;
@@ -35,55 +35,10 @@ std::string DoubleCurto(double v) {
   return std::string(buf, r.ptr);
 }
 
-// `v` with exactly `casas` decimals, a point, no grouping, rounded half away
-// from zero on the decimal the double prints as (so 2.675 gives 2.68).
+// `v` with exactly `casas` decimals, a point and no grouping, rounded half
+// away from zero; the locale plays no part once the mark is fixed.
 std::string DecimalDeDouble(double v, int casas) {
-  if (!std::isfinite(v) || v == 0) v = 0;
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
-  const std::string_view texto(buf, static_cast<std::size_t>(r.ptr - buf));
-  const auto e = texto.find('e');
-  std::string digitos;
-  for (char c : texto.substr(0, e)) {
-    if (c != '.') digitos += c;
-  }
-  int expoente = 0;
-  std::string_view exp = texto.substr(e + 1);
-  if (!exp.empty() && exp.front() == '+') exp.remove_prefix(1);
-  std::from_chars(exp.data(), exp.data() + exp.size(), expoente);
-  // value = d.ddd x 10^expoente; keep the digits left of 10^-casas.
-  const int manter = expoente + 1 + casas;
-  std::string inteiro;
-  bool subir = false;
-  if (manter > 0) {
-    for (int i = 0; i < manter; ++i) {
-      inteiro += i < static_cast<int>(digitos.size()) ? digitos[static_cast<std::size_t>(i)] : '0';
-    }
-    subir = manter < static_cast<int>(digitos.size()) && digitos[static_cast<std::size_t>(manter)] >= '5';
-  } else {
-    inteiro = "0";
-    subir = manter == 0 && digitos[0] >= '5';
-  }
-  if (subir) {
-    int i = static_cast<int>(inteiro.size()) - 1;
-    while (i >= 0 && inteiro[static_cast<std::size_t>(i)] == '9') inteiro[static_cast<std::size_t>(i--)] = '0';
-    if (i < 0) {
-      inteiro.insert(0, 1, '1');
-    } else {
-      ++inteiro[static_cast<std::size_t>(i)];
-    }
-  }
-  if (static_cast<int>(inteiro.size()) <= casas) inteiro.insert(0, static_cast<std::size_t>(casas + 1) - inteiro.size(), '0');
-  const auto p = inteiro.find_first_not_of('0');
-  const bool nulo = p == std::string::npos;
-  // Drop leading zeros of the integer part, keeping one.
-  const std::size_t lidos = inteiro.size() - static_cast<std::size_t>(casas);
-  std::size_t inicio = 0;
-  while (inicio + 1 < lidos && inteiro[inicio] == '0') ++inicio;
-  std::string s = inteiro.substr(inicio, lidos - inicio);
-  if (casas > 0) s += '.' + inteiro.substr(lidos);
-  if (v < 0 && !nulo) s.insert(0, 1, '-');
-  return s;
+  return NumeroParaTexto(v, MascaraDecimal(casas), '.', Localidade::Brasileira());
 }
 
 std::string DoisDigitos(int n) {

@@ -1,0 +1,273 @@
+// The items of the writer: det, prod and the product's special groups, and the
+// number checks that only these groups use.
+#include "nfe/Funcoes.h"
+#include "nfe/NFeW.h"
+
+namespace nfe {
+
+using enum TTipoValor;
+
+namespace {
+
+int AnoAtual() { return DataHora::Hoje().Partes().ano; }
+
+// The two digits at position `pos` (0-based) as a number.
+int DoisDigitosEm(const std::string& d, std::size_t pos) { return (d[pos] - '0') * 10 + (d[pos + 1] - '0'); }
+
+bool AnoProximo(int yy, int anoAtual) {
+  const int atual = anoAtual % 100;
+  return yy >= atual - 1 && yy <= atual + 1;
+}
+
+}  // namespace
+
+int Modulo11Pesos(std::string_view texto, int primeiroPeso, int ultimoPeso) {
+  const std::string digitos = ApenasDigitos(texto);
+  int soma = 0;
+  int peso = primeiroPeso;
+  for (auto it = digitos.rbegin(); it != digitos.rend(); ++it) {
+    soma += (*it - '0') * peso;
+    if (++peso > ultimoPeso) peso = 2;
+  }
+  const int resto = soma % 11;
+  return resto < 2 ? 0 : 11 - resto;
+}
+
+bool DINumeroValido(std::string_view numero, int anoAtual) {
+  const std::string d = ApenasDigitos(numero);
+  if (d.size() != 11 && d.size() != 12) return false;
+  if (d[0] != '2' && d[0] != '4') return false;
+  if (!AnoProximo(DoisDigitosEm(d, 1), anoAtual)) return false;
+  return d.back() - '0' == Modulo11Pesos(d.substr(0, d.size() - 1), 2, 9);
+}
+
+bool DrawbackValido(std::string_view numero, int anoAtual) {
+  std::string d = ApenasDigitos(numero);
+  if (d.size() == 11) d = d.substr(2);
+  if (d.size() != 9) return false;
+  if (!AnoProximo(DoisDigitosEm(d, 0), anoAtual)) return false;
+  return d[8] - '0' == Modulo11Pesos(d.substr(0, 8), 2, 9);
+}
+
+bool RegistroExportacaoValido(std::string_view numero, int anoAtual) {
+  const std::string d = ApenasDigitos(numero);
+  if (d.size() != 12) return false;
+  if (!AnoProximo(DoisDigitosEm(d, 0), anoAtual)) return false;
+  const int sequencia = std::stoi(d.substr(9, 3));
+  return sequencia >= 1 && sequencia <= 999;
+}
+
+bool RECOPIValido(std::string_view numero) {
+  const std::string d = ApenasDigitos(numero);
+  if (d.size() != 20) return false;
+  return d[18] - '0' == Modulo11Pesos(d.substr(0, 18), 1, 18) && d[19] - '0' == Modulo11Pesos(d.substr(0, 19), 1, 19);
+}
+
+void TNFeW::GerarDet() {
+  for (auto& det : NFe.Det) {
+    Gerador.EscreverGrupo("det nItem=\"" + std::to_string(det.Prod.nItem) + "\"", "H01");
+    GerarProd(det);
+    GerarImposto(det);
+    if (det.pDevol > Moeda(0)) GerarImpostoDevol(det);
+    Campo(vtTexto, "V01", "infAdProd", 1, 500, 0, det.infAdProd, "Informações adicionais do Produto");
+    Gerador.EscreverGrupo("/det");
+  }
+  Ocorrencias(NFe.Det.Count(), 990, "H02", "nItem", "Numero do item");
+}
+
+void TNFeW::GerarProd(TDetCollectionItem& det) {
+  const TProd& p = det.Prod;
+  Gerador.EscreverGrupo("prod", "I01");
+  Campo(vtTexto, "I02", "cProd", 1, 60, 1, p.cProd, "Código do produto ou serviço");
+  Campo(vtTexto, "I03", "cEAN", 0, 14, 1, p.cEAN, "Código de Barra do Item");
+  Campo(vtTexto, "I04", "xProd", 1, 120, 1, p.xProd, "Descrição do Produto ou Serviço");
+  Campo(vtTexto, "I05", "NCM", 2, 8, 1, p.NCM, "Código NCM");
+  for (const auto& nve : p.NVE) {
+    Campo(vtTexto, "I05a", "NVE", 6, 6, 0, nve.NVE, "Nomenclatura de Valor Aduaneiro e Estatística");
+  }
+  Ocorrencias(p.NVE.Count(), 8, "I05a", "NVE", "Numero do item");
+  Campo(vtTexto, "I05w", "CEST", 7, 7, 0, ApenasDigitos(p.CEST), "Código Identificador da Substituição Tributária");
+  Campo(vtTexto, "I06", "EXTIPI", 2, 3, 0, p.EXTIPI, "EX_TIPI");
+  Campo(vtDigitos, "I08", "CFOP", 4, 4, 1, ApenasDigitos(p.CFOP), "CFOP");
+  Campo(vtTexto, "I09", "uCom", 1, 6, 1, p.uCom, "Unidade Comercial");
+  Campo(vtDec4, "I10", "qCom", 0, 15, 1, p.qCom, "Quantidade Comercial");
+  Campo(vtDec10, "I10a", "vUnCom", 0, 21, 1, p.vUnCom, "Valor Unitário de Comercialização");
+  Campo(vtDec2, "I11", "vProd", 0, 15, 1, p.vProd, "Valor Total Bruto dos Produtos ou Serviços");
+  Campo(vtTexto, "I12", "cEANTrib", 0, 14, 1, p.cEANTrib, "Código de Barra do Item Tributação");
+  Campo(vtTexto, "I13", "uTrib", 1, 6, 1, p.uTrib, "Unidade Tributável");
+  Campo(vtDec4, "I14", "qTrib", 0, 15, 1, p.qTrib, "Quantidade Tributável");
+  Campo(vtDec10, "I14a", "vUnTrib", 0, 21, 1, p.vUnTrib, "Valor unitário de Tributação");
+  Campo(vtDec2, "I15", "vFrete", 0, 15, 0, p.vFrete, "Valor Total do Frete");
+  Campo(vtDec2, "I16", "vSeg", 0, 15, 0, p.vSeg, "Valor Total do Seguro");
+  Campo(vtDec2, "I17", "vDesc", 0, 15, 0, p.vDesc, "Valor do desconto");
+  Campo(vtDec2, "I17a", "vOutro", 0, 15, 0, p.vOutro, "Outras Despesas Acessórias");
+  Campo(vtTexto, "I17b", "indTot", 1, 1, 1, EnumeradoParaCodigo(p.IndTot), "Indicador de soma no total da NFe");
+  GerarDI(p);
+  GerarDetExport(p);
+  Campo(vtTexto, "I30", "xPed", 1, 15, 0, p.xPed, "Pedido");
+  Campo(vtInteiro, "I31", "nItemPed", 1, 6, 0, p.nItemPed, "Item do Pedido de Compra da DI – adição");
+  Campo(vtTexto, "I70", "nFCI", 36, 36, 0, p.nFCI, "Número de Controle da FCI");
+  GerarVeicProd(p.veicProd);
+  GerarMed(p);
+  GerarArma(p);
+  GerarComb(p.comb);
+  Campo(vtTexto, "L109", "nRECOPI", 20, 20, 0, p.nRECOPI, "Número do RECOPI");
+  if (!Aparado(p.nRECOPI).empty() && !RECOPIValido(p.nRECOPI)) {
+    Gerador.RegistrarAlerta("L109", "nRECOPI", "Número do RECOPI", kMsgConteudoInvalido);
+  }
+  Gerador.EscreverGrupo("/prod");
+}
+
+void TNFeW::GerarDI(const TProd& prod) {
+  const int ano = AnoAtual();
+  for (const auto& di : prod.DI) {
+    Gerador.EscreverGrupo("DI", "I18");
+    Campo(vtTexto, "I19", "nDI", 1, 12, 1, di.nDi, "Numero do Documento de Importação DI/DSI/DA");
+    if (!DINumeroValido(di.nDi, ano)) {
+      Gerador.RegistrarAlerta("I19", "nDI", "Numero do Documento de Importação DI/DSI/DA", kMsgConteudoInvalido);
+    }
+    Campo(vtData, "I20", "dDI", 10, 10, 1, di.dDi, "Data de registro da DI/DSI/DA");
+    Campo(vtTexto, "I21", "xLocDesemb", 1, 60, 1, di.xLocDesemb, "Local de Desembaraço");
+    Campo(vtTexto, "I22", "UFDesemb", 2, 2, 1, di.UFDesemb, "Sigla da UF onde ocorreu o Desembaraço Aduaneiro");
+    if (!UFSiglaValida(di.UFDesemb)) {
+      Gerador.RegistrarAlerta("I22", "UFDesemb", "Sigla da UF onde ocorreu o Desembaraço Aduaneiro",
+                              kMsgConteudoInvalido);
+    }
+    Campo(vtData, "I23", "dDesemb", 10, 10, 1, di.dDesemb, "Data do Desembaraço Aduaneiro");
+    if (ApartirDe(3.00)) {
+      Campo(vtTexto, "I23a", "tpViaTransp", 2, 2, 1, EnumeradoParaCodigo(di.tpViaTransp),
+            "Via de Transporte Internacional");
+      Campo(vtDec2, "I23b", "vAFRMM", 0, 15, di.tpViaTransp == TTipoViaTransp::tvMaritima ? 1 : 0, di.vAFRMM,
+            "Valor da AFRMM");
+      Campo(vtTexto, "I23c", "tpIntermedio", 1, 1, 1, EnumeradoParaCodigo(di.tpIntermedio), "Forma de Importação");
+      Campo(vtTexto, "I23d", "CNPJ", 14, 14, 0, di.CNPJ, "CNPJ(MF)");
+      Campo(vtTexto, "I23e", "UFTerceiro", 2, 2, 0, di.UFTerceiro, "Sigla da UF");
+      if (!di.UFTerceiro.empty() && !UFSiglaValida(di.UFTerceiro)) {
+        Gerador.RegistrarAlerta("I23e", "UFTerceiro", "Sigla da UF", kMsgConteudoInvalido);
+      }
+    }
+    Campo(vtTexto, "I24", "cExportador", 1, 60, 1, di.cExportador, "Código do exportador");
+    for (const auto& adi : di.adi) {
+      Gerador.EscreverGrupo("adi", "I25");
+      Campo(vtInteiro, "I26", "nAdicao", 1, 3, 1, adi.nAdicao, "Numero da Adição");
+      Campo(vtInteiro, "I27", "nSeqAdic", 1, 3, 1, adi.nSeqAdi, "Numero seqüencial do item dentro da adição");
+      Campo(vtTexto, "I28", "cFabricante", 1, 60, 1, adi.cFabricante, "Fabricante");
+      Campo(vtDec2, "I29", "vDescDI", 0, 15, 0, adi.vDescDI, "Valor do desconto do item da DI – adição");
+      Campo(vtTexto, "I29a", "nDraw", 9, 11, 0, adi.nDraw, "Número do Drawback");
+      if (!Aparado(adi.nDraw).empty() && !DrawbackValido(adi.nDraw, ano)) {
+        Gerador.RegistrarAlerta("I29a", "nDraw", "Número do Drawback", kMsgConteudoInvalido);
+      }
+      Gerador.EscreverGrupo("/adi");
+    }
+    Ocorrencias(di.adi.Count(), 100, "I25", "adi", "Numero do item");
+    Gerador.EscreverGrupo("/DI");
+  }
+  Ocorrencias(prod.DI.Count(), 100, "I18", "DI", "Numero do item");
+}
+
+void TNFeW::GerarDetExport(const TProd& prod) {
+  const int ano = AnoAtual();
+  for (const auto& ex : prod.detExport) {
+    Gerador.EscreverGrupo("detExport", "I50");
+    Campo(vtTexto, "I51", "nDraw", 9, 11, 0, ex.nDraw, "Número do Drawback");
+    if (!Aparado(ex.nDraw).empty() && !DrawbackValido(ex.nDraw, ano)) {
+      Gerador.RegistrarAlerta("I51", "nDraw", "Número do Drawback", kMsgConteudoInvalido);
+    }
+    if (!ex.nRE.empty()) {
+      Gerador.EscreverGrupo("exportInd", "I52");
+      Campo(vtTexto, "I53", "nRE", 12, 12, 1, ex.nRE, "Número do Registro de Exportação");
+      if (!RegistroExportacaoValido(ex.nRE, ano)) {
+        Gerador.RegistrarAlerta("I53", "nRE", "Número do Registro de Exportação", kMsgConteudoInvalido);
+      }
+      const std::string chave = ApenasDigitos(ex.chNFe);
+      Campo(vtDigitos, "I54", "chNFe", 44, 44, 1, chave, "Chave de acesso das NF-e referenciadas");
+      if (!ChaveValida("NFe" + chave)) {
+        Gerador.RegistrarAlerta("I54", "chNFe", "Chave de acesso das NF-e referenciadas", kMsgConteudoInvalido);
+      }
+      Campo(vtDec4, "I55", "qExport", 0, 15, 1, ex.qExport, "Qtde Exportada");
+      Gerador.EscreverGrupo("/exportInd");
+    }
+    Gerador.EscreverGrupo("/detExport");
+  }
+  Ocorrencias(prod.detExport.Count(), 500, "I50", "detExport", "Numero do item");
+}
+
+void TNFeW::GerarVeicProd(const TveicProd& v) {
+  if (Aparado(v.chassi).empty()) return;
+  Gerador.EscreverGrupo("veicProd", "J01");
+  Campo(vtTexto, "J02", "tpOp", 1, 1, 1, EnumeradoParaCodigo(v.tpOP), "Tipo da operação");
+  Campo(vtTexto, "J03", "chassi", 17, 17, 1, v.chassi, "Número do chassi");
+  Campo(vtTexto, "J04", "cCor", 4, 4, 1, v.cCor, "Cor do Veículo");
+  Campo(vtTexto, "J05", "xCor", 1, 40, 1, v.xCor, "Descrição da Cor");
+  Campo(vtTexto, "J06", "pot", 4, 4, 1, v.pot, "Potência Motor");
+  Campo(vtTexto, "J07", "cilin", 4, 4, 1, v.Cilin, "Cilindradas");
+  Campo(vtTexto, "J08", "pesoL", 0, 9, 1, v.pesoL, "Peso Líquido (em kg)");
+  Campo(vtTexto, "J09", "pesoB", 0, 9, 1, v.pesoB, "Peso Bruto (em kg)");
+  Campo(vtTexto, "J10", "nSerie", 0, 9, 1, v.nSerie, "Número de série");
+  Campo(vtTexto, "J11", "tpComb", 2, 2, 1, v.tpComb, "Tipo de combustível");
+  Campo(vtTexto, "J12", "nMotor", 0, 21, 1, v.nMotor, "Número de Motor");
+  Campo(vtTexto, "J13", "CMT", 9, 9, 1, v.CMT, "Capacidade Máxima de Tração");
+  Campo(vtTexto, "J14", "dist", 0, 4, 1, v.dist, "Distância entre os eixos");
+  Campo(vtInteiro, "J16", "anoMod", 0, 4, 1, v.anoMod, "Ano do Modelo de Fabricação");
+  Campo(vtInteiro, "J17", "anoFab", 0, 4, 1, v.anoFab, "Ano de Fabricação");
+  Campo(vtTexto, "J18", "tpPint", 0, 1, 1, v.tpPint, "Tipo de Pintura");
+  Campo(vtInteiro, "J19", "tpVeic", 0, 2, 1, v.tpVeic, "Tipo de Veículo");
+  Campo(vtInteiro, "J20", "espVeic", 0, 1, 1, v.espVeic, "Espécie de veículo");
+  Campo(vtTexto, "J21", "VIN", 0, 1, 1, v.VIN, "Condição do VIN");
+  Campo(vtTexto, "J22", "condVeic", 0, 1, 1, EnumeradoParaCodigo(v.condVeic), "Condições do Veículo");
+  Campo(vtTexto, "J23", "cMod", 0, 6, 1, v.cMod, "Modelo do Veículo");
+  Campo(vtTexto, "J24", "cCorDENATRAN", 0, 2, 1, v.cCorDENATRAN, "Código da Cor DENATRAN");
+  Campo(vtInteiro, "J25", "lota", 1, 3, 1, v.lota, "Indicador de lotação");
+  Campo(vtInteiro, "J26", "tpRest", 1, 1, 1, v.tpRest, "Restrição");
+  Gerador.EscreverGrupo("/veicProd");
+}
+
+void TNFeW::GerarMed(const TProd& prod) {
+  for (const auto& m : prod.med) {
+    Gerador.EscreverGrupo("med", "K01");
+    Campo(vtTexto, "K02", "nLote", 1, 20, 1, m.nLote, "Número do Lote do medicamento");
+    Campo(vtDec3, "K03", "qLote", 0, 11, 1, m.qLote, "Quantidade de produto no Lote do medicamento");
+    Campo(vtData, "K04", "dFab", 10, 10, 1, m.dFab, "Data de fabricação");
+    Campo(vtData, "K05", "dVal", 10, 10, 1, m.dVal, "Data de validade");
+    Campo(vtDec2, "K06", "vPMC", 0, 15, 1, m.vPMC, "Preço Máximo ao Consumidor");
+    Gerador.EscreverGrupo("/med");
+  }
+  Ocorrencias(prod.med.Count(), 500, "K01", "med", "Numero do item");
+}
+
+void TNFeW::GerarArma(const TProd& prod) {
+  for (const auto& a : prod.arma) {
+    Gerador.EscreverGrupo("arma", "L01");
+    Campo(vtTexto, "L02", "tpArma", 1, 1, 1, EnumeradoParaCodigo(a.tpArma), "Indicador do tipo de arma de fogo");
+    Campo(vtTexto, "L03", "nSerie", 1, 15, 1, a.nSerie, "Número de série");
+    Campo(vtTexto, "L04", "nCano", 1, 15, 1, a.nCano, "Numero de série do cano");
+    Campo(vtTexto, "L05", "descr", 1, 256, 1, a.descr, "Descrição completa");
+    Gerador.EscreverGrupo("/arma");
+  }
+  Ocorrencias(prod.arma.Count(), 500, "L01", "arma", "Numero do item");
+}
+
+void TNFeW::GerarComb(const TComb& c) {
+  if (c.cProdANP <= 0) return;
+  Gerador.EscreverGrupo("comb", "L01");
+  Campo(vtInteiro, "L102", "cProdANP", 9, 9, 1, c.cProdANP, "Código do produto ANP");
+  Campo(vtDec4, "L102a", "pMixGN", 0, 6, 0, c.pMixGN, "Percentual de Gás Natural");
+  if (!Aparado(c.CODIF).empty()) {
+    Campo(vtDigitos, "L103", "CODIF", 0, 21, 1, c.CODIF, "Código de autorização / registro do CODIF");
+  }
+  if (!c.qTemp.Zero()) {
+    Campo(vtDec4, "L104", "qTemp", 1, 16, 1, c.qTemp, "Quantidade de combustível faturada à temperatura ambiente.");
+  }
+  Campo(vtTexto, "L120", "UFCons", 2, 2, 1, c.UFcons, "Sigla da UF de consumo");
+  if (!UFSiglaValida(c.UFcons)) Gerador.RegistrarAlerta("L120", "UFcons", "Sigla da UF de consumo", kMsgConteudoInvalido);
+  if (c.CIDE.qBCProd > Moeda(0) || c.CIDE.vAliqProd > Moeda(0) || c.CIDE.vCIDE > Moeda(0)) {
+    Gerador.EscreverGrupo("CIDE", "L105");
+    Campo(vtDec4, "L106", "qBCProd", 1, 16, 1, c.CIDE.qBCProd, "BC da CIDE");
+    Campo(vtDec4, "L107", "vAliqProd", 1, 15, 1, c.CIDE.vAliqProd, "Valor da alíquota (em reais)");
+    Campo(vtDec2, "L108", "vCIDE", 1, 15, 1, c.CIDE.vCIDE, "Valor da CIDE");
+    Gerador.EscreverGrupo("/CIDE");
+  }
+  Gerador.EscreverGrupo("/comb");
+}
+
+}  // namespace nfe
