@@ -51,8 +51,12 @@ void LerDadosDaNFe(string_view t, nfe::TNFe& nfe) {
   nfe.Total.ICMSTot.vNF = Numero(t, "ValorTotaldaNotaFiscal");
   // Model and series come from the key; a text without a key is not a
   // result page, and these strict reads stop the conversion there.
-  ide.modelo = InteiroEstrito(Caracteres(nfe.infNFe.ID, 21, 2));
-  ide.serie = InteiroEstrito(Caracteres(nfe.infNFe.ID, 23, 3));
+  try {
+    ide.modelo = InteiroEstrito(Caracteres(nfe.infNFe.ID, 21, 2));
+    ide.serie = InteiroEstrito(Caracteres(nfe.infNFe.ID, 23, 3));
+  } catch (const nfe::ErroConversao& e) {
+    throw nfe::ErroConversao("Chave de acesso incompleta na página (\"" + nfe.infNFe.ID + "\"): " + e.what());
+  }
   ide.procEmi = Codigo<nfe::TProcessoEmissao>(t, "Processo");
   ide.verProc = Valor(t, "Versão do Processo");
   ide.tpEmis = Codigo<nfe::TTipoEmissao>(t, "Tipo de Emissão");

@@ -376,5 +376,22 @@ TEST(LerPagina, ConversoesEstritasLevantam) {
   for (const std::string& c : casos) EXPECT_THROW(LerPagina(c), nfe::ErroConversao) << c.substr(0, 40);
 }
 
+// Cuts of a page, also inside a character (every 7th byte keeps it quick),
+// convert or raise the conversion error; nothing else escapes and nothing
+// reads past the text.
+TEST(LerPagina, TodoPrefixoConverteOuLevantaErroDeConversao) {
+  for (const char* nome : {"pagina_310.txt", "pagina_110.txt"}) {
+    const std::string pagina = Pagina(nome);
+    for (std::size_t n = 0; n <= pagina.size(); n += 7) {
+      try {
+        LerPagina(std::string_view(pagina).substr(0, n));
+      } catch (const nfe::ErroConversao&) {
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << nome << " cortada em " << n << ": " << e.what();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace portal
