@@ -1,0 +1,467 @@
+#include "app/Conexao.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <atomic>
+#include <mutex>
+
+#include "app/ConexaoInterna.h"
+#include "app/ConversaoValor.h"
+#include "nfe/Erro.h"
+
+namespace app {
+namespace {
+
+// Qt loads its SQL drivers only with an application object; plain tools and
+// tests get a core one here. Programs with windows create theirs first.
+void GarantirAplicacaoQt() {
+  if (QCoreApplication::instance() != nullptr) return;
+  static int argc = 1;
+  static char nome[] = "korvane";
+  static char* argv[] = {nome, nullptr};
+  // Constructed in place, so that it is destroyed before the Qt internals
+  // its constructor set up.
+  static QCoreApplication nucleo(argc, argv);
+}
+
+std::string TextoDoErro(const QSqlError& e) {
+  QString t = e.databaseText().trimmed();
+  if (t.isEmpty()) t = e.driverText().trimmed();
+  if (t.isEmpty()) t = e.text().trimmed();
+  return t.toStdString();
+}
+
+bool Preparavel(const QString& sql) {
+  const QString t = sql.trimmed().left(8).toLower();
+  for (const char* p : {"select", "insert", "update", "delete", "with", "values"})
+    if (t.startsWith(QLatin1String(p))) return true;
+  return false;
+}
+
+bool Comeca(std::string_view t, std::string_view prefixo) {
+  return t.size() >= prefixo.size() && MinusculasAscii(t.substr(0, prefixo.size())) == prefixo;
+}
+
+struct DadosPg {
+  QString host, banco, usuario, senha;
+  int porta = -1;
+  QStringList opcoes;
+};
+
+// "postgresql://user:pass@host:port/db?sslmode=require" or
+// "host=... port=... dbname=... user=... password=... sslmode=...".
+DadosPg LerTextoPg(std::string_view local) {
+  DadosPg d;
+  if (Comeca(local, "postgresql://") || Comeca(local, "postgres://")) {
+    const QUrl url(QString::fromUtf8(local.data(), static_cast<qsizetype>(local.size())));
+    if (!url.isValid()) throw nfe::Erro("Endereço do banco de dados PostgreSQL inválido.");
+    d.host = url.host();
+    d.porta = url.port(-1);
+    d.banco = url.path().mid(1);
+    d.usuario = url.userName();
+    d.senha = url.password();
+    for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+      if (k == QLatin1String("host")) d.host = v;
+      else d.opcoes << k + QLatin1Char('=') + v;
+    }
+    return d;
+  }
+  std::size_t i = 0;
+  while (i < local.size()) {
+    while (i < local.size() && local[i] == ' ') ++i;
+    if (i >= local.size()) break;
+    const auto igual = local.find('=', i);
+    if (igual == std::string_view::npos) throw nfe::Erro("Texto de conexão PostgreSQL inválido.");
+    std::string chave(local.substr(i, igual - i));
+    while (!chave.empty() && chave.back() == ' ') chave.pop_back();
+    i = igual + 1;
+    while (i < local.size() && local[i] == ' ') ++i;
+    std::string valor;
+    if (i < local.size() && local[i] == '\'') {
+      for (++i; i < local.size() && local[i] != '\''; ++i) {
+        if (local[i] == '\\' && i + 1 < local.size()) ++i;
+        valor += local[i];
+      }
+      ++i;
+    } else {
+      while (i < local.size() && local[i] != ' ') valor += local[i++];
+    }
+    const QString v = QString::fromStdString(valor);
+    if (chave == "host" || chave == "hostaddr") d.host = v;
+    else if (chave == "port") d.porta = v.toInt();
+    else if (chave == "dbname") d.banco = v;
+    else if (chave == "user") d.usuario = v;
+    else if (chave == "password") d.senha = v;
+    else d.opcoes << QString::fromStdString(chave) + QLatin1Char('=') + v;
+  }
+  return d;
+}
+
+}  // namespace
+
+std::string MinusculasAscii(std::string_view texto) {
+  std::string r(texto);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return r;
+}
+
+std::string SemExtensao(std::string_view tabela) {
+  if (tabela.size() > 3 && MinusculasAscii(tabela.substr(tabela.size() - 3)) == ".db")
+    tabela.remove_suffix(3);
+  return std::string(tabela);
+}
+
+ErroRegistroAlterado::ErroRegistroAlterado() : nfe::Erro("Registro alterado por outro usuário.") {}
+
+bool EhPostgreSQL(std::string_view local) {
+  if (Comeca(local, "postgresql://") || Comeca(local, "postgres://")) return true;
+  const std::string m = MinusculasAscii(local);
+  for (const char* chave : {"host=", "dbname=", "hostaddr="}) {
+    const auto p = m.find(chave);
+    if (p != std::string::npos && (p == 0 || m[p - 1] == ' ')) return true;
+  }
+  return false;
+}
+
+Conexao::Conexao(std::string_view local, std::string nome, nfe::Localidade localidade)
+    : impl_(std::make_unique<Impl>()) {
+  GarantirAplicacaoQt();
+  impl_->nome = std::move(nome);
+  impl_->nomeQt = QString::fromStdString(impl_->nome);
+  impl_->localidade = std::move(localidade);
+  impl_->motor = EhPostgreSQL(local) ? Motor::PostgreSQL : Motor::SQLite;
+  if (QSqlDatabase::contains(impl_->nomeQt))
+    throw nfe::Erro("Já existe uma conexão com o nome " + impl_->nome + ".");
+
+  const bool pg = impl_->motor == Motor::PostgreSQL;
+  QSqlDatabase db = QSqlDatabase::addDatabase(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), impl_->nomeQt);
+  std::string descricao;
+  if (pg) {
+    DadosPg d;
+    try {
+      d = LerTextoPg(local);
+    } catch (...) {
+      db = QSqlDatabase();
+      QSqlDatabase::removeDatabase(impl_->nomeQt);
+      throw;
+    }
+    db.setHostName(d.host);
+    if (d.porta > 0) db.setPort(d.porta);
+    db.setDatabaseName(d.banco);
+    db.setUserName(d.usuario);
+    // A password given in the text is used, never shown; libpq also reads
+    // PGPASSWORD and ~/.pgpass, which keep it off the command line.
+    db.setPassword(d.senha);
+    db.setConnectOptions(d.opcoes.join(QLatin1Char(';')));
+    descricao = "PostgreSQL " + d.banco.toStdString() + (d.host.isEmpty() ? "" : " em " + d.host.toStdString());
+  } else {
+    db.setDatabaseName(QString::fromUtf8(local.data(), static_cast<qsizetype>(local.size())));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    descricao = std::string(local);
+  }
+  if (!db.open()) {
+    const std::string erro = TextoDoErro(db.lastError());
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(impl_->nomeQt);
+    throw nfe::Erro("Não foi possível abrir o banco de dados " + descricao + ": " + erro);
+  }
+  try {
+    if (pg) {
+      impl_->Direto(QStringLiteral("SET client_encoding TO 'UTF8'"));
+      impl_->Direto(QStringLiteral("SET DateStyle TO 'ISO, YMD'"));
+    } else {
+      // Readers do not block the writer of another workstation, and the
+      // other way round.
+      if (local != ":memory:") impl_->Direto(QStringLiteral("PRAGMA journal_mode=WAL"));
+      impl_->Direto(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+  } catch (...) {
+    impl_->preparados.clear();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(impl_->nomeQt);
+    throw;
+  }
+}
+
+Conexao::~Conexao() {
+  impl_->preparados.clear();
+  {
+    QSqlDatabase db = impl_->Banco();
+    if (db.isOpen()) {
+      if (impl_->transacao) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("ROLLBACK"));
+      }
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(impl_->nomeQt);
+}
+
+Motor Conexao::motor() const { return impl_->motor; }
+const std::string& Conexao::Nome() const { return impl_->nome; }
+const nfe::Localidade& Conexao::Localidade() const { return impl_->localidade; }
+void Conexao::DefinirLocalidade(const nfe::Localidade& localidade) { impl_->localidade = localidade; }
+
+int Conexao::Executar(std::string_view sql, const std::vector<Valor>& parametros) {
+  const auto traduzido = impl_->Traduzir(sql);
+  return impl_->RodarLocal(*traduzido, parametros).afetadas;
+}
+
+Valor Conexao::ValorUnico(std::string_view sql, const std::vector<Valor>& parametros) {
+  const auto traduzido = impl_->Traduzir(sql);
+  const auto r = impl_->RodarLocal(*traduzido, parametros);
+  if (r.linhas.empty() || r.linhas[0].empty()) return {};
+  const QVariant& v = r.linhas[0][0];
+  if (v.isNull()) return {};
+  switch (v.typeId()) {
+    case QMetaType::Double: return v.toDouble();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return static_cast<std::int64_t>(v.toLongLong());
+    case QMetaType::Bool: return v.toBool();
+    default: return v.toString().toStdString();
+  }
+}
+
+bool Conexao::ExisteTabela(std::string_view tabela) { return impl_->EstruturaSeExistir(tabela) != nullptr; }
+
+std::vector<std::string> Conexao::ColunasDaTabela(std::string_view tabela) {
+  std::vector<std::string> r;
+  for (const auto& c : impl_->Estrutura(tabela)->colunas) r.push_back(c.nome);
+  return r;
+}
+
+void Conexao::IniciarTransacao() {
+  if (impl_->transacao) throw nfe::Erro("Já existe uma transação em andamento.");
+  if (impl_->motor == Motor::SQLite) {
+    impl_->Direto(QStringLiteral("BEGIN IMMEDIATE"));
+  } else {
+    impl_->Direto(QStringLiteral("BEGIN"));
+    try {
+      impl_->Direto(QStringLiteral("SAVEPOINT korvane"));
+    } catch (...) {
+      impl_->Direto(QStringLiteral("ROLLBACK"));
+      throw;
+    }
+  }
+  impl_->transacao = true;
+  impl_->pontoSujo = false;
+}
+
+void Conexao::ConfirmarTransacao() {
+  if (!impl_->transacao) throw nfe::Erro("Não há transação em andamento.");
+  try {
+    impl_->Direto(QStringLiteral("COMMIT"));
+  } catch (...) {
+    // A commit that fails leaves nothing of the transaction behind.
+    try {
+      impl_->Direto(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+    }
+    impl_->transacao = false;
+    ++impl_->geracao;
+    impl_->EsquecerEstruturas();
+    throw;
+  }
+  impl_->transacao = false;
+}
+
+void Conexao::DesfazerTransacao() {
+  if (!impl_->transacao) throw nfe::Erro("Não há transação em andamento.");
+  impl_->transacao = false;
+  ++impl_->geracao;
+  impl_->EsquecerEstruturas();
+  impl_->Direto(QStringLiteral("ROLLBACK"));
+}
+
+bool Conexao::EmTransacao() const { return impl_->transacao; }
+
+void Conexao::DefinirFalhaSimulada(std::function<bool(std::string_view)> falhar) { impl_->falha = std::move(falhar); }
+std::uint64_t Conexao::ComandosExecutados() const { return impl_->comandos; }
+std::uint64_t Conexao::Geracao() const { return impl_->geracao; }
+
+Transacao::Transacao(Conexao& conexao) : conexao_(conexao) { conexao_.IniciarTransacao(); }
+
+Transacao::~Transacao() {
+  if (!ativa_) return;
+  try {
+    conexao_.DesfazerTransacao();
+  } catch (...) {
+  }
+}
+
+void Transacao::Confirmar() {
+  ativa_ = false;
+  conexao_.ConfirmarTransacao();
+}
+
+// ---- Impl ------------------------------------------------------------------
+
+int EstruturaTabela::Coluna(std::string_view n) const {
+  const auto it = porNome.find(MinusculasAscii(n));
+  return it == porNome.end() ? -1 : it->second;
+}
+
+QString Conexao::Impl::Aspas(std::string_view nome) {
+  QString r = QStringLiteral("\"");
+  r += QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  r += QLatin1Char('"');
+  return r;
+}
+
+std::shared_ptr<const SqlTraduzido> Conexao::Impl::Traduzir(std::string_view sql) {
+  std::string chave(sql);
+  if (auto it = traducoes.find(chave); it != traducoes.end()) return it->second;
+  auto t = std::make_shared<const SqlTraduzido>(TraduzirSql(sql, motor));
+  if (traducoes.size() > 500) traducoes.clear();
+  traducoes.emplace(std::move(chave), t);
+  return t;
+}
+
+void Conexao::Impl::Direto(const QString& sql) {
+  QSqlQuery q(Banco());
+  if (!q.exec(sql)) throw nfe::Erro(TextoDoErro(q.lastError()));
+}
+
+ResultadoSql Conexao::Impl::Rodar(const QString& sql, const std::vector<QVariant>& parametros, bool escrita) {
+  ++comandos;
+  if (falha && falha(sql.toStdString())) throw nfe::Erro("Falha simulada no banco de dados.");
+  // Inside a PostgreSQL transaction a failed statement would spoil the whole
+  // transaction; a savepoint before each statement that follows a write lets
+  // it be undone alone, as SQLite does.
+  if (transacao && motor == Motor::PostgreSQL && pontoSujo) {
+    Direto(QStringLiteral("RELEASE SAVEPOINT korvane; SAVEPOINT korvane"));
+    pontoSujo = false;
+  }
+  // Postgres prepares only data statements; DDL and the rest run as they are.
+  if (motor == Motor::PostgreSQL && !Preparavel(sql)) {
+    QSqlQuery direto(Banco());
+    if (direto.exec(sql)) {
+      ResultadoSql r;
+      r.afetadas = direto.numRowsAffected();
+      if (escrita) {
+        ++geracao;
+        if (transacao) pontoSujo = true;
+      }
+      return r;
+    }
+    const std::string erro = TextoDoErro(direto.lastError());
+    if (transacao) {
+      try {
+        Direto(QStringLiteral("ROLLBACK TO SAVEPOINT korvane"));
+      } catch (...) {
+      }
+    }
+    throw nfe::Erro(erro);
+  }
+  auto it = preparados.find(sql);
+  QSqlQuery* q = nullptr;
+  std::string erro;
+  if (it == preparados.end()) {
+    auto nova = std::make_unique<QSqlQuery>(Banco());
+    nova->setForwardOnly(true);
+    if (motor == Motor::PostgreSQL) nova->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!nova->prepare(sql)) {
+      erro = TextoDoErro(nova->lastError());
+    } else {
+      if (preparados.size() > 300) preparados.clear();
+      q = preparados.emplace(sql, std::move(nova)).first->second.get();
+    }
+  } else {
+    q = it->second.get();
+  }
+  ResultadoSql r;
+  if (q != nullptr) {
+    for (std::size_t i = 0; i < parametros.size(); ++i) q->bindValue(static_cast<int>(i), parametros[i]);
+    if (q->exec()) {
+      if (q->isSelect()) {
+        const QSqlRecord rec = q->record();
+        const int n = rec.count();
+        for (int i = 0; i < n; ++i) {
+          const QSqlField f = rec.field(i);
+          r.nomes.push_back(f.name().toStdString());
+          r.tiposBanco.push_back(f.typeID());
+          r.tiposQt.push_back(f.metaType().id());
+        }
+        while (q->next()) {
+          std::vector<QVariant> linha(static_cast<std::size_t>(n));
+          for (int i = 0; i < n; ++i)
+            if (!q->isNull(i)) linha[static_cast<std::size_t>(i)] = q->value(i);
+          r.linhas.push_back(std::move(linha));
+        }
+      }
+      r.afetadas = q->numRowsAffected();
+      if (motor == Motor::SQLite && escrita) r.ultimoId = q->lastInsertId();
+      q->finish();
+      if (escrita) {
+        ++geracao;
+        if (transacao) pontoSujo = true;
+      }
+      return r;
+    }
+    erro = TextoDoErro(q->lastError());
+    q->finish();
+    preparados.erase(sql);
+  }
+  if (transacao && motor == Motor::PostgreSQL) {
+    try {
+      Direto(QStringLiteral("ROLLBACK TO SAVEPOINT korvane"));
+    } catch (...) {
+    }
+  }
+  if (erro.empty()) erro = "Erro no banco de dados.";
+  throw nfe::Erro(erro);
+}
+
+ResultadoSql Conexao::Impl::RodarLocal(const SqlTraduzido& sql, const std::vector<Valor>& valores) {
+  if (valores.size() != sql.parametros.size())
+    throw nfe::Erro("O comando SQL tem " + std::to_string(sql.parametros.size()) + " parâmetros e recebeu " +
+                    std::to_string(valores.size()) + ".");
+  std::shared_ptr<const EstruturaTabela> alvo;
+  if (!sql.tabelaAlvo.empty()) {
+    for (const auto& c : sql.colunaAlvo)
+      if (!c.empty()) {
+        alvo = EstruturaSeExistir(sql.tabelaAlvo);
+        break;
+      }
+  }
+  std::vector<QVariant> brutos;
+  brutos.reserve(valores.size());
+  for (std::size_t i = 0; i < valores.size(); ++i) {
+    int coluna = -1;
+    if (alvo) {
+      const std::string& c = sql.colunaAlvo[i];
+      if (!c.empty() && c[0] == '#') {
+        coluna = std::stoi(c.substr(1));
+        if (coluna >= static_cast<int>(alvo->colunas.size())) coluna = -1;
+      } else if (!c.empty()) {
+        coluna = alvo->Coluna(c);
+      }
+    }
+    if (coluna >= 0) {
+      const ColunaInfo& ci = alvo->colunas[static_cast<std::size_t>(coluna)];
+      brutos.push_back(ParaBruto(ConverterValor(valores[i], ci.tipo, localidade), ci.tipo, ci.tamanho));
+    } else {
+      brutos.push_back(BrutoNatural(valores[i]));
+    }
+  }
+  auto r = Rodar(QString::fromStdString(sql.texto), brutos, sql.tipo != TipoComando::Select);
+  if (sql.tipo == TipoComando::Ddl) EsquecerEstruturas();
+  return r;
+}
+
+void Conexao::Impl::EsquecerEstruturas() {
+  estruturas.clear();
+  preparados.clear();
+}
+
+}  // namespace app

@@ -1,0 +1,173 @@
+// Two workstations on one database: no lost updates; transactions; the
+// fault hook.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "BancoDeTeste.h"
+#include "app/Dm.h"
+#include "app/Esquema.h"
+#include "nfe/Erro.h"
+
+namespace {
+
+class DuasEstacoes : public teste::TesteNosMotores {
+ protected:
+  void SetUp() override {
+    teste::TesteNosMotores::SetUp();
+    if (IsSkipped()) return;
+    app::CriarBancoDemo(conexao());
+    outra_ = banco_->Conectar("ESTACAO2");
+  }
+  void TearDown() override {
+    outra_.reset();
+    teste::TesteNosMotores::TearDown();
+  }
+  std::unique_ptr<app::Conexao> outra_;
+};
+
+// Takes the next number of a counter: edit the row, read, store the next.
+class Contador {
+ public:
+  explicit Contador(app::Conexao& c) : tabela_(c, "Acadmest.DB") { tabela_.Open(); }
+  void Ler() {
+    if (!tabela_.Locate("MST_CADS", "PRD")) throw nfe::Erro("sem contador");
+    tabela_.Edit();
+    numero_ = tabela_.FieldByName("MST_PROX").AsInteger();
+  }
+  std::int64_t Gravar() {
+    tabela_.FieldByName("MST_PROX").SetAsInteger(numero_ + 1);
+    tabela_.Post();
+    return numero_;
+  }
+  app::Tabela& tabela() { return tabela_; }
+
+ private:
+  app::Tabela tabela_;
+  std::int64_t numero_ = 0;
+};
+
+TEST_P(DuasEstacoes, SegundaGravacaoDoMesmoRegistroRecusada) {
+  Contador a(conexao()), b(*outra_);
+  a.Ler();
+  b.Ler();  // both read 6
+  EXPECT_EQ(a.Gravar(), 6);
+  try {
+    b.Gravar();
+    FAIL() << "the second post overwrote the first";
+  } catch (const app::ErroRegistroAlterado& e) {
+    EXPECT_STREQ(e.what(), "Registro alterado por outro usuário.");
+  }
+  EXPECT_EQ(b.tabela().State(), app::EstadoConjunto::Editando);  // nothing lost, nothing written
+  b.tabela().Cancel();
+  b.Ler();  // editing again reads what the other one stored
+  EXPECT_EQ(b.Gravar(), 7);
+  a.tabela().Refresh();
+  EXPECT_EQ(a.tabela().FieldByName("MST_PROX").AsInteger(), 8);
+}
+
+TEST_P(DuasEstacoes, CodigosAlocadosAlternadamenteNuncaSeRepetem) {
+  Contador a(conexao()), b(*outra_);
+  std::set<std::int64_t> entregues;
+  int recusas = 0;
+  auto alocar = [&](Contador& c) {
+    for (;;) {
+      try {
+        c.Ler();
+        return c.Gravar();
+      } catch (const app::ErroRegistroAlterado&) {
+        ++recusas;
+        c.tabela().Cancel();
+      }
+    }
+  };
+  for (int i = 0; i < 20; ++i) {
+    // Interleaved: a reads, b reads, then both try to store.
+    a.Ler();
+    b.Ler();
+    try {
+      EXPECT_TRUE(entregues.insert(a.Gravar()).second);
+    } catch (const app::ErroRegistroAlterado&) {
+      ++recusas;
+      a.tabela().Cancel();
+      EXPECT_TRUE(entregues.insert(alocar(a)).second);
+    }
+    try {
+      EXPECT_TRUE(entregues.insert(b.Gravar()).second);
+    } catch (const app::ErroRegistroAlterado&) {
+      ++recusas;
+      b.tabela().Cancel();
+      EXPECT_TRUE(entregues.insert(alocar(b)).second);
+    }
+  }
+  EXPECT_EQ(entregues.size(), 40u);
+  EXPECT_EQ(recusas, 20);
+}
+
+TEST_P(DuasEstacoes, ExcluirRegistroAlteradoPorOutroFalha) {
+  app::Tabela a(conexao(), "Acadgprd"), b(*outra_, "Acadgprd");
+  a.Open();
+  b.Open();
+  b.Edit();
+  b.FieldByName("DESCRICAO").SetAsString("Papelaria e escritório");
+  b.Post();
+  EXPECT_THROW(a.Delete(), app::ErroRegistroAlterado);
+  a.Refresh();
+  a.Delete();
+  EXPECT_EQ(a.RecordCount(), 3);
+  EXPECT_THROW(b.Edit(), app::ErroRegistroAlterado);  // gone
+}
+
+TEST_P(DuasEstacoes, TransacaoDesfeitaNaoDeixaNada) {
+  app::TDm dm(conexao());
+  {
+    app::Transacao t(conexao());
+    dm.Log.Append();
+    dm.Log.FieldByName("SEQUENCIA").SetAsFloat(1);
+    dm.Log.Post();
+    // A failing statement inside the transaction is undone alone; the
+    // transaction goes on (Postgres would otherwise refuse everything after it).
+    EXPECT_THROW(conexao().Executar("insert into tabela_inexistente values (1)"), nfe::Erro);
+    dm.Log.Append();
+    dm.Log.FieldByName("SEQUENCIA").SetAsFloat(2);
+    dm.Log.Post();
+    EXPECT_EQ(dm.Log.RecordCount(), 2);
+  }  // not confirmed
+  dm.Log.Refresh();
+  EXPECT_TRUE(dm.Log.IsEmpty());
+  {
+    app::Transacao t(conexao());
+    dm.Log.Append();
+    dm.Log.FieldByName("SEQUENCIA").SetAsFloat(3);
+    dm.Log.Post();
+    t.Confirmar();
+  }
+  app::Tabela log(*outra_, "Log");
+  log.Open();
+  EXPECT_EQ(log.FieldByName("SEQUENCIA").AsInteger(), 3);
+}
+
+TEST_P(DuasEstacoes, FalhaSimuladaInterrompeOComando) {
+  app::TDm dm(conexao());
+  int comandos = 0;
+  conexao().DefinirFalhaSimulada([&](std::string_view sql) {
+    ++comandos;
+    return sql.rfind("INSERT", 0) == 0;
+  });
+  dm.Log.Append();
+  dm.Log.FieldByName("SEQUENCIA").SetAsFloat(1);
+  try {
+    dm.Log.Post();
+    FAIL();
+  } catch (const nfe::Erro& e) {
+    EXPECT_STREQ(e.what(), "Falha simulada no banco de dados.");
+  }
+  EXPECT_GT(comandos, 0);
+  conexao().DefinirFalhaSimulada(nullptr);
+  dm.Log.Post();  // the row was kept
+  EXPECT_EQ(dm.Log.RecordCount(), 1);
+}
+
+KORVANE_NOS_MOTORES(DuasEstacoes);
+
+}  // namespace
