@@ -37,7 +37,13 @@ void ConjuntoDados::ExigirAtivo() const {
 void ConjuntoDados::Open() {
   if (Active()) return;
   LimparCampos();
-  AbrirCursor();
+  try {
+    AbrirCursor();
+  } catch (...) {
+    LimparCampos();
+    temLinha_ = false;
+    throw;
+  }
   for (auto& l : lookups_) {
     DefCampo d;
     d.nome = l.nome;
