@@ -1,0 +1,407 @@
+#include "nfe/Leitor.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+#include "nfe/Erro.h"
+#include "nfe/Funcoes.h"
+#include "nfe/IndiceDeTags.h"
+#include "nfe/TextoXML.h"
+
+namespace nfe {
+
+struct TLeitor::Texto {
+  std::string dados;
+  IndiceDeTags indice;
+  bool indexado = false;
+
+  const IndiceDeTags* Indice() {
+    if (!indexado) {
+      indice.Construir(dados);
+      indexado = true;
+    }
+    return indice.Valido() ? &indice : nullptr;
+  }
+};
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+constexpr bool Branco(char c) { return static_cast<unsigned char>(c) <= ' '; }
+constexpr char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string_view Aparar(std::string_view s) {
+  while (!s.empty() && Branco(s.front())) s.remove_prefix(1);
+  while (!s.empty() && Branco(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// One searched pattern: "<" or "</", a name and a closing character.
+struct Padrao {
+  bool fechamento;
+  std::string_view nome;
+  char delimitador;
+
+  std::size_t Tamanho() const { return (fechamento ? 2 : 1) + nome.size() + 1; }
+
+  bool ConfereEm(std::string_view t, std::size_t p, bool semCaixa) const {
+    std::size_t k = p + 1;
+    if (fechamento && t[k++] != '/') return false;
+    for (char c : nome) {
+      const char x = t[k++];
+      if (semCaixa ? Maiuscula(x) != Maiuscula(c) : x != c) return false;
+    }
+    return t[k] == delimitador;
+  }
+};
+
+// First occurrence wholly inside [s, e), by plain scanning.
+std::size_t AcharDireto(std::string_view t, const Padrao& padrao, std::size_t s, std::size_t e,
+                        bool semCaixa) {
+  const std::size_t tam = padrao.Tamanho();
+  if (e > t.size() || s > e || e - s < tam) return npos;
+  const std::size_t ultimo = e - tam;  // last possible start
+  std::size_t p = s;
+  while (p <= ultimo) {
+    const void* achado = std::memchr(t.data() + p, '<', ultimo - p + 1);
+    if (achado == nullptr) return npos;
+    p = static_cast<std::size_t>(static_cast<const char*>(achado) - t.data());
+    if (padrao.ConfereEm(t, p, semCaixa)) return p;
+    ++p;
+  }
+  return npos;
+}
+
+// The index key of a pattern ("/det>") in `buf`; empty when the pattern is
+// not indexable (its name holds a delimiter or is too long).
+std::string_view Chave(const Padrao& padrao, char (&buf)[IndiceDeTags::kMaxNome + 2]) {
+  if (!IndiceDeTags::NomeIndexavel(padrao.nome)) return {};
+  const std::size_t corrida = padrao.nome.size() + (padrao.fechamento ? 1 : 0);
+  if (corrida > IndiceDeTags::kMaxNome) return {};
+  std::size_t k = 0;
+  if (padrao.fechamento) buf[k++] = '/';
+  std::memcpy(buf + k, padrao.nome.data(), padrao.nome.size());
+  k += padrao.nome.size();
+  buf[k++] = padrao.delimitador;
+  return std::string_view(buf, k);
+}
+
+// Every occurrence in [s, e) as a run of the index, or nullopt when the
+// pattern has to be searched directly.
+struct Ocorrencias {
+  const std::uint32_t* inicio;
+  const std::uint32_t* fim;
+};
+
+std::optional<Ocorrencias> PeloIndice(TLeitor::Texto& texto, const Padrao& padrao, std::size_t s,
+                                      std::size_t e, bool semCaixa) {
+  const IndiceDeTags* indice = texto.Indice();
+  if (indice == nullptr || (semCaixa && padrao.delimitador != '>')) return std::nullopt;
+  char buf[IndiceDeTags::kMaxNome + 2];
+  const std::string_view chave = Chave(padrao, buf);
+  if (chave.empty()) return std::nullopt;
+  const auto todas = semCaixa ? indice->SemCaixa(chave) : indice->Exatas(chave);
+  const std::size_t tam = padrao.Tamanho();
+  const std::uint32_t* a = std::lower_bound(todas.data(), todas.data() + todas.size(), s);
+  const std::uint32_t* b = a;
+  if (e >= tam) {
+    // Occurrences must end inside the range: start at most e - tam.
+    b = std::upper_bound(a, todas.data() + todas.size(), e - tam,
+                         [](std::size_t v, std::uint32_t p) { return v < p; });
+  }
+  return Ocorrencias{a, b};
+}
+
+std::size_t Achar(TLeitor::Texto& texto, const Padrao& padrao, std::size_t s, std::size_t e,
+                  bool semCaixa = false) {
+  if (const auto oc = PeloIndice(texto, padrao, s, e, semCaixa)) {
+    return oc->inicio == oc->fim ? npos : *oc->inicio;
+  }
+  return AcharDireto(texto.dados, padrao, s, e, semCaixa);
+}
+
+// Skips `vezes` times past the first "</fim>" of [s, e); when there is none,
+// drops length(fim) + 2 characters instead. Returns the new start.
+std::size_t Pular(TLeitor::Texto& texto, const Padrao& fechamento, std::size_t s, std::size_t e,
+                  std::int64_t vezes) {
+  const std::size_t tam = fechamento.Tamanho();
+  std::int64_t pulados = 0;
+  if (const auto oc = PeloIndice(texto, fechamento, s, e, false)) {
+    const std::int64_t disponiveis = oc->fim - oc->inicio;
+    pulados = std::min(vezes, disponiveis);
+    if (pulados > 0) s = oc->inicio[pulados - 1] + tam;
+  } else {
+    while (pulados < vezes) {
+      const std::size_t p = AcharDireto(texto.dados, fechamento, s, e, false);
+      if (p == npos) break;
+      s = p + tam;
+      ++pulados;
+    }
+  }
+  const std::int64_t resto = vezes - pulados;
+  if (resto > 0) {
+    const auto passo = static_cast<std::int64_t>(fechamento.nome.size() + 2);
+    const auto disponivel = static_cast<std::int64_t>(e - s);
+    s += static_cast<std::size_t>(std::min(disponivel, resto > disponivel / passo ? disponivel : resto * passo));
+  }
+  return s;
+}
+
+std::string Copia(std::string_view s) { return std::string(s); }
+
+[[noreturn]] void FalhaConversao(std::string_view tag, std::string_view valor, const char* oQue) {
+  throw ErroConversao("'" + Copia(valor) + "' não é " + oQue + " válida (" + Copia(tag) + ")");
+}
+
+// A number of the text at 1-based position `pos`, `tam` characters long (cut
+// short at the end of the text); every character must be a digit.
+int ParteNumerica(std::string_view tag, std::string_view s, std::size_t pos, std::size_t tam,
+                  const char* oQue) {
+  const std::string_view parte = pos - 1 < s.size() ? s.substr(pos - 1, tam) : std::string_view{};
+  if (parte.empty()) FalhaConversao(tag, s, oQue);
+  int v = 0;
+  for (char c : parte) {
+    if (c < '0' || c > '9') FalhaConversao(tag, s, oQue);
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+DataHora Montar(std::string_view tag, std::string_view s, const PartesDataHora& p, const char* oQue) {
+  const auto d = DataHora::DePartes(p);
+  if (!d) FalhaConversao(tag, s, oQue);
+  return *d;
+}
+
+// A decimal number whose mark is `separador`: [+-]digits[sep digits][e[+-]digits].
+std::optional<double> NumeroLocal(std::string_view s, char separador) {
+  std::string normal;
+  normal.reserve(s.size());
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '-') normal += '-';
+    ++i;
+  }
+  std::size_t digitos = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') normal += s[i++], ++digitos;
+  if (i < s.size() && s[i] == separador) {
+    normal += '.';
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') normal += s[i++], ++digitos;
+  }
+  if (digitos == 0) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    normal += 'e';
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) normal += s[i++];
+    std::size_t expoente = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') normal += s[i++], ++expoente;
+    if (expoente == 0) return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  double v = 0;
+  const auto r = std::from_chars(normal.data(), normal.data() + normal.size(), v);
+  if (r.ec != std::errc() || r.ptr != normal.data() + normal.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::string_view TLeitor::Trecho::Vista() const {
+  if (!texto) return {};
+  return std::string_view(texto->dados).substr(inicio, fim - inicio);
+}
+
+TLeitor::TLeitor(const Localidade& localidade)
+    : localidade_(localidade), arquivo_(std::make_shared<Texto>()) {}
+
+std::string_view TLeitor::Arquivo() const { return arquivo_->dados; }
+
+void TLeitor::DefinirArquivo(std::string texto) {
+  if (texto.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    throw Erro("Texto grande demais para o leitor de XML");
+  }
+  // Levels still cutting from the old text keep it alive through their own reference.
+  auto novo = std::make_shared<Texto>();
+  novo->dados = std::move(texto);
+  arquivo_ = std::move(novo);
+}
+
+TLeitor::TextoGuardado TLeitor::GuardarArquivo() const {
+  TextoGuardado g;
+  g.texto_ = arquivo_;
+  return g;
+}
+
+void TLeitor::RestaurarArquivo(const TextoGuardado& guardado) {
+  if (guardado.texto_) arquivo_ = guardado.texto_;
+}
+
+std::string_view TLeitor::Grupo() const { return grupo_.Vista(); }
+
+void TLeitor::GrupoIgualArquivo() {
+  grupo_ = Trecho{arquivo_, 0, static_cast<std::uint32_t>(arquivo_->dados.size())};
+}
+
+std::string_view TLeitor::Nivel(int n) const {
+  if (n < 0 || n >= kNiveis) throw Erro("Nível de grupo fora do intervalo 0 a 9: " + std::to_string(n));
+  return niveis_[static_cast<std::size_t>(n)].Vista();
+}
+
+std::string_view TLeitor::ExtrairGrupo(int nivel, std::string_view tagInicio, std::string_view tagFim,
+                                       int item) {
+  if (nivel < 1 || nivel >= kNiveis) {
+    throw Erro("Nível de grupo fora do intervalo 1 a 9: " + std::to_string(nivel));
+  }
+  niveis_[0] = Trecho{arquivo_, 0, static_cast<std::uint32_t>(arquivo_->dados.size())};
+  const std::string_view inicio = Aparar(tagInicio);
+  std::string_view fim = Aparar(tagFim);
+  if (fim.empty()) fim = inicio;
+  grupo_ = Trecho{};
+
+  const Trecho& base = niveis_[static_cast<std::size_t>(nivel - 1)];
+  if (!base.texto) return {};
+  Texto& texto = *base.texto;
+  std::size_t s = base.inicio;
+  std::size_t e = base.fim;
+  const Padrao fecha{true, fim, '>'};
+  const Padrao fechaPrefixado{true, fim, ':'};
+
+  if (item > 1) s = Pular(texto, fecha, s, e, static_cast<std::int64_t>(item) - 1);
+
+  // The working text ends one character after the first end tag (or after
+  // length(fim) + 3 characters when there is none).
+  std::size_t p = Achar(texto, fecha, s, e);
+  if (p == npos) p = Achar(texto, fechaPrefixado, s, e);
+  e = std::min(e, p == npos ? s + fim.size() + 3 : p + fim.size() + 4);
+
+  std::size_t a = Achar(texto, Padrao{false, inicio, '>'}, s, e);
+  if (a == npos) a = Achar(texto, Padrao{false, inicio, ' '}, s, e);
+  if (a == npos) a = Achar(texto, Padrao{false, inicio, ':'}, s, e);
+  if (a == npos) return {};
+
+  std::size_t j = Achar(texto, fecha, a, e);
+  if (j == npos) j = Achar(texto, fechaPrefixado, a, e);
+  std::size_t b = std::min(e, j == npos ? a + fim.size() + 2 : j + fim.size() + 3);
+  while (b > a && Branco(texto.dados[b - 1])) --b;
+
+  Trecho grupo{base.texto, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)};
+  niveis_[static_cast<std::size_t>(nivel)] = grupo;
+  grupo_ = std::move(grupo);
+  return grupo_.Vista();
+}
+
+std::string_view TLeitor::Conteudo(std::string_view tag, std::string_view tagParada) const {
+  if (!grupo_.texto) return {};
+  Texto& texto = *grupo_.texto;
+  const std::size_t s = grupo_.inicio;
+  const std::size_t e = grupo_.fim;
+  const std::string_view nome = Aparar(tag);
+  const std::size_t a = Achar(texto, Padrao{false, nome, '>'}, s, e, true);
+  if (a == npos) return {};
+  const std::size_t conteudo = a + nome.size() + 2;
+  const std::size_t b = Achar(texto, Padrao{true, nome, '>'}, s, e, true);
+  if (b == npos || b < conteudo) return {};
+  const std::string_view parada = Aparar(tagParada);
+  if (!parada.empty()) {
+    const std::size_t k = Achar(texto, Padrao{false, parada, '>'}, s, e, true);
+    if (k != npos && k < a) return {};
+  }
+  return Aparar(std::string_view(texto.dados).substr(conteudo, b - conteudo));
+}
+
+std::string TLeitor::LerTexto(std::string_view tag, std::string_view tagParada) const {
+  const std::string_view c = Conteudo(tag, tagParada);
+  if (c.empty()) return {};
+  return DecodificarEntidades(c);
+}
+
+std::string TLeitor::LerDigitos(std::string_view tag, std::string_view tagParada) const {
+  return std::string(Conteudo(tag, tagParada));
+}
+
+int TLeitor::LerInteiro(std::string_view tag, std::string_view tagParada) const {
+  std::int64_t v = 0;
+  bool algum = false;
+  for (char c : Conteudo(tag, tagParada)) {
+    if (c < '0' || c > '9') continue;
+    algum = true;
+    v = v * 10 + (c - '0');
+    if (v > std::numeric_limits<std::int32_t>::max()) return 0;
+  }
+  return algum ? static_cast<int>(v) : 0;
+}
+
+DataHora TLeitor::LerData(std::string_view tag, std::string_view tagParada) const {
+  const std::string_view c = Conteudo(tag, tagParada);
+  if (c.empty()) return {};
+  const char* oQue = "uma data";
+  PartesDataHora p;
+  p.ano = ParteNumerica(tag, c, 1, 4, oQue);
+  p.mes = ParteNumerica(tag, c, 6, 2, oQue);
+  p.dia = ParteNumerica(tag, c, 9, 2, oQue);
+  return Montar(tag, c, p, oQue);
+}
+
+DataHora TLeitor::LerDataHora(std::string_view tag, std::string_view tagParada) const {
+  const std::string_view c = Conteudo(tag, tagParada);
+  if (c.empty()) return {};
+  const char* oQue = "uma data e hora";
+  PartesDataHora p;
+  p.ano = ParteNumerica(tag, c, 1, 4, oQue);
+  p.mes = ParteNumerica(tag, c, 6, 2, oQue);
+  p.dia = ParteNumerica(tag, c, 9, 2, oQue);
+  p.hora = ParteNumerica(tag, c, 12, 2, oQue);
+  p.minuto = ParteNumerica(tag, c, 15, 2, oQue);
+  p.segundo = ParteNumerica(tag, c, 18, 2, oQue);
+  return Montar(tag, c, p, oQue);
+}
+
+DataHora TLeitor::LerHora(std::string_view tag, std::string_view tagParada) const {
+  const std::string_view c = Conteudo(tag, tagParada);
+  if (c.empty()) return {};
+  const char* oQue = "uma hora";
+  PartesDataHora p;  // the zero date
+  p.hora = ParteNumerica(tag, c, 1, 2, oQue);
+  p.minuto = ParteNumerica(tag, c, 4, 2, oQue);
+  p.segundo = ParteNumerica(tag, c, 7, 2, oQue);
+  return Montar(tag, c, p, oQue);
+}
+
+double TLeitor::LerDecimal(std::string_view tag, std::string_view tagParada) const {
+  const std::string_view c = Conteudo(tag, tagParada);
+  if (c.empty()) return 0;
+  std::string local(c);
+  std::replace(local.begin(), local.end(), '.', localidade_.separadorDecimal);
+  return NumeroLocal(local, localidade_.separadorDecimal).value_or(0.0);
+}
+
+std::string TLeitor::LerCNPJCPF(std::string_view tagParada) const {
+  std::string r = LerTexto("CNPJ", tagParada);
+  if (Aparar(r).empty()) r = LerTexto("CPF", tagParada);
+  return r;
+}
+
+std::string TLeitor::LerAtributo(std::string_view atributo) const {
+  const std::string_view g = grupo_.Vista();
+  if (atributo.empty()) return {};
+  const std::size_t k = g.find(atributo);
+  if (k == npos) return {};
+  const std::string_view resto = Aparar(g.substr(k + atributo.size()));
+  const char aspas = resto.find('"') != npos ? '"' : '\'';
+  const std::size_t i = resto.find(aspas);
+  const std::string_view depois = i == npos ? resto : Aparar(resto.substr(i + 1));
+  const std::size_t j = depois.find(aspas);
+  if (j == npos || j == 0) return {};
+  return DecodificarEntidades(depois.substr(0, j));
+}
+
+bool TLeitor::CarregarArquivo(const std::string& caminho) {
+  DefinirArquivo(LerTextoXML(caminho));
+  return true;
+}
+
+}  // namespace nfe

@@ -1,0 +1,143 @@
+#include "nfe/NFeNotasFiscais.h"
+
+#include "nfe/Erro.h"
+#include "nfe/NFeR.h"
+#include "nfe/TextoXML.h"
+
+namespace nfe {
+namespace {
+
+constexpr std::string_view kFimNFe = "</NFe>";
+constexpr std::string_view kFimProc = "</nfeProc>";
+
+std::string_view Aparar(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+// versao="3.10" gives 3.10.
+std::string SemAtributo(std::string versao) {
+  for (std::size_t p; (p = versao.find("versao=")) != std::string::npos;) versao.erase(p, 7);
+  std::erase(versao, '"');
+  return versao;
+}
+
+}  // namespace
+
+void ExigirRegeneracao() {
+  if (!TNotasFiscais::RegeneracaoDisponivel()) throw Erro(std::string(kSemGravador));
+}
+
+int TConfiguracoesGeral::ModeloDFCodigo() const { return ModeloDF == TModeloDF::moNFCe ? 65 : 55; }
+
+std::string TConfiguracoesGeral::FormatoAlerta() const {
+  for (std::string_view marca : {"%TAGNIVEL%", "%TAG%", "%ID%", "%MSG%", "%DESCRICAO%"}) {
+    if (formatoAlerta_.find(marca) != std::string::npos) return formatoAlerta_;
+  }
+  return std::string(kFormatoAlertaPadrao);
+}
+
+const std::string& NotaFiscal::XMLArquivo() const {
+  static const std::string vazio;
+  return xmlArquivo_ ? *xmlArquivo_ : vazio;
+}
+
+TNotasFiscais::TNotasFiscais(TComponenteNFe* owner)
+    : dono_(owner != nullptr ? *owner : throw Erro("AOwner deve ser do tipo TComponenteNFe")) {}
+
+NotaFiscal& TNotasFiscais::Add() {
+  auto nota = std::make_unique<NotaFiscal>();
+  const TConfiguracoes& cfg = dono_.Configuracoes;
+  TNFe& nfe = nota->NFe;
+  nfe.Ide.modelo = cfg.Geral.ModeloDFCodigo();
+  switch (cfg.Geral.VersaoDF) {
+    case TVersaoDF::ve200: nfe.infNFe.Versao(2.0); break;
+    case TVersaoDF::ve300: nfe.infNFe.Versao(3.0); break;
+    case TVersaoDF::ve310: nfe.infNFe.Versao(3.1); break;
+  }
+  nfe.Ide.tpNF = TTipoNFe::tnSaida;
+  nfe.Ide.indPag = TIndicadorPagamento::ipVista;
+  nfe.Ide.verProc = "ImportaNFe2";
+  nfe.Ide.tpAmb = cfg.WebServices.Ambiente;
+  nfe.Ide.tpEmis = cfg.Geral.FormaEmissao;
+  if (dono_.DANFE) nfe.Ide.tpImp = dono_.DANFE->TipoDANFE;
+  nfe.Emit.EnderEmit.xPais = "BRASIL";
+  nfe.Emit.EnderEmit.cPais = 1058;
+  nfe.Emit.EnderEmit.nro = "SEM NUMERO";
+  if (nfe.Ide.modelo == 55) {
+    nfe.Dest.EnderDest.xPais = "BRASIL";
+    nfe.Dest.EnderDest.cPais = 1058;
+    nfe.Dest.EnderDest.nro = "SEM NUMERO";
+  }
+  itens_.push_back(std::move(nota));
+  return *itens_.back();
+}
+
+NotaFiscal& TNotasFiscais::Items(int i) {
+  return const_cast<NotaFiscal&>(static_cast<const TNotasFiscais&>(*this).Items(i));
+}
+
+const NotaFiscal& TNotasFiscais::Items(int i) const {
+  if (i < 0 || i >= Count()) {
+    throw Erro("Índice " + std::to_string(i) + " fora da lista (" + std::to_string(Count()) + " notas)");
+  }
+  return *itens_[static_cast<std::size_t>(i)];
+}
+
+bool TNotasFiscais::CarregarDeArquivo(const std::string& caminho, bool regenerar) {
+  if (regenerar) ExigirRegeneracao();
+  return CarregarDeTexto(LerBytes(caminho), caminho, regenerar);
+}
+
+bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& nomeArquivo, bool regenerar) {
+  if (regenerar) ExigirRegeneracao();
+  const auto arquivo = std::make_shared<const std::string>(JuntarLinhas(DecodificarXML(bytes, nomeArquivo)));
+  const std::string_view texto = *arquivo;
+  TConfiguracoesGeral& cfg = dono_.Configuracoes.Geral;
+
+  // The current text is texto[inicio, fim); the next "</nfeProc>" is found
+  // once and kept while the current text has not passed it.
+  std::size_t inicio = 0;
+  std::size_t fim = texto.size();
+  std::size_t proximoProc = texto.find(kFimProc);
+  for (;;) {
+    const std::string_view atual = texto.substr(inicio, fim - inicio);
+    const std::size_t fimNFe = atual.find(kFimNFe);
+    if (fimNFe == std::string_view::npos) break;
+    if (proximoProc != std::string_view::npos && proximoProc < inicio) proximoProc = texto.find(kFimProc, inicio);
+    const std::size_t corte = proximoProc != std::string_view::npos && proximoProc + kFimProc.size() <= fim
+                                  ? proximoProc + kFimProc.size() - inicio
+                                  : fimNFe + kFimNFe.size();
+    const std::string_view documento = atual.substr(0, corte);
+    const std::string_view resto = Aparar(atual.substr(corte));
+    inicio = static_cast<std::size_t>(resto.data() - texto.data());
+    fim = inicio + resto.size();
+
+    NotaFiscal& nota = Add();
+    TNFeR leitor(nota.NFe, dono_.localidade);
+    leitor.Leitor.DefinirArquivo(std::string(documento));
+    leitor.LerDocumento();
+
+    cfg.ModeloDF = CodigoParaEnumerado<TModeloDF>(std::to_string(nota.NFe.Ide.modelo));
+    cfg.VersaoDF = CodigoParaEnumerado<TVersaoDF>(SemAtributo(nota.NFe.infNFe.VersaoStr()));
+
+    nota.XML = std::string(leitor.Leitor.Arquivo());
+    nota.xmlArquivo_ = arquivo;
+    nota.NomeArquivo = nomeArquivo;
+    if (regenerar) RegenerarTodas();
+  }
+  return true;
+}
+
+void TNotasFiscais::RegenerarTodas() {
+  for (auto& nota : itens_) {
+    ResultadoGeracao r = GerarXMLDaNota(*nota, false);
+    nota->XML = std::move(r.xml);
+    nota->Alertas = std::move(r.alertas);
+  }
+}
+
+TComponenteNFe::TComponenteNFe(const Localidade& loc) : localidade(loc), NotasFiscais(this) {}
+
+}  // namespace nfe

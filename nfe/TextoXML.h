@@ -1,0 +1,32 @@
+#pragma once
+// Turning an XML file into the UTF-8 text the reader works on.
+//
+// The file is decoded from the encoding that its XML declaration names
+// (UTF-8 when there is none; ISO-8859-1 and Windows-1252 are accepted too).
+// A UTF-8 byte-order mark is dropped and takes precedence over the
+// declaration. Line breaks (CR, LF or CR LF) are then rewritten as CR LF,
+// every line, the last included, ending with one.
+
+#include <string>
+#include <string_view>
+
+namespace nfe {
+
+// The bytes of a file. Raises Erro naming the file and the system's reason
+// when it cannot be read.
+std::string LerBytes(const std::string& caminho);
+
+// UTF-8 text of a file's bytes. Raises Erro naming `nomeArquivo` when the
+// declared encoding is not supported, a UTF-16 or UTF-32 byte-order mark is
+// found, or the bytes are not valid in the encoding (UTF-8 only; every byte
+// is a character in the single-byte encodings).
+std::string DecodificarXML(std::string_view bytes, std::string_view nomeArquivo);
+
+// The text split into lines at CR, LF or CR LF and joined again with each
+// line followed by CR LF. An empty text stays empty.
+std::string JuntarLinhas(std::string_view texto);
+
+// LerBytes, DecodificarXML and JuntarLinhas.
+std::string LerTextoXML(const std::string& caminho);
+
+}  // namespace nfe
