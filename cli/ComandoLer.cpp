@@ -1,12 +1,131 @@
+// nfe ler: every document of each file as JSON, field by field as the
+// document model names them.
 #include <cstdio>
+#include <exception>
+#include <string>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
 
 #include "cli/Comandos.h"
+#include "nfe/NFeNotasFiscais.h"
 
 namespace cli {
+namespace {
 
-int ComandoLer(const Argumentos&) {
-  std::fputs("nfe ler: ainda não disponível\n", stderr);
-  return 2;
+using Json = nlohmann::ordered_json;
+
+// "YYYY-MM-DDTHH:MM:SS", or "" for the zero date (not given).
+std::string DataHoraJson(nfe::DataHora d) {
+  if (d.Vazia()) return "";
+  const nfe::PartesDataHora p = d.Partes();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.ano, p.mes, p.dia, p.hora, p.minuto, p.segundo);
+  return buf;
+}
+
+template <class T>
+Json ParaJson(const T& valor);
+
+// Fills a JSON object with the fields a model class visits.
+struct Campos {
+  Json& objeto;
+  template <class T>
+  void operator()(std::string_view nome, const T& campo) {
+    objeto[std::string(nome)] = ParaJson(campo);
+  }
+};
+
+template <class T>
+Json ParaJson(const T& valor) {
+  if constexpr (nfe::ClasseDoModelo<T>) {
+    Json o = Json::object();
+    valor.Visitar(Campos{o});
+    return o;
+  } else if constexpr (nfe::EhColecao<T>) {
+    Json a = Json::array();
+    for (const auto& item : valor) a.push_back(ParaJson(item));
+    return a;
+  } else if constexpr (std::is_enum_v<T>) {
+    return std::string(nfe::NomeDoValor(valor));
+  } else if constexpr (std::is_same_v<T, nfe::Moeda>) {
+    // The nearest double to a value of four decimals prints back as it.
+    return static_cast<double>(valor.Bruto()) / static_cast<double>(nfe::Moeda::kEscala);
+  } else if constexpr (std::is_same_v<T, nfe::DataHora>) {
+    return DataHoraJson(valor);
+  } else {
+    static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, int> || std::is_same_v<T, double>,
+                  "tipo de campo sem forma JSON");
+    return valor;
+  }
+}
+
+Json Linhas(const std::string& texto) {
+  Json a = Json::array();
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    std::size_t f = texto.find_first_of("\r\n", i);
+    if (f == std::string::npos) f = texto.size();
+    if (f > i) a.push_back(texto.substr(i, f - i));
+    i = f + 1;
+  }
+  return a;
+}
+
+}  // namespace
+
+// Each file is loaded by a component of its own, as the import loads a file
+// right after start-up. An error stops at that file: the documents read
+// before it are printed, the failing one is not.
+int ComandoLer(const Argumentos& args) {
+  bool regenerar = false;
+  std::vector<std::string> arquivos;
+  for (const std::string& a : args) {
+    if (a == "--regenerar") {
+      regenerar = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "nfe ler: opção desconhecida: %s\n", a.c_str());
+      return 2;
+    } else {
+      arquivos.push_back(a);
+    }
+  }
+  if (arquivos.empty()) {
+    std::fputs("nfe ler: informe ao menos um arquivo XML\n", stderr);
+    return 2;
+  }
+
+  Json saida = Json::array();
+  int status = 0;
+  for (const std::string& arquivo : arquivos) {
+    nfe::TComponenteNFe componente;
+    nfe::TNotasFiscais& notas = componente.NotasFiscais;
+    int lidas = 0;
+    try {
+      notas.CarregarDeArquivo(arquivo, regenerar);
+      lidas = notas.Count();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "nfe ler: %s: %s\n", arquivo.c_str(), e.what());
+      status = 2;
+      lidas = notas.Count() > 0 ? notas.Count() - 1 : 0;  // the failing document's item is the last
+    }
+    for (int i = 0; i < lidas; ++i) {
+      const nfe::NotaFiscal& nota = notas[i];
+      Json elemento = Json::object();
+      elemento["arquivo"] = arquivo;
+      elemento["nfe"] = ParaJson(nota.NFe);
+      if (regenerar) {
+        elemento["alertas"] = Linhas(nota.Alertas);
+        elemento["xml"] = nota.XML;
+      }
+      saida.push_back(std::move(elemento));
+    }
+    if (status != 0) break;
+  }
+  const std::string texto = saida.dump(2, ' ', false, Json::error_handler_t::replace);
+  std::fwrite(texto.data(), 1, texto.size(), stdout);
+  std::fputc('\n', stdout);
+  return status;
 }
 
 }  // namespace cli

@@ -11,12 +11,15 @@
 // that reach the end of the text, are not indexed: no name of kMaxNome
 // characters or less can match them.
 //
-// Two views: exact keys (any delimiter) and keys compared without letter case
-// (ASCII only, delimiter '>' only), for the reads that ignore case.
+// Keys are grouped ignoring ASCII letter case; the spellings of a group are
+// told apart only when a text holds more than one (rarely), so exact and
+// case-blind lookups cost the same.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace nfe {
@@ -25,37 +28,55 @@ class IndiceDeTags {
  public:
   static constexpr std::size_t kMaxNome = 64;
 
-  // True when a name can be looked up here: 1..kMaxNome characters, none of
-  // them '>', ' ' or ':'.
-  static bool NomeIndexavel(std::string_view nome);
-
-  // Indexes `texto`, which must outlive the index and stay unchanged. Texts of
-  // 4 GiB or more are not indexed (Valido() stays false).
-  void Construir(std::string_view texto);
+  // Indexes `texto`, which must outlive the index and stay unchanged, leaving
+  // out the tags that start in [omitirInicio, omitirFim). Texts of 4 GiB or
+  // more are not indexed (Valido() stays false).
+  void Construir(std::string_view texto, std::size_t omitirInicio = std::string_view::npos,
+                 std::size_t omitirFim = std::string_view::npos);
   bool Valido() const { return valido_; }
 
   // Ascending offsets of the '<' of every "<" + chave, chave being a name plus
   // its delimiter ("ide>", "/det>"). Empty when there is none.
   std::span<const std::uint32_t> Exatas(std::string_view chave) const;
-  // The same for "<" + chave ignoring ASCII letter case; chave must end with '>'.
+  // The same ignoring ASCII letter case.
   std::span<const std::uint32_t> SemCaixa(std::string_view chave) const;
 
- private:
-  struct Tabela {
-    std::vector<std::int32_t> slots;  // key id or -1
-    std::vector<std::string_view> chaves;
-    std::vector<std::uint32_t> hashes;
-    std::vector<std::uint32_t> inicio;  // CSR: positions of id k are [inicio[k], inicio[k+1])
-    std::vector<std::uint32_t> posicoes;
+  // The same for the key "/" (when fechamento) + nome + delimitador, or
+  // nullopt when that is no key of this index (nome not indexable).
+  std::optional<std::span<const std::uint32_t>> Tag(bool fechamento, std::string_view nome, char delimitador,
+                                                    bool semCaixa) const;
 
-    void Limpar();
-    std::int32_t Inserir(std::string_view chave, std::uint32_t hash, bool semCaixa);
-    std::int32_t Achar(std::string_view chave, std::uint32_t hash, bool semCaixa) const;
-    std::span<const std::uint32_t> Posicoes(std::int32_t id) const;
+ private:
+  struct Chave {
+    std::uint64_t dobrado;  // first eight bytes in upper case, zero filled
+    std::uint64_t exato;    // the same as written
+    std::uint32_t hash;
+  };
+  struct Slot {
+    std::uint64_t dobrado;
+    std::uint32_t hash;
+    std::int32_t id;  // -1: empty
+  };
+  // A spelling of a group other than its first, with its own positions.
+  struct Variante {
+    std::int32_t id;
+    std::string_view texto;
+    std::vector<std::uint32_t> posicoes;
   };
 
-  Tabela exatas_;
-  Tabela semCaixa_;
+  static Chave FazerChave(std::string_view texto, const char* limite);
+  std::span<const std::uint32_t> Buscar(std::string_view chave, const char* limite, bool semCaixa) const;
+  std::int32_t Achar(std::string_view texto, const Chave& c) const;
+  std::span<const std::uint32_t> Posicoes(std::int32_t id) const;
+
+  std::vector<Slot> slots_;
+  std::vector<std::string_view> chaves_;  // first spelling of each group
+  std::vector<std::uint64_t> exatos_;     // its first eight bytes
+  std::vector<bool> variado_;             // the group has more than one spelling
+  std::vector<std::uint32_t> inicio_;     // positions of group k: [inicio_[k], inicio_[k+1])
+  std::vector<std::uint32_t> posicoes_;
+  std::vector<Variante> variantes_;       // every spelling of every varied group
+  std::unordered_map<std::string_view, std::size_t> variantePorTexto_;
   bool valido_ = false;
 };
 

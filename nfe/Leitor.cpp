@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <span>
+#include <stdexcept>
 
 #include "nfe/Erro.h"
 #include "nfe/Funcoes.h"
@@ -12,18 +15,27 @@
 
 namespace nfe {
 
-struct TLeitor::Texto {
-  std::string dados;
-  IndiceDeTags indice;
-  bool indexado = false;
+class TLeitor::Texto {
+ public:
+  std::shared_ptr<const std::string> dono;
+  std::string_view dados;  // inside *dono
+  // A region whose tags all occur in `resumo` too: left out of the index.
+  std::size_t resumoInicio = std::string_view::npos;
+  std::size_t resumoFim = std::string_view::npos;
+  TextoCompartilhado resumo;
 
   const IndiceDeTags* Indice() {
-    if (!indexado) {
-      indice.Construir(dados);
-      indexado = true;
+    if (!indexado_) {
+      indice_.Construir(dados, resumoInicio, resumoFim);
+      indexado_ = true;
     }
-    return indice.Valido() ? &indice : nullptr;
+    return indice_.Valido() ? &indice_ : nullptr;
   }
+  void Reindexar() { indexado_ = false; }
+
+ private:
+  IndiceDeTags indice_;
+  bool indexado_ = false;
 };
 
 namespace {
@@ -75,52 +87,54 @@ std::size_t AcharDireto(std::string_view t, const Padrao& padrao, std::size_t s,
   return npos;
 }
 
-// The index key of a pattern ("/det>") in `buf`; empty when the pattern is
-// not indexable (its name holds a delimiter or is too long).
-std::string_view Chave(const Padrao& padrao, char (&buf)[IndiceDeTags::kMaxNome + 2]) {
-  if (!IndiceDeTags::NomeIndexavel(padrao.nome)) return {};
-  const std::size_t corrida = padrao.nome.size() + (padrao.fechamento ? 1 : 0);
-  if (corrida > IndiceDeTags::kMaxNome) return {};
-  std::size_t k = 0;
-  if (padrao.fechamento) buf[k++] = '/';
-  std::memcpy(buf + k, padrao.nome.data(), padrao.nome.size());
-  k += padrao.nome.size();
-  buf[k++] = padrao.delimitador;
-  return std::string_view(buf, k);
-}
-
-// Every occurrence in [s, e) as a run of the index, or nullopt when the
-// pattern has to be searched directly.
-struct Ocorrencias {
-  const std::uint32_t* inicio;
-  const std::uint32_t* fim;
-};
-
-std::optional<Ocorrencias> PeloIndice(TLeitor::Texto& texto, const Padrao& padrao, std::size_t s,
-                                      std::size_t e, bool semCaixa) {
+// Every occurrence of the pattern, ascending, or nullopt when the pattern
+// has to be searched directly.
+std::optional<std::span<const std::uint32_t>> PeloIndice(TLeitor::Texto& texto, const Padrao& padrao,
+                                                         bool semCaixa) {
+  if (semCaixa && padrao.delimitador != '>') return std::nullopt;
   const IndiceDeTags* indice = texto.Indice();
-  if (indice == nullptr || (semCaixa && padrao.delimitador != '>')) return std::nullopt;
-  char buf[IndiceDeTags::kMaxNome + 2];
-  const std::string_view chave = Chave(padrao, buf);
-  if (chave.empty()) return std::nullopt;
-  const auto todas = semCaixa ? indice->SemCaixa(chave) : indice->Exatas(chave);
-  const std::size_t tam = padrao.Tamanho();
-  const std::uint32_t* a = std::lower_bound(todas.data(), todas.data() + todas.size(), s);
-  const std::uint32_t* b = a;
-  if (e >= tam) {
-    // Occurrences must end inside the range: start at most e - tam.
-    b = std::upper_bound(a, todas.data() + todas.size(), e - tam,
-                         [](std::size_t v, std::uint32_t p) { return v < p; });
-  }
-  return Ocorrencias{a, b};
+  if (indice == nullptr) return std::nullopt;
+  return indice->Tag(padrao.fechamento, padrao.nome, padrao.delimitador, semCaixa);
 }
 
+// Whether the summary of the text's region may hold the pattern: it holds
+// every tag that starts and ends inside the region, so a pattern it lacks is
+// not wholly in the region. A name with a line break may lose it in the
+// summary: then it may.
+bool ResumoPodeTer(TLeitor::Texto& texto, const Padrao& padrao, bool semCaixa) {
+  if (padrao.nome.find_first_of("\r\n") != std::string_view::npos) return true;
+  const auto todas = PeloIndice(*texto.resumo, padrao, semCaixa);
+  return !todas || !todas->empty();
+}
+
+// The first occurrence that starts in the region and lies in [s, e): the
+// region is searched only where the summary cannot rule it out (always
+// among its last characters, where a tag may run past its end).
+std::size_t AcharNaRegiao(TLeitor::Texto& texto, const Padrao& padrao, std::size_t s, std::size_t e,
+                          bool semCaixa) {
+  const std::size_t tam = padrao.Tamanho();
+  const std::size_t rs = std::max(s, texto.resumoInicio);
+  const std::size_t re = std::min(e, texto.resumoFim - 1 + tam);  // starting inside the region
+  if (rs >= texto.resumoFim || rs >= re) return npos;
+  const std::size_t ultimos = texto.resumoFim - std::min(texto.resumoFim, tam - 1);
+  const std::size_t de = ResumoPodeTer(texto, padrao, semCaixa) ? rs : std::max(rs, ultimos);
+  return AcharDireto(texto.dados, padrao, de, re, semCaixa);
+}
+
+// The first occurrence in [s, e) (wholly inside it), or npos.
 std::size_t Achar(TLeitor::Texto& texto, const Padrao& padrao, std::size_t s, std::size_t e,
                   bool semCaixa = false) {
-  if (const auto oc = PeloIndice(texto, padrao, s, e, semCaixa)) {
-    return oc->inicio == oc->fim ? npos : *oc->inicio;
+  const auto todas = PeloIndice(texto, padrao, semCaixa);
+  if (!todas) return AcharDireto(texto.dados, padrao, s, e, semCaixa);
+  const std::uint32_t* p = std::lower_bound(todas->data(), todas->data() + todas->size(), s);
+  const std::size_t candidato = p == todas->data() + todas->size() ? npos : *p;
+  if (texto.resumo && (candidato == npos || candidato >= texto.resumoInicio)) {
+    // The index leaves the region out: an occurrence there would come first.
+    const std::size_t r = AcharNaRegiao(texto, padrao, s, e, semCaixa);
+    if (r != npos) return r;
   }
-  return AcharDireto(texto.dados, padrao, s, e, semCaixa);
+  if (candidato == npos || candidato + padrao.Tamanho() > e) return npos;
+  return candidato;
 }
 
 // Skips `vezes` times past the first "</fim>" of [s, e); when there is none,
@@ -129,13 +143,20 @@ std::size_t Pular(TLeitor::Texto& texto, const Padrao& fechamento, std::size_t s
                   std::int64_t vezes) {
   const std::size_t tam = fechamento.Tamanho();
   std::int64_t pulados = 0;
-  if (const auto oc = PeloIndice(texto, fechamento, s, e, false)) {
-    const std::int64_t disponiveis = oc->fim - oc->inicio;
-    pulados = std::min(vezes, disponiveis);
-    if (pulados > 0) s = oc->inicio[pulados - 1] + tam;
+  const auto todas = PeloIndice(texto, fechamento, false);
+  // Counting in the index is right when the region holds no occurrence.
+  const bool regiao = texto.resumo && AcharNaRegiao(texto, fechamento, s, e, false) != npos;
+  if (todas && !regiao) {
+    const std::uint32_t* fim = todas->data() + todas->size();
+    const std::uint32_t* a = std::lower_bound(todas->data(), fim, s);
+    // Occurrences must end inside the range: start at most e - tam.
+    const std::uint32_t* b =
+        e < tam ? a : std::upper_bound(a, fim, e - tam, [](std::size_t v, std::uint32_t p) { return v < p; });
+    pulados = std::min<std::int64_t>(vezes, b - a);
+    if (pulados > 0) s = a[pulados - 1] + tam;
   } else {
     while (pulados < vezes) {
-      const std::size_t p = AcharDireto(texto.dados, fechamento, s, e, false);
+      const std::size_t p = Achar(texto, fechamento, s, e);
       if (p == npos) break;
       s = p + tam;
       ++pulados;
@@ -212,39 +233,60 @@ std::optional<double> NumeroLocal(std::string_view s, char separador) {
 
 std::string_view TLeitor::Trecho::Vista() const {
   if (!texto) return {};
-  return std::string_view(texto->dados).substr(inicio, fim - inicio);
+  return texto->dados.substr(inicio, fim - inicio);
 }
 
-TLeitor::TLeitor(const Localidade& localidade)
-    : localidade_(localidade), arquivo_(std::make_shared<Texto>()) {}
+TLeitor::TLeitor(const Localidade& localidade) : localidade_(localidade) { DefinirArquivo(std::string()); }
 
-std::string_view TLeitor::Arquivo() const { return arquivo_->dados; }
-
-void TLeitor::DefinirArquivo(std::string texto) {
-  if (texto.size() >= std::numeric_limits<std::uint32_t>::max()) {
+TLeitor::TextoCompartilhado TLeitor::Compartilhar(std::shared_ptr<const std::string> texto, std::size_t inicio,
+                                                  std::size_t tamanho) {
+  if (!texto) texto = std::make_shared<const std::string>();
+  const std::string_view vista = std::string_view(*texto).substr(std::min(inicio, texto->size()), tamanho);
+  if (vista.size() >= std::numeric_limits<std::uint32_t>::max()) {
     throw Erro("Texto grande demais para o leitor de XML");
   }
-  // Levels still cutting from the old text keep it alive through their own reference.
   auto novo = std::make_shared<Texto>();
-  novo->dados = std::move(texto);
-  arquivo_ = std::move(novo);
+  novo->dono = std::move(texto);
+  novo->dados = vista;
+  return novo;
 }
 
-TLeitor::TextoGuardado TLeitor::GuardarArquivo() const {
-  TextoGuardado g;
-  g.texto_ = arquivo_;
-  return g;
+std::string_view TLeitor::Arquivo() const { return arquivo_.Vista(); }
+
+void TLeitor::DefinirArquivo(std::string texto) {
+  const std::size_t tamanho = texto.size();
+  const TextoCompartilhado novo = Compartilhar(std::make_shared<const std::string>(std::move(texto)), 0, tamanho);
+  DefinirArquivo(novo, 0, tamanho);
 }
+
+void TLeitor::DefinirArquivo(const TextoCompartilhado& texto, std::size_t inicio, std::size_t tamanho) {
+  // Levels still cutting from an old text keep it alive through their own reference.
+  const std::size_t total = texto->dados.size();
+  inicio = std::min(inicio, total);
+  arquivo_ = Trecho{texto, static_cast<std::uint32_t>(inicio),
+                    static_cast<std::uint32_t>(inicio + std::min(tamanho, total - inicio))};
+}
+
+TLeitor::TextoGuardado TLeitor::GuardarArquivo() const { return TextoGuardado{arquivo_}; }
 
 void TLeitor::RestaurarArquivo(const TextoGuardado& guardado) {
-  if (guardado.texto_) arquivo_ = guardado.texto_;
+  if (guardado.trecho.texto) arquivo_ = guardado.trecho;
+}
+
+void TLeitor::DefinirRegiaoResumida(std::size_t inicio, std::size_t fim, const TextoCompartilhado& resumo) {
+  Texto& t = *arquivo_.texto;
+  inicio = std::min<std::size_t>(arquivo_.inicio + inicio, arquivo_.fim);
+  fim = std::min<std::size_t>(arquivo_.inicio + fim, arquivo_.fim);
+  if (!resumo || inicio >= fim) return;
+  t.resumoInicio = inicio;
+  t.resumoFim = fim;
+  t.resumo = resumo;
+  t.Reindexar();
 }
 
 std::string_view TLeitor::Grupo() const { return grupo_.Vista(); }
 
-void TLeitor::GrupoIgualArquivo() {
-  grupo_ = Trecho{arquivo_, 0, static_cast<std::uint32_t>(arquivo_->dados.size())};
-}
+void TLeitor::GrupoIgualArquivo() { grupo_ = arquivo_; }
 
 std::string_view TLeitor::Nivel(int n) const {
   if (n < 0 || n >= kNiveis) throw Erro("Nível de grupo fora do intervalo 0 a 9: " + std::to_string(n));
@@ -256,7 +298,7 @@ std::string_view TLeitor::ExtrairGrupo(int nivel, std::string_view tagInicio, st
   if (nivel < 1 || nivel >= kNiveis) {
     throw Erro("Nível de grupo fora do intervalo 1 a 9: " + std::to_string(nivel));
   }
-  niveis_[0] = Trecho{arquivo_, 0, static_cast<std::uint32_t>(arquivo_->dados.size())};
+  niveis_[0] = arquivo_;
   const std::string_view inicio = Aparar(tagInicio);
   std::string_view fim = Aparar(tagFim);
   if (fim.empty()) fim = inicio;
@@ -310,7 +352,7 @@ std::string_view TLeitor::Conteudo(std::string_view tag, std::string_view tagPar
     const std::size_t k = Achar(texto, Padrao{false, parada, '>'}, s, e, true);
     if (k != npos && k < a) return {};
   }
-  return Aparar(std::string_view(texto.dados).substr(conteudo, b - conteudo));
+  return Aparar(texto.dados.substr(conteudo, b - conteudo));
 }
 
 std::string TLeitor::LerTexto(std::string_view tag, std::string_view tagParada) const {
@@ -377,6 +419,22 @@ double TLeitor::LerDecimal(std::string_view tag, std::string_view tagParada) con
   std::string local(c);
   std::replace(local.begin(), local.end(), '.', localidade_.separadorDecimal);
   return NumeroLocal(local, localidade_.separadorDecimal).value_or(0.0);
+}
+
+Moeda TLeitor::LerMoeda(std::string_view tag, std::string_view tagParada) const {
+  const std::string_view c = Conteudo(tag, tagParada);
+  if (c.empty()) return {};
+  const char separador = localidade_.separadorDecimal;
+  std::string local(c);
+  std::replace(local.begin(), local.end(), '.', separador);
+  try {
+    // Plain decimals from their digits; other numbers (an exponent) through
+    // a double, as LerDecimal reads them.
+    if (const auto exato = Moeda::DeTexto(local, separador)) return *exato;
+    return Moeda(NumeroLocal(local, separador).value_or(0.0));
+  } catch (const std::range_error&) {
+    throw ErroConversao("Valor fora do limite da moeda: '" + Copia(c) + "' (" + Copia(tag) + ")");
+  }
 }
 
 std::string TLeitor::LerCNPJCPF(std::string_view tagParada) const {

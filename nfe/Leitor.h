@@ -16,6 +16,7 @@
 
 #include "nfe/DataHora.h"
 #include "nfe/Localidade.h"
+#include "nfe/Moeda.h"
 
 namespace nfe {
 
@@ -26,17 +27,33 @@ class TLeitor {
   // Decimal tags are read with the decimal separator of `localidade`.
   explicit TLeitor(const Localidade& localidade = Localidade::Sistema());
 
+  // A text that readers share without copying it or indexing it again.
+  class Texto;
+  using TextoCompartilhado = std::shared_ptr<Texto>;
+  // A shared text over texto[inicio, inicio + tamanho) (texto is kept alive).
+  // Raises Erro for a text of 4 GiB or more.
+  static TextoCompartilhado Compartilhar(std::shared_ptr<const std::string> texto, std::size_t inicio,
+                                         std::size_t tamanho);
+
   // The whole text being read. A new reader has an empty text, an empty group
   // and ten empty levels.
   std::string_view Arquivo() const;
   void DefinirArquivo(std::string texto);
+  // The text is texto[inicio, inicio + tamanho) of a shared text (a view; its
+  // index is the shared text's).
+  void DefinirArquivo(const TextoCompartilhado& texto, std::size_t inicio, std::size_t tamanho);
 
-  // A text kept aside without copying it; see GuardarArquivo.
-  class TextoGuardado;
-  // Takes the current text out of the reader so that it can be put back by
-  // RestaurarArquivo without copying or indexing it again.
+  // The current text, to be put back later without copying it.
+  struct TextoGuardado;
   TextoGuardado GuardarArquivo() const;
   void RestaurarArquivo(const TextoGuardado& guardado);
+
+  // Tells the reader that every tag that starts and ends inside the current
+  // text's region [inicio, fim) also occurs in `resumo` (such as the region
+  // without its CR LF pairs), for names without line breaks. Searches then
+  // skip the region for a tag that `resumo` lacks, and the region is left
+  // out of the index. Results do not change.
+  void DefinirRegiaoResumida(std::size_t inicio, std::size_t fim, const TextoCompartilhado& resumo);
 
   // The current group: the text that field and attribute reads search.
   std::string_view Grupo() const;
@@ -82,6 +99,10 @@ class TLeitor {
   // too, as the point is turned into it before converting); 0 when the
   // content is not a number.
   double LerDecimal(std::string_view tag, std::string_view tagParada = {}) const;
+  // The same decimal for a currency field: rounded half to even to four
+  // places from its exact digits. Raises ErroConversao when it is beyond the
+  // currency's range.
+  Moeda LerMoeda(std::string_view tag, std::string_view tagParada = {}) const;
 
   // LerTexto("CNPJ"), or LerTexto("CPF") when that is blank.
   std::string LerCNPJCPF(std::string_view tagParada = {}) const;
@@ -94,26 +115,24 @@ class TLeitor {
   // when it cannot be read or decoded.
   bool CarregarArquivo(const std::string& caminho);
 
-  struct Texto;  // a text with its lazily built tag index
-
  private:
+  // A piece [inicio, fim) of a shared text; keeps the text alive while a level
+  // refers to it.
   struct Trecho {
-    std::shared_ptr<Texto> texto;  // keeps the text alive while a level refers to it
+    TextoCompartilhado texto;
     std::uint32_t inicio = 0;
     std::uint32_t fim = 0;
     std::string_view Vista() const;
   };
 
   Localidade localidade_;
-  std::shared_ptr<Texto> arquivo_;
+  Trecho arquivo_;
   Trecho grupo_;
   std::array<Trecho, kNiveis> niveis_;
 };
 
-class TLeitor::TextoGuardado {
- private:
-  friend class TLeitor;
-  std::shared_ptr<Texto> texto_;
+struct TLeitor::TextoGuardado {
+  Trecho trecho;
 };
 
 }  // namespace nfe

@@ -92,7 +92,7 @@ bool TNotasFiscais::CarregarDeArquivo(const std::string& caminho, bool regenerar
 
 bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& nomeArquivo, bool regenerar) {
   if (regenerar) ExigirRegeneracao();
-  const auto arquivo = std::make_shared<const std::string>(JuntarLinhas(DecodificarXML(bytes, nomeArquivo)));
+  const auto arquivo = std::make_shared<const std::string>(TextoDoArquivo(bytes, nomeArquivo));
   const std::string_view texto = *arquivo;
   TConfiguracoesGeral& cfg = dono_.Configuracoes.Geral;
 
@@ -116,7 +116,9 @@ bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& n
 
     NotaFiscal& nota = Add();
     TNFeR leitor(nota.NFe, dono_.localidade);
-    leitor.Leitor.DefinirArquivo(std::string(documento));
+    leitor.Leitor.DefinirArquivo(
+        TLeitor::Compartilhar(arquivo, static_cast<std::size_t>(documento.data() - texto.data()), documento.size()),
+        0, documento.size());
     leitor.LerDocumento();
 
     cfg.ModeloDF = CodigoParaEnumerado<TModeloDF>(std::to_string(nota.NFe.Ide.modelo));

@@ -1,7 +1,5 @@
 #include "nfe/NFeR.h"
 
-#include <stdexcept>
-
 #include "nfe/Erro.h"
 #include "nfe/Funcoes.h"
 #include "nfe/NFeRInterno.h"
@@ -33,14 +31,6 @@ int InteiroEstrito(std::string_view texto, std::string_view origem) {
     throw ErroConversao("'" + std::string(texto) + "' não é um número inteiro válido (" + std::string(origem) + ")");
   }
   return static_cast<int>(v);
-}
-
-Moeda ParaMoeda(double valor, std::string_view tag) {
-  try {
-    return Moeda(valor);
-  } catch (const std::range_error&) {
-    throw ErroConversao("Valor fora do limite da moeda na tag " + std::string(tag));
-  }
 }
 
 }  // namespace leitura
@@ -77,7 +67,9 @@ bool TemDigito(std::string_view s) {
 TNFeR::TNFeR(TNFe& nfe, const Localidade& localidade)
     : Leitor(localidade), NFe(nfe), localidade_(localidade) {}
 
-Moeda TNFeR::Decimal(std::string_view tag) const { return leitura::ParaMoeda(Leitor.LerDecimal(tag), tag); }
+TNFeR::~TNFeR() = default;
+
+Moeda TNFeR::Decimal(std::string_view tag) const { return Leitor.LerMoeda(tag); }
 
 bool TNFeR::LerDocumento() {
   Leitor.GrupoIgualArquivo();
@@ -92,6 +84,16 @@ bool TNFeR::LerDocumento() {
   if (versao == -1) throw Erro("Não encontrei o atributo: versao");
 
   NFe.infNFe.ID = IdSemPrefixo(id);
+
+  // The item section is cut out now: the reads before the items then skip
+  // it, as its copy without line breaks tells which tags it holds.
+  separador_ = std::make_unique<leitura::SeparadorDeItens>(Leitor.Arquivo());
+  if (separador_->Fim() > separador_->Inicio()) {
+    secao_ = TLeitor::Compartilhar(separador_->Secao(), 0, separador_->Secao()->size());
+    Leitor.DefinirRegiaoResumida(separador_->Inicio(), separador_->Fim(), secao_);
+  } else {
+    separador_.reset();
+  }
 
   LerIdentificacao();
   LerEmitenteEDestinatario();

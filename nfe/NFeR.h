@@ -8,17 +8,26 @@
 // present group a missing tag reads as empty, zero or the zero date, and an
 // unknown code as its table's fallback value.
 
+#include <memory>
+
 #include "nfe/Leitor.h"
 #include "nfe/Localidade.h"
 #include "nfe/NFe.h"
 
 namespace nfe {
 
+namespace leitura {
+class SeparadorDeItens;
+}
+
 class TNFeR {
  public:
   // Reads into `nfe`, which must outlive the reader; decimals are read with
   // the decimal separator of `localidade`.
   explicit TNFeR(TNFe& nfe, const Localidade& localidade = Localidade::Sistema());
+  ~TNFeR();
+  TNFeR(const TNFeR&) = delete;
+  TNFeR& operator=(const TNFeR&) = delete;
 
   // The caller puts the document's text into Leitor before calling
   // LerDocumento.
@@ -55,6 +64,8 @@ class TNFeR {
   bool Versao3() const { return NFe.infNFe.Versao() >= 3.0; }
 
   Localidade localidade_;
+  std::unique_ptr<leitura::SeparadorDeItens> separador_;  // the items, cut out before the first read
+  TLeitor::TextoCompartilhado secao_;                     // their section, shared by the item reads
   char aspas_ = '"';  // the quote character of the document's "versao"
 };
 

@@ -1,10 +1,12 @@
 // The items of a document ("det" with product and taxes).
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "nfe/Erro.h"
 #include "nfe/NFeR.h"
 #include "nfe/NFeRInterno.h"
+#include "nfe/TextoXML.h"
 
 namespace nfe {
 namespace {
@@ -43,44 +45,85 @@ namespace leitura {
 // the section then reads, for every later search, as removing the item would
 // leave it, without copying the rest of the section for every item.
 SeparadorDeItens::SeparadorDeItens(std::string_view documento) {
-  const std::size_t inicio = documento.find(kInicioItem);
-  const std::size_t total = documento.find("<total");
-  if (inicio == std::string_view::npos || total == std::string_view::npos || inicio > total) return;
-  secao_.reserve(total - inicio);
-  for (std::size_t i = inicio; i < total;) {
-    if (documento[i] == '\r' && i + 1 < total && documento[i + 1] == '\n') {
-      i += 2;
-    } else {
-      secao_ += documento[i++];
+  auto secao = std::make_shared<std::string>();
+  const std::size_t inicio = Buscar(documento, kInicioItem);
+  const std::size_t total = Buscar(documento, "<total");
+  if (inicio != std::string_view::npos && total != std::string_view::npos && inicio < total) {
+    inicio_ = inicio;
+    fim_ = total;
+    const std::string_view trecho = documento.substr(inicio, total - inicio);
+    secao->reserve(trecho.size());
+    std::size_t i = 0;
+    for (std::size_t p; (p = Buscar(trecho, "\r\n", i)) != std::string_view::npos; i = p + 2) {
+      secao->append(trecho, i, p - i);
     }
+    secao->append(trecho, i);
   }
+  secao_ = std::move(secao);
 }
 
-std::optional<std::string> SeparadorDeItens::Proximo() {
-  const std::size_t a = secao_.find(kInicioItem, comeco_);
-  const std::size_t b = secao_.find(kFimItem, comeco_);
+char SeparadorDeItens::Em(std::size_t i) const {
+  return i < cauda_.size() ? cauda_[i] : (*secao_)[comeco_ + i - cauda_.size()];
+}
+
+std::string SeparadorDeItens::Trecho(std::size_t de, std::size_t ate) const {
+  std::string r;
+  r.reserve(ate - de);
+  for (std::size_t i = de; i < ate; ++i) r += Em(i);
+  return r;
+}
+
+std::size_t SeparadorDeItens::Achar(std::string_view padrao) const {
+  const std::size_t tamanho = cauda_.size() + (secao_->size() - comeco_);
+  // Starting among the carried characters (only after an odd text).
+  for (std::size_t i = 0; i < cauda_.size() && i + padrao.size() <= tamanho; ++i) {
+    std::size_t k = 0;
+    while (k < padrao.size() && Em(i + k) == padrao[k]) ++k;
+    if (k == padrao.size()) return i;
+  }
+  const std::size_t p = Buscar(*secao_, padrao, comeco_);
+  return p == std::string_view::npos ? p : cauda_.size() + (p - comeco_);
+}
+
+std::optional<SeparadorDeItens::Item> SeparadorDeItens::Proximo() {
+  const std::size_t a = Achar(kInicioItem);
+  const std::size_t b = Achar(kFimItem);
   if (a == std::string::npos || b == std::string::npos || b < a) return std::nullopt;
-  const std::size_t fimItem = b + kFimItem.size();
-  std::string item = secao_.substr(a, fimItem - a);
-  const std::size_t cauda = std::min(kCauda, a - comeco_);
-  std::memmove(secao_.data() + fimItem - cauda, secao_.data() + a - cauda, cauda);
-  comeco_ = fimItem - cauda;
+  const std::size_t fimItem = b + kFimItem.size();  // past the carried characters: an item is longer
+  Item item;
+  if (a >= cauda_.size()) {
+    item.inicio = comeco_ + a - cauda_.size();
+    item.fim = comeco_ + fimItem - cauda_.size();
+  } else {
+    item.copia = Trecho(a, fimItem);
+  }
+  // Removing the item leaves the characters before it next to those after it.
+  const std::size_t k = std::min(kCauda, a);
+  std::string cauda = Trecho(a - k, a);
+  comeco_ += fimItem - cauda_.size();
+  cauda_ = std::move(cauda);
   return item;
 }
 
 }  // namespace leitura
 
-// Each item is first isolated as a text of its own ("Item " followed by the
-// item), so that no search of one item can reach into the next.
+// Each item is first isolated as a text of its own, so that no search of one
+// item can reach into the next. (Before the item the reader's text used to
+// carry a label, "Item "; it holds no '<' and no search ever sees it, so it
+// is left out.)
 void TNFeR::LerItens() {
-  leitura::SeparadorDeItens separador(Leitor.Arquivo());
+  if (!separador_) return;
   ArquivoRestaurado restaurar(Leitor);
   for (int i = 0;; ++i) {
-    std::optional<std::string> item = separador.Proximo();
+    std::optional<leitura::SeparadorDeItens::Item> item = separador_->Proximo();
     if (!item) break;
-    Leitor.DefinirArquivo("Item " + *item);
+    if (item->copia) {
+      Leitor.DefinirArquivo(std::move(*item->copia));
+    } else {
+      Leitor.DefinirArquivo(secao_, item->inicio, item->fim - item->inicio);
+    }
 
-    const std::string_view c = Leitor.Arquivo().substr(5);
+    const std::string_view c = Leitor.Arquivo();
     const std::size_t depoisAspas = c.find("nItem=") + 7;
     std::string_view numero;
     if (depoisAspas <= c.size()) {

@@ -1,6 +1,7 @@
 #include "nfe/TextoXML.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,25 @@ bool IguaisSemCaixa(std::string_view a, std::string_view b) {
 }
 
 bool Espaco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// utf8::Valido, skipping plain ASCII eight bytes at a time: a file is
+// mostly ASCII.
+bool Utf8Valido(std::string_view t) {
+  std::size_t i = 0;
+  while (i < t.size()) {
+    std::uint64_t bloco;
+    if (i + 8 <= t.size() && (std::memcpy(&bloco, t.data() + i, 8), (bloco & 0x8080808080808080ULL) == 0)) {
+      i += 8;
+    } else if (static_cast<unsigned char>(t[i]) < 0x80) {
+      ++i;
+    } else {
+      const utf8::Caractere c = utf8::Ler(t, i);
+      if (!c.valido) return false;
+      i += c.bytes;
+    }
+  }
+  return true;
+}
 
 std::string Prefixo(std::string_view nomeArquivo) { return "Arquivo " + std::string(nomeArquivo) + ": "; }
 
@@ -77,7 +97,11 @@ std::string LerBytes(const std::string& caminho) {
   return bytes;
 }
 
-std::string DecodificarXML(std::string_view bytes, std::string_view nomeArquivo) {
+namespace {
+
+// The UTF-8 text of the bytes: a view of them when they are UTF-8 already,
+// else the decoded text kept in `convertido`.
+std::string_view Decodificado(std::string_view bytes, std::string_view nomeArquivo, std::string& convertido) {
   const auto comeca = [&bytes](std::string_view marca) { return bytes.substr(0, marca.size()) == marca; };
   if (comeca("\xEF\xBB\xBF")) {
     bytes.remove_prefix(3);
@@ -86,12 +110,12 @@ std::string DecodificarXML(std::string_view bytes, std::string_view nomeArquivo)
     throw Erro(Prefixo(nomeArquivo) + "codificação UTF-16 ou UTF-32 não suportada");
   } else {
     switch (Escolher(CodificacaoDeclarada(bytes), nomeArquivo)) {
-      case Codificacao::latin1: return utf8::DeLatin1(bytes);
-      case Codificacao::windows1252: return utf8::DeWindows1252(bytes);
+      case Codificacao::latin1: return convertido = utf8::DeLatin1(bytes);
+      case Codificacao::windows1252: return convertido = utf8::DeWindows1252(bytes);
       case Codificacao::utf8: break;
     }
   }
-  if (!utf8::Valido(bytes)) {
+  if (!Utf8Valido(bytes)) {
     std::size_t posicao = 0;
     for (auto it = utf8::Caracteres(bytes).begin(); it != utf8::Caracteres(bytes).end(); ++it) {
       if (!it->valido) {
@@ -102,27 +126,88 @@ std::string DecodificarXML(std::string_view bytes, std::string_view nomeArquivo)
     throw Erro(Prefixo(nomeArquivo) + "o texto não é UTF-8 válido (byte " + std::to_string(posicao + 1) +
                "); declare a codificação do arquivo no cabeçalho XML");
   }
-  return std::string(bytes);
+  return bytes;
+}
+
+}  // namespace
+
+std::string DecodificarXML(std::string_view bytes, std::string_view nomeArquivo) {
+  std::string convertido;
+  return std::string(Decodificado(bytes, nomeArquivo, convertido));
+}
+
+std::string TextoDoArquivo(std::string_view bytes, std::string_view nomeArquivo) {
+  std::string convertido;
+  return JuntarLinhas(Decodificado(bytes, nomeArquivo, convertido));
 }
 
 std::string JuntarLinhas(std::string_view texto) {
   std::string r;
   r.reserve(texto.size() + texto.size() / 32 + 2);
-  std::size_t i = 0;
-  const std::size_t n = texto.size();
-  while (i < n) {
-    std::size_t j = i;
-    while (j < n && texto[j] != '\r' && texto[j] != '\n') ++j;
-    r.append(texto.data() + i, j - i);
+  const char* p = texto.data();
+  const char* const fim = p + texto.size();
+  while (p < fim) {
+    // The next line break: the first CR or LF.
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fim - p)));
+    const char* corte = lf != nullptr ? lf : fim;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(corte - p)));
+    if (cr != nullptr) corte = cr;
+    r.append(p, static_cast<std::size_t>(corte - p));
     r += "\r\n";
-    if (j < n && texto[j] == '\r' && j + 1 < n && texto[j + 1] == '\n') ++j;
-    i = j + 1;
+    if (corte < fim && *corte == '\r' && corte + 1 < fim && corte[1] == '\n') ++corte;
+    p = corte + 1;
   }
   return r;
 }
 
-std::string LerTextoXML(const std::string& caminho) {
-  return JuntarLinhas(DecodificarXML(LerBytes(caminho), caminho));
+namespace {
+
+// The pattern at p, its first character already matched. Patterns are short.
+bool Confere(const char* p, std::string_view padrao) {
+  for (std::size_t i = 1; i < padrao.size(); ++i) {
+    if (p[i] != padrao[i]) return false;
+  }
+  return true;
 }
+
+}  // namespace
+
+// Finds the pattern's first character eight bytes at a time and compares the
+// rest there: cheap however often that character occurs.
+std::size_t Buscar(std::string_view texto, std::string_view padrao, std::size_t desde) {
+  if (desde > texto.size()) return std::string_view::npos;
+  if (padrao.empty()) return desde;
+  if (texto.size() - desde < padrao.size()) return std::string_view::npos;
+  constexpr std::uint64_t kUns = 0x0101010101010101ULL, kAltos = 0x8080808080808080ULL;
+  const std::uint64_t alvo = kUns * static_cast<unsigned char>(padrao[0]);
+  const char* p = texto.data() + desde;
+  const char* const ultimo = texto.data() + texto.size() - padrao.size();  // last possible start
+  while (p <= ultimo) {
+    if (ultimo - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      w ^= alvo;
+      std::uint64_t zeros = (w - kUns) & ~w & kAltos;
+      if (zeros == 0) {
+        p += 8;
+        continue;
+      }
+      // Candidates in this word, in order (a borrow can only mark a byte
+      // after a true match, which is checked first).
+      while (zeros != 0) {
+        const char* c = p + (__builtin_ctzll(zeros) >> 3);
+        if (Confere(c, padrao)) return static_cast<std::size_t>(c - texto.data());
+        zeros &= zeros - 1;
+      }
+      p += 8;
+    } else {
+      if (*p == padrao[0] && Confere(p, padrao)) return static_cast<std::size_t>(p - texto.data());
+      ++p;
+    }
+  }
+  return std::string_view::npos;
+}
+
+std::string LerTextoXML(const std::string& caminho) { return TextoDoArquivo(LerBytes(caminho), caminho); }
 
 }  // namespace nfe

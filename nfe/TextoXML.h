@@ -26,7 +26,15 @@ std::string DecodificarXML(std::string_view bytes, std::string_view nomeArquivo)
 // line followed by CR LF. An empty text stays empty.
 std::string JuntarLinhas(std::string_view texto);
 
-// LerBytes, DecodificarXML and JuntarLinhas.
+// JuntarLinhas(DecodificarXML(bytes, nomeArquivo)), copying the text once.
+std::string TextoDoArquivo(std::string_view bytes, std::string_view nomeArquivo);
+
+// Position of the first `padrao` in `texto` at or after `desde`, or npos.
+// A fast literal search (the text's '<' are too frequent for a search that
+// stops at every first character).
+std::size_t Buscar(std::string_view texto, std::string_view padrao, std::size_t desde = 0);
+
+// LerBytes and TextoDoArquivo.
 std::string LerTextoXML(const std::string& caminho);
 
 }  // namespace nfe

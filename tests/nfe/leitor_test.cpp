@@ -10,6 +10,7 @@
 
 #include "nfe/Erro.h"
 #include "nfe/Leitor.h"
+#include "nfe/NFeRInterno.h"
 #include "nfe/TextoXML.h"
 
 using nfe::TLeitor;
@@ -251,7 +252,19 @@ TEST(TLeitor, IgualABuscaLiteralEmCopias) {
                                           "PIS",   "ICMSTot", "infNFe", "nfeProc"};
   auto escolher = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
   for (const std::string& t : textos) {
-    TLeitor l = Com(t);
+    // Read as a piece of a larger shared text, and with a region told to the
+    // reader through its copy without CR LF pairs (which holds every tag it
+    // holds, and maybe more).
+    TLeitor l(Brasil());
+    auto maior = std::make_shared<const std::string>("<ide>" + t + "</ide>");
+    l.DefinirArquivo(TLeitor::Compartilhar(maior, 2, t.size() + 6), 3, t.size());
+    ASSERT_EQ(l.Arquivo(), t);
+    if (escolher(3) != 0 && !t.empty()) {
+      const std::size_t a = escolher(t.size()), b = a + escolher(t.size() - a) + 1;
+      std::string resumo = t.substr(a, b - a);
+      for (std::size_t p; (p = resumo.find("\r\n")) != std::string::npos;) resumo.erase(p, 2);
+      l.DefinirRegiaoResumida(a, b, TLeitor::Compartilhar(std::make_shared<const std::string>(resumo), 0, resumo.size()));
+    }
     Literal ref;
     ref.arquivo = t;
     for (int op = 0; op < 250; ++op) {
@@ -267,5 +280,62 @@ TEST(TLeitor, IgualABuscaLiteralEmCopias) {
         ASSERT_EQ(l.Conteudo(tag), ref.Conteudo(tag)) << tag;
       }
     }
+  }
+}
+
+namespace {
+
+// The items cut as the rules state it: the section copied without its CR LF
+// pairs, each item taken from its first "<det nItem=" through its first
+// "</det>" and then its first occurrence removed from the section.
+std::vector<std::string> ItensLiteral(const std::string& doc) {
+  const auto a = doc.find("<det nItem="), t = doc.find("<total");
+  if (a == std::string::npos || t == std::string::npos || a > t) return {};
+  std::string s;  // every CR LF pair removed, left to right, without looking again
+  for (std::size_t i = a; i < t; ++i) {
+    if (doc[i] == '\r' && i + 1 < t && doc[i + 1] == '\n') {
+      ++i;
+    } else {
+      s += doc[i];
+    }
+  }
+  std::vector<std::string> itens;
+  for (;;) {
+    const auto i = s.find("<det nItem="), f = s.find("</det>");
+    // 1-based positions as the original's Copy takes them; 0 when absent.
+    const long pi = i == std::string::npos ? 0 : static_cast<long>(i) + 1;
+    const long pf = f == std::string::npos ? 0 : static_cast<long>(f) + 1;
+    const long tam = pf - pi + 6;
+    const std::string c = tam <= 0 ? "" : s.substr(static_cast<std::size_t>(std::max(pi, 1L) - 1), static_cast<std::size_t>(tam));
+    if (c.find("<det nItem=") == std::string::npos) break;
+    itens.push_back(c);
+    s.erase(s.find(c), c.size());
+  }
+  return itens;
+}
+
+}  // namespace
+
+TEST(SeparadorDeItens, IgualAoCorteLiteral) {
+  const std::vector<std::string> pecas = {"<det nItem=\"1\">", "</det>", "\r\n", "\r", "\n", "<det", " nItem=",
+                                          "</de", "t>", "x", "<", "<total>", "<det nItem=", "</d", "et>", "<prod/>"};
+  std::mt19937 rng(7);
+  std::vector<std::string> textos = {LerFixture("v200_m55_proc_15items_dup_nItem.xml"),
+                                     "<det nItem=\"1\"><det nItem=\"2\"></det>x</det><total>",
+                                     "<det<det nItem=\"1\"></det> nItem=\"2\"></det><total>",
+                                     "<det nItem=\"1\"></de\r\nt><det nItem=\"2\"></det><total>"};
+  for (int k = 0; k < 3000; ++k) {
+    std::string t;
+    const int n = std::uniform_int_distribution<int>(0, 40)(rng);
+    for (int i = 0; i < n; ++i) t += pecas[std::uniform_int_distribution<std::size_t>(0, pecas.size() - 1)(rng)];
+    textos.push_back(t + (k % 2 ? "<total>" : ""));
+  }
+  for (const std::string& t : textos) {
+    nfe::leitura::SeparadorDeItens separador(t);
+    std::vector<std::string> itens;
+    while (auto item = separador.Proximo()) {
+      itens.push_back(item->copia ? *item->copia : separador.Secao()->substr(item->inicio, item->fim - item->inicio));
+    }
+    ASSERT_EQ(itens, ItensLiteral(t)) << ::testing::PrintToString(t);
   }
 }

@@ -1,0 +1,59 @@
+// Loading an NF-e text of 10, 99 and 990 items, next to libxml2 parsing the
+// same text into a tree. Loading must stay linear in the size of the file
+// (990 items at most 11 times 99 items) and beat the tree parse.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "nfe/NFeNotasFiscais.h"
+#include "nfe/TextoXML.h"
+
+namespace {
+
+// The fixture with its items replaced by `itens` copies of its first item.
+std::string NotaComItens(int itens) {
+  static const std::string base =
+      nfe::LerBytes(std::string(KORVANE_FIXTURES) + "/v400_m55_proc_41items_ipi_12dup.xml");
+  const std::size_t inicio = base.find("<det nItem=");
+  const std::size_t fimPrimeiro = base.find("</det>", inicio) + 6;
+  const std::size_t fimUltimo = base.rfind("</det>") + 6;
+  if (inicio == std::string::npos || fimUltimo < fimPrimeiro) throw std::runtime_error("fixture sem itens");
+  const std::string item = base.substr(inicio, fimPrimeiro - inicio);
+  const std::size_t aspas = item.find('"', 12);  // the closing quote of nItem
+  std::string texto = base.substr(0, inicio);
+  for (int i = 1; i <= itens; ++i) {
+    texto += "<det nItem=\"" + std::to_string(i) + item.substr(aspas);
+  }
+  return texto + base.substr(fimUltimo);
+}
+
+void BM_Carregar(benchmark::State& state) {
+  const int itens = static_cast<int>(state.range(0));
+  const std::string texto = NotaComItens(itens);
+  for (auto _ : state) {
+    nfe::TComponenteNFe componente(nfe::Localidade::Brasileira());
+    componente.NotasFiscais.CarregarDeTexto(texto, "bench.xml");
+    if (componente.NotasFiscais[0].NFe.Det.Count() != itens) state.SkipWithError("itens lidos errados");
+    benchmark::DoNotOptimize(componente);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(texto.size()));
+}
+
+void BM_Libxml2(benchmark::State& state) {
+  const std::string texto = NotaComItens(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    xmlDocPtr doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), "bench.xml", nullptr, XML_PARSE_NONET);
+    if (doc == nullptr) state.SkipWithError("libxml2 recusou o texto");
+    xmlFreeDoc(doc);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(texto.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Carregar)->Arg(10)->Arg(99)->Arg(990)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Libxml2)->Arg(10)->Arg(99)->Arg(990)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
