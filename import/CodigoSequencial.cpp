@@ -1,0 +1,45 @@
+#include "import/CodigoSequencial.h"
+
+#include "app/Conexao.h"
+#include "import/Formatos.h"
+
+namespace importacao {
+
+std::string Procura_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabela& alvo, int largura) {
+  const std::string kind(tipo);
+  mestre.SetIndexFieldNames("MST_CADS");
+  alvo.SetIndexFieldNames("CODIGO");
+  constexpr int kTentativas = 5;
+  for (int tentativa = 1;; ++tentativa) {
+    try {
+      if (!mestre.FindKey({kind})) {
+        // A kind never counted before starts at 1; no other kind's counter
+        // is touched.
+        mestre.Append();
+        mestre.FieldByName("MST_CADS").SetAsString(kind);
+        mestre.FieldByName("MST_PROX").SetAsInteger(1);
+        mestre.Post();
+      }
+      mestre.Edit();
+      std::int64_t n = mestre.FieldByName("MST_PROX").AsInteger();
+      std::string candidato;
+      for (;;) {
+        candidato = ZerosAEsquerda(std::to_string(n), static_cast<std::size_t>(largura));
+        if (!alvo.FindKey({candidato})) break;
+        ++n;
+      }
+      mestre.FieldByName("MST_PROX").SetAsInteger(n + 1);
+      mestre.Post();
+      return candidato;
+    } catch (const app::ErroRegistroAlterado&) {
+      if (mestre.State() != app::EstadoConjunto::Navegando) mestre.Cancel();
+      if (tentativa >= kTentativas) throw;
+      mestre.Refresh();
+    } catch (...) {
+      if (mestre.Active() && mestre.State() != app::EstadoConjunto::Navegando) mestre.Cancel();
+      throw;
+    }
+  }
+}
+
+}  // namespace importacao

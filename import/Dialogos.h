@@ -1,0 +1,110 @@
+#pragma once
+// The two dialogs of the commit that work on the data module's datasets:
+// "Cadastro Produto Novo" (the product just created or updated, with its tax
+// row) and "Confirmação Preço Venda" (the cost just computed and the sales
+// price). Each object serves one showing; the window calls its operations as
+// the operator acts, and whatever is typed stays in the pending edits of
+// Produtos and Trib for the caller to store.
+
+#include <string>
+#include <string_view>
+
+#include "app/Dm.h"
+#include "import/Operador.h"
+#include "import/RegrasDialogos.h"
+
+namespace importacao {
+
+// The lookup fields of "Cadastro Produto Novo".
+enum class CampoLookup { Fornecedor, Grupo };
+
+class DialogoCadastraProduto {
+ public:
+  static constexpr std::string_view kTitulo = "Cadastro Produto Novo";
+
+  // `fornecedorInformado` is the import window's FornecedorInformado.
+  DialogoCadastraProduto(app::TDm& dm, Operador& operador, std::string& fornecedorInformado)
+      : dm_(dm), operador_(operador), fornecedorInformado_(fornecedorInformado) {}
+
+  // On show: a supplier confirmed earlier in this commit replaces the one the
+  // commit put into FORNECEDOR; the focus goes to "Grupo".
+  void AoMostrar();
+
+  // Leaving "Grupo" with `texto` typed: empty stays empty; otherwise the
+  // padded code (000012 for 12) goes into GRUPO and must name a group, else
+  // "Grupo Não Cadastrado!" is shown and the focus returns to the field.
+  // Returns false when the field keeps the focus.
+  bool SairGrupo(std::string_view texto);
+  // Leaving "Fornecedor": always padded (empty gives 000000), then as above
+  // with "Fornecedor Não Cadastrado!".
+  bool SairFornecedor(std::string_view texto);
+
+  // "Situação ICMS" changed to `item`; applied only while Trib is being
+  // edited or inserted.
+  void MudarSituacaoICMS(std::string_view item);
+
+  // F2 in a lookup field makes its list drop down as the operator types;
+  // closing the list switches that off. Opening a list orders the groups by
+  // DESCRICAO and the suppliers by NOME.
+  void TeclaF2(CampoLookup campo);
+  void ListaAberta(CampoLookup campo);
+  void ListaFechada(CampoLookup campo);
+  bool AbreListaAoDigitar(CampoLookup campo) const;
+
+  // "&Continuar (F5)": the "Fornecedor" field's text becomes
+  // FornecedorInformado and the window closes.
+  void Continuar();
+  // F5 anywhere is "Continuar"; returns true when the key was used.
+  bool Tecla(int codigo);
+  // The close box closes without touching FornecedorInformado.
+  void FecharPelaCaixa() { fechado_ = true; }
+
+  // Text shown by a lookup field (the bound field of Produtos).
+  std::string TextoFornecedor() const;
+  std::string TextoGrupo() const;
+  bool Fechado() const { return fechado_; }
+  std::string_view Foco() const { return foco_; }
+
+ private:
+  app::TDm& dm_;
+  Operador& operador_;
+  std::string& fornecedorInformado_;
+  bool fechado_ = false;
+  bool listaAutoFornecedor_ = false;
+  bool listaAutoGrupo_ = false;
+  std::string_view foco_;
+};
+
+class DialogoConfirmaPreco {
+ public:
+  static constexpr std::string_view kTitulo = "Confirmação Preço Venda";
+
+  explicit DialogoConfirmaPreco(app::TDm& dm) : dm_(dm) {}
+
+  // On show the suggested price is computed and the focus goes to the margin.
+  void AoMostrar();
+  // Leaving the margin field recomputes the suggested price.
+  void SairMargem() { Recalcular(); }
+  // The suggested price as shown: "0,00" until a positive margin gives one,
+  // then cost + cost x margin / 100 as "#####0.00".
+  const std::string& Sugerido() const { return sugerido_; }
+  // F5 copies the shown suggestion into PRECO_VEND; returns true when used.
+  bool Tecla(int codigo);
+  // A character typed into the sales price field: "." becomes the locale's
+  // decimal mark ("," in Brazil).
+  char TeclaPrecoVenda(char c) const;
+  // "Continuar" and the close box both close; the pending edit stays.
+  void Continuar() { fechado_ = true; }
+  void FecharPelaCaixa() { fechado_ = true; }
+  bool Fechado() const { return fechado_; }
+  std::string_view Foco() const { return foco_; }
+
+ private:
+  void Recalcular();
+  app::TDm& dm_;
+  std::string sugerido_ = "0,00";
+  bool fechado_ = false;
+  std::string_view foco_;
+};
+
+}  // namespace importacao

@@ -1,0 +1,139 @@
+#include "import/EstoqueCusto.h"
+
+#include <string>
+
+#include "import/Custos.h"
+#include "nfe/Erro.h"
+
+namespace importacao {
+namespace {
+
+double F(app::ConjuntoDados& d, std::string_view campo) { return d.FieldByName(campo).AsFloat(); }
+
+// PERC_ICM of the current product's tax row (0 when it has none).
+double PercIcmDoProduto(app::TDm& dm) {
+  if (dm.Trib.IsEmpty()) return 0;
+  return F(dm.Trib, "PERC_ICM");
+}
+
+}  // namespace
+
+void Mvto_Produto(app::TDm& dm, std::string_view sinal, std::string_view digitoCFOP, nfe::DataHora data,
+                  std::string_view codigo, double quantidade) {
+  auto& prod = dm.Produtos;
+  auto& mvto = dm.MvtoProduto;
+  const std::string cod(codigo);
+  // A stale code must not book the quantity onto whatever product is current.
+  if (!prod.Locate("CODIGO", app::Valor(cod))) throw nfe::Erro("Produto não cadastrado: " + cod);
+
+  const bool saida = digitoCFOP == "5" || digitoCFOP == "6";
+  const bool menos = sinal == "-";
+  const double saldo = F(prod, "SALDO_ATU");
+  prod.Edit();
+  prod.FieldByName("SALDO_ATU").SetAsFloat(menos == saida ? saldo + quantidade : saldo - quantidade);
+  prod.Post();
+
+  const nfe::DataHora dia = data.SoData();
+  double entrada = 0;
+  double saidas = 0;
+  if (mvto.Locate("DATA", app::Valor(dia))) {
+    entrada = F(mvto, "ENTRADA");
+    saidas = F(mvto, "SAIDA");
+    mvto.Edit();
+  } else {
+    mvto.Append();
+    mvto.FieldByName("DATA").SetAsDateTime(dia);
+    mvto.FieldByName("PRODUTO").SetAsString(cod);
+    mvto.FieldByName("AUXILIAR").SetAsString("S");
+  }
+  if (saida) saidas = menos ? saidas - quantidade : saidas + quantidade;
+  else entrada = menos ? entrada - quantidade : entrada + quantidade;
+  mvto.FieldByName("ENTRADA").SetAsFloat(entrada);
+  mvto.FieldByName("SAIDA").SetAsFloat(saidas);
+  mvto.FieldByName("SALDO").SetAsFloat(entrada - saidas);
+  mvto.FieldByName("AUXILIAR").SetAsString("S");
+  mvto.Post();
+
+  // Running balance from the row before the changed one, in date order.
+  double inicial = 0;
+  mvto.Prior();
+  if (!mvto.Bof()) {
+    inicial = F(mvto, "SALDO");
+    mvto.Next();
+  }
+  while (!mvto.Eof()) {
+    const double s = inicial + F(mvto, "ENTRADA") - F(mvto, "SAIDA");
+    mvto.Edit();
+    mvto.FieldByName("SALDO").SetAsFloat(s);
+    mvto.Post();
+    inicial = s;
+    mvto.Next();
+  }
+}
+
+void CalculaCustoEntrada(app::TDm& dm, Operador& operador) {
+  auto& item = dm.ComprasItem;
+  auto& cab = dm.Compras;
+  auto& prod = dm.Produtos;
+  DadosCustoEntrada d;
+  d.vlUnitario = F(item, "VL_UNITARIO");
+  d.quantidade = F(item, "QUANTIDADE");
+  d.totNota = F(cab, "TOT_NOTA");
+  d.vlrFrete = F(cab, "VLR_FRETE");
+  d.percDesc = F(item, "PERC_DESC");
+  d.percAcre = F(item, "PERC_ACRE");
+  d.vlIpi = F(item, "VL_IPI");
+  d.ipiIsent = F(cab, "IPI_ISENT");
+  d.ipiOutra = F(cab, "IPI_OUTRA");
+  d.percIcms = F(item, "PERC_ICMS");
+  d.percIcmTrib = PercIcmDoProduto(dm);
+  d.valorSt = F(item, "VALOR_ST");
+  const std::string nome = prod.FieldByName("NOME").AsString();
+  const CustoEntrada c = CalcularCustoEntrada(d, [&] {
+    return operador.PerguntaSimNao("Aplicar Difença de Aliquota ao Preço de Custo? \r" + nome);
+  });
+  prod.Edit();
+  prod.FieldByName("PRECO_CUST").SetAsFloat(c.precoCust);
+  prod.FieldByName("CUSTO_REAL").SetAsFloat(c.custoReal);
+}
+
+void CalculaCM(app::TDm& dm) {
+  auto& item = dm.ComprasItem;
+  auto& cab = dm.Compras;
+  auto& prod = dm.Produtos;
+  const bool insc = dm.Parametros.FieldByName("INSC_MUNICIPAL").AsString() == "True";
+  for (item.First(); !item.Eof(); item.Next()) {
+    const std::string codigo = item.FieldByName("COD_PRODUTO").AsString();
+    if (!prod.Locate("CODIGO", app::Valor(codigo))) continue;
+    DadosCustoMedio d;
+    d.saldoAtu = F(prod, "SALDO_ATU");
+    d.quantidade = F(item, "QUANTIDADE");
+    d.custoMini = F(prod, "CUSTO_MINI");
+    d.custoMedio = F(prod, "CUSTO_MEDIO");
+    d.precoCust = F(prod, "PRECO_CUST");
+    d.custoReal = F(prod, "CUSTO_REAL");
+    const std::string fornecedor = item.FieldByName("COD_FORNEC").AsString();
+    d.fornecedorEncontrado = !dm.Fornecedores.Lookup("CODIGO", {app::Valor(fornecedor)}, "CODIGO").Nulo();
+    d.vlUnitario = F(item, "VL_UNITARIO");
+    d.vlTotal = F(item, "VL_TOTAL");
+    d.percDesc = F(item, "PERC_DESC");
+    d.percAcre = F(item, "PERC_ACRE");
+    d.percIcms = F(item, "PERC_ICMS");
+    d.valorSt = F(item, "VALOR_ST");
+    d.totNota = F(cab, "TOT_NOTA");
+    d.vlrFrete = F(cab, "VLR_FRETE");
+    d.ipiIsent = F(cab, "IPI_ISENT");
+    d.ipiOutra = F(cab, "IPI_OUTRA");
+    d.percIcmTrib = PercIcmDoProduto(dm);
+    d.inscMunicipalTrue = insc;
+    const auto r = CalcularCustoMedio(d);
+    if (!r) continue;
+    prod.Edit();
+    prod.FieldByName("CUSTO_MINI").SetAsFloat(r->custoMini);
+    prod.FieldByName("CUSTO_MEDIO").SetAsFloat(r->custoMedio);
+    prod.FieldByName("CUSTO_REAL").SetAsFloat(r->custoReal);
+    prod.Post();
+  }
+}
+
+}  // namespace importacao

@@ -1,0 +1,103 @@
+#include "import/Staging.h"
+
+#include <string>
+
+#include "import/LeiauteStaging.h"
+#include "nfe/Erro.h"
+
+namespace importacao {
+namespace {
+
+void DefinirParametros(app::Consulta& q, const LinhaStaging& linha, std::span<const ColunaStaging> colunas) {
+  for (const auto& c : colunas) {
+    auto p = q.ParamByName(c.nome);
+    const ValorColuna* v = linha.Valor(c.nome);
+    if (c.tipo == TipoColuna::Real) {
+      const double* d = v ? std::get_if<double>(v) : nullptr;
+      p.SetAsFloat(d ? *d : 0.0);
+    } else {
+      const std::string* t = v ? std::get_if<std::string>(v) : nullptr;
+      p.SetAsString(t ? *t : std::string());
+    }
+  }
+}
+
+}  // namespace
+
+void TabelasStaging::Executar(std::string_view sql) {
+  auto& q = dm_.qryAbreXML;
+  q.Close();
+  q.SQL().clear();
+  q.SetSQL(sql);
+  q.ExecSQL();
+}
+
+void TabelasStaging::Criar() {
+  // A table left by an earlier run (or by another copy of the tool) goes.
+  dm_.ResultadoXML.Close();
+  for (std::string_view sql : {"DROP TABLE IMPORTA_XML", "DROP TABLE PARCELA_XML"}) {
+    try {
+      Executar(sql);
+    } catch (const std::exception&) {
+    }
+  }
+  try {
+    Executar(SqlCriarParcelaXML());
+  } catch (const std::exception&) {
+  }
+  try {
+    Executar(SqlCriarImportaXML());
+  } catch (const std::exception& e) {
+    operador_.Mensagem(e.what());
+  }
+}
+
+void TabelasStaging::Esvaziar() {
+  for (std::string_view sql : {"delete from IMPORTA_XML", "delete from PARCELA_XML"}) {
+    try {
+      Executar(sql);
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+bool TabelasStaging::InserirItem(const LinhaStaging& linha) {
+  auto& q = dm_.qryXML;
+  try {
+    q.Close();
+    // The text stays the same from row to row; setting it once lets the store
+    // keep the prepared statement.
+    static const std::string kSql = SqlInserirItem();
+    if (q.Texto() != kSql) q.SetSQL(kSql);
+    DefinirParametros(q, linha, ColunasImportaXML());
+    q.ExecSQL();
+    return true;
+  } catch (const std::exception& e) {
+    operador_.Erro(std::string("Erro durante a inserção do Registro!\r") + e.what());
+    return false;
+  }
+}
+
+void TabelasStaging::InserirParcela(const LinhaStaging& linha) {
+  auto& q = dm_.qryDuplicata;
+  try {
+    q.Close();
+    static const std::string kSql = SqlInserirParcela();
+    if (q.Texto() != kSql) q.SetSQL(kSql);
+    DefinirParametros(q, linha, ColunasParcelaXML());
+    q.ExecSQL();
+  } catch (const std::exception&) {
+  }
+}
+
+void TabelasStaging::ReabrirConsulta() {
+  auto& q = dm_.qryAbreXML;
+  try {
+    q.Close();
+    q.SetSQL("select * from IMPORTA_XML");
+    q.Open();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace importacao

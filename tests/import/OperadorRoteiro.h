@@ -1,0 +1,83 @@
+#pragma once
+// An operator for tests: records every message and answers questions and
+// dialogs from a script. Without a script each dialog is shown (its on-show
+// rules run) and confirmed, and every question is answered No.
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "import/Dialogos.h"
+#include "import/DialogosSimples.h"
+#include "import/Operador.h"
+
+namespace importacao::teste {
+
+class OperadorRoteiro : public Operador {
+ public:
+  struct Registro {
+    std::string tipo;  // "mensagem", "erro", "aviso", "pergunta"
+    std::string texto;
+  };
+
+  std::vector<Registro> registros;
+  std::deque<bool> respostas;  // answers to PerguntaSimNao, in order (No when empty)
+  std::function<void(DialogoCadastraProduto&)> aoCadastrar;
+  std::function<void(DialogoConfirmaPreco&)> aoConfirmarPreco;
+  std::function<void(DialogoConfirmaImportacao&)> aoConfirmarImportacao;
+  int cadastros = 0;
+  int confirmacoesPreco = 0;
+  int confirmacoesImportacao = 0;
+  int maximoProgresso = -1;
+  int posicaoProgresso = -1;
+  bool progressoVisivel = false;
+  int repinturas = 0;
+  Controle foco = Controle::Nenhum;
+
+  void Mensagem(std::string_view t) override { registros.push_back({"mensagem", std::string(t)}); }
+  void Erro(std::string_view t) override { registros.push_back({"erro", std::string(t)}); }
+  void Aviso(std::string_view t) override { registros.push_back({"aviso", std::string(t)}); }
+  bool PerguntaSimNao(std::string_view t) override {
+    registros.push_back({"pergunta", std::string(t)});
+    if (respostas.empty()) return false;
+    const bool r = respostas.front();
+    respostas.pop_front();
+    return r;
+  }
+  void CadastraProduto(DialogoCadastraProduto& d) override {
+    ++cadastros;
+    d.AoMostrar();
+    if (aoCadastrar) aoCadastrar(d);
+    else d.Continuar();
+  }
+  void ConfirmaPreco(DialogoConfirmaPreco& d) override {
+    ++confirmacoesPreco;
+    d.AoMostrar();
+    if (aoConfirmarPreco) aoConfirmarPreco(d);
+    else d.Continuar();
+  }
+  void ConfirmaImportacao(DialogoConfirmaImportacao& d) override {
+    ++confirmacoesImportacao;
+    if (aoConfirmarImportacao) aoConfirmarImportacao(d);
+    else d.Continuar();
+  }
+  void MensagemErro(DialogoMensagemErro& d) override { d.Tecla(tecla::Enter); }
+  void MostrarProgresso() override { progressoVisivel = true; }
+  void MaximoProgresso(int m) override { maximoProgresso = m; }
+  void PosicaoProgresso(int p) override { posicaoProgresso = p; }
+  void EsconderProgresso() override { progressoVisivel = false; }
+  void Repintar() override { ++repinturas; }
+  void Focar(Controle c) override { foco = c; }
+
+  // Texts of the messages of one kind, in order.
+  std::vector<std::string> Textos(const std::string& tipo) const {
+    std::vector<std::string> r;
+    for (const auto& m : registros) {
+      if (m.tipo == tipo) r.push_back(m.texto);
+    }
+    return r;
+  }
+};
+
+}  // namespace importacao::teste
