@@ -1,0 +1,49 @@
+#pragma once
+// "Importação Nota Fiscal": the list of supplier items with their destination
+// products and quantities (the in-memory `Resultado`), the question
+// "Confirma Importação da Nota Fiscal ?" and the buttons "Continuar (F5)" and
+// "Cancelar". The answer goes to the logic object (the shared flag); the
+// list may be edited, which touches only the in-memory rows.
+
+#include <memory>
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace app {
+class ConjuntoDados;
+}
+namespace importacao {
+class DialogoConfirmaImportacao;
+}
+
+namespace importacao::ui {
+
+class GradeDados;
+class ModeloConjunto;
+
+class TFConfirmaImportacao : public QDialog {
+  Q_OBJECT
+ public:
+  // `resultado` is the data module's confirmation list; both must outlive the window.
+  TFConfirmaImportacao(DialogoConfirmaImportacao& dialogo, app::ConjuntoDados& resultado, QWidget* pai = nullptr);
+  ~TFConfirmaImportacao() override;
+
+  GradeDados* grade() const { return grade_; }
+  QPushButton* continuar() const { return continuar_; }
+  QPushButton* cancelar() const { return cancelar_; }
+
+ protected:
+  void showEvent(QShowEvent* evento) override;
+  void reject() override;  // the close box and Esc
+
+ private:
+  DialogoConfirmaImportacao& dialogo_;
+  std::unique_ptr<ModeloConjunto> modelo_;
+  GradeDados* grade_;
+  QPushButton* continuar_;
+  QPushButton* cancelar_;
+};
+
+}  // namespace importacao::ui
