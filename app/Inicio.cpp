@@ -23,7 +23,9 @@ constexpr const char* kUso =
     "\"host=... dbname=...\"; a senha vem de PGPASSWORD ou ~/.pgpass).\n"
     "OPERADOR é o nome de quem usa o programa (o último argumento).\n"
     "--criar-banco vazio cria as tabelas do sistema; demo cria também uma loja de\n"
-    "demonstração (o banco precisa estar vazio).\n";
+    "demonstração (o banco precisa estar vazio).\n"
+    "--portal-host=, --portal-conteudo=, --portal-http=, --portal-https=, --portal-pasta=\n"
+    "indicam o portal da NF-e e a pasta dos arquivos baixados dele (veja o README).\n";
 
 bool TemTela() {
   if (const char* p = std::getenv("QT_QPA_PLATFORM"); p && *p) return true;
@@ -77,6 +79,7 @@ Argumentos LerArgumentos(const std::vector<std::string>& argumentos, const char*
     if (eh(arg, "--db")) a.banco = valor(i, arg, "--db");
     else if (eh(arg, "--criar-banco")) a.criarBanco = valor(i, arg, "--criar-banco");
     else if (arg == "--help" || arg == "-h") a.ajuda = true;
+    else if (arg.rfind("--portal-", 0) == 0) continue;  // the portal window reads these (portal/ConfiguracaoPortal.h)
     else if (arg.rfind("--", 0) == 0) throw nfe::Erro("Opção desconhecida: " + arg);
     else a.operador = arg;
   }

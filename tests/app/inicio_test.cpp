@@ -30,6 +30,7 @@ TEST(Argumentos, BancoEOperador) {
       {{"Maria"}, nullptr, "korvane.db", "Maria"},
       {{"Maria", "--db", "x.db", "João da Silva"}, "/dados/loja.db", "x.db", "João da Silva"},
       {{"--db=host=srv dbname=loja", "Ana"}, nullptr, "host=srv dbname=loja", "Ana"},
+      {{"--portal-host=127.0.0.1:8080", "Ana", "--portal-pasta=/dados"}, nullptr, "korvane.db", "Ana"},
   };
   for (const auto& c : casos) {
     const auto a = app::LerArgumentos(c.args, c.ambiente);
