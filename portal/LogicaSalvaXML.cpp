@@ -64,6 +64,7 @@ void LogicaSalvaXML::IniciarConsulta() {
   navegador_.LimparCache();
   textoCapturado_.clear();
   tela_.DefinirTextoCapturado("");
+  chaveConsultada_.clear();
   navegador_.Navegar(configuracao_.PaginaConsulta());
 }
 
@@ -184,8 +185,7 @@ void LogicaSalvaXML::GerarESalvarXML() {
     // The copy is named after the key that was submitted: the key field
     // may have been edited meanwhile, and only digits go into the path.
     const std::string chave = chaveConsultada_.empty() ? nfe::ApenasDigitos(tela_.TextoChave()) : chaveConsultada_;
-    const std::string alvo =
-        Utf8(fs::absolute(Caminho(pasta + std::string(kPastaCompras) + "/" + chave + "-nfe.xml")));
+    const std::string alvo = Utf8(fs::absolute(Caminho(pasta + std::string(kPastaCompras) + "/" + chave + "-nfe.xml")));
     CopiarSubstituindo(arquivoXMLGerado_, alvo);
     if (destino_) destino_->EntregarXML(alvo, arquivoXMLGerado_);
   }

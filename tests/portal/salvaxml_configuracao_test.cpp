@@ -28,7 +28,8 @@ TEST(SalvaXMLConfiguracao, EnderecosDoPortalNacional) {
             "http://www.nfe.fazenda.gov.br/portal/consulta.aspx?tipoConsulta=completa&tipoConteudo=XbSeqxE8pl8=");
   EXPECT_EQ(c.PaginaConsultaEscapada(),
             "http://www.nfe.fazenda.gov.br/portal/consulta.aspx?tipoConsulta=completa&tipoConteudo=XbSeqxE8pl8%3d");
-  EXPECT_EQ(c.PaginaResultado(), "http://www.nfe.fazenda.gov.br/portal/consultaCompleta.aspx?tipoConteudo=XbSeqxE8pl8=");
+  EXPECT_EQ(c.PaginaResultado(),
+            "http://www.nfe.fazenda.gov.br/portal/consultaCompleta.aspx?tipoConteudo=XbSeqxE8pl8=");
   EXPECT_EQ(c.PaginaVisualizacao(), "https://www.nfe.fazenda.gov.br/portal/visualizacaoNFe/completa/Default.aspx");
   EXPECT_EQ(c.PaginaImpressao(), "https://www.nfe.fazenda.gov.br/PORTAL/visualizacaoNFe/completa/impressao.aspx");
   EXPECT_EQ(c.PaginaInexistente(), "https://www.nfe.fazenda.gov.br/portal/inexistente_completa.aspx");

@@ -113,9 +113,9 @@ class DestinoFalso : public DestinoXMLPortal {
 class SalvaXMLLogica : public ::testing::Test {
  protected:
   SalvaXMLLogica() {
-    pasta_ = fs::temp_directory_path() /
-             ("salvaxml_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    pasta_ =
+        fs::temp_directory_path() / ("salvaxml_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                     "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(pasta_);
     fs::create_directories(pasta_);
     config_.host = "portal.teste";
@@ -125,10 +125,9 @@ class SalvaXMLLogica : public ::testing::Test {
 
   LogicaSalvaXML& Logica() {
     if (!logica_) {
-      logica_ = std::make_unique<LogicaSalvaXML>(config_, nav_, tela_, &destino_,
-                                                 [this](std::string_view pagina, const std::string& pasta) {
-                                                   return Converter(pagina, pasta);
-                                                 });
+      logica_ = std::make_unique<LogicaSalvaXML>(
+          config_, nav_, tela_, &destino_,
+          [this](std::string_view pagina, const std::string& pasta) { return Converter(pagina, pasta); });
       logica_->IniciarConsulta();
     }
     return *logica_;
@@ -292,7 +291,8 @@ TEST_F(SalvaXMLLogica, PaginaDeResultadoGeraCopiaEEntrega) {
 
   Enviar();
   tela_.chave = "editada depois do envio";
-  nav_.corpo = "<div>Chave de acesso<span>3515</span></div>\n<script>\nfunction x() {}\n</script>\n<p>Número&nbsp;12</p>";
+  nav_.corpo =
+      "<div>Chave de acesso<span>3515</span></div>\n<script>\nfunction x() {}\n</script>\n<p>Número&nbsp;12</p>";
   reg_.eventos.clear();
   Chegar(config_.PaginaResultado());
 
@@ -305,8 +305,8 @@ TEST_F(SalvaXMLLogica, PaginaDeResultadoGeraCopiaEEntrega) {
   EXPECT_EQ(fs::path(destino_.gerado).parent_path(), pasta_);
   // Hand-off, then the window closes, then the import window's timer.
   const std::vector<std::string> fim(reg_.eventos.end() - 5, reg_.eventos.end());
-  EXPECT_EQ(fim, (std::vector<std::string>{"limpar imagem", "xml " + destino_.gerado, "entregar", "fechar",
-                                           "temporizador"}));
+  EXPECT_EQ(
+      fim, (std::vector<std::string>{"limpar imagem", "xml " + destino_.gerado, "entregar", "fechar", "temporizador"}));
   EXPECT_EQ(Logica().Estado(), (Comandos{true, true, false, true}));
 }
 
@@ -347,5 +347,6 @@ TEST_F(SalvaXMLLogica, ImagemDoCaptcha) {
   nav_.documento = true;
   nav_.falharImagem = true;
   Logica().MostrarImagem();
-  EXPECT_EQ(reg_.eventos, (std::vector<std::string>{"caixa Erro ao carregar imagem,\nVisualize a imagem pelo Site ...."}));
+  EXPECT_EQ(reg_.eventos,
+            (std::vector<std::string>{"caixa Erro ao carregar imagem,\nVisualize a imagem pelo Site ...."}));
 }

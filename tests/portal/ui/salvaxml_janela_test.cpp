@@ -1,0 +1,148 @@
+// The portal window in the real embedded browser against the test portal:
+// the captcha picture, a wrong answer, a new query, the key typed with
+// punctuation, "Salvar XML", the XML in "XML Compras" and the hand-off to
+// the import window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+
+#include "PortalTeste.h"
+#include "portal/ConversaoPortal.h"
+#include "portal/ui/NavegadorWebEngine.h"
+#include "portal/ui/RecuperarXML.h"
+#include "portal/ui/TfrmSalvaXML.h"
+
+using namespace portal;
+using portal::teste::PortalTeste;
+
+namespace {
+
+constexpr const char* kChave = "35150312345678000195550010000001231000000012";
+
+bool EsperarAte(const std::function<bool()>& condicao, int ms = 20000) {
+  QDeadlineTimer prazo(ms);
+  while (!condicao()) {
+    if (prazo.hasExpired()) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+QString LerTexto(const QString& caminho) {
+  QFile f(caminho);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Closes every message window TFMensagemErro that opens, keeping its text.
+class Mensagens : public QObject {
+ public:
+  Mensagens() {
+    connect(&vigia_, &QTimer::timeout, this, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal->objectName() != "TFMensagemErro" || !modal->isVisible()) return;
+      const auto* titulo = modal->findChild<QLabel*>("titulo");
+      const auto* texto = modal->findChild<QTextEdit*>("mensagem");
+      textos << titulo->text() + "|" + texto->toPlainText();
+      QTest::keyClick(modal, Qt::Key_Return);
+    });
+    vigia_.start(20);
+  }
+  QStringList textos;
+
+ private:
+  QTimer vigia_;
+};
+
+// Share of the pixels close to `cor`.
+double Parcela(const QImage& imagem, const QColor& cor) {
+  int perto = 0;
+  for (int y = 0; y < imagem.height(); ++y)
+    for (int x = 0; x < imagem.width(); ++x) {
+      const QColor c = imagem.pixelColor(x, y);
+      if (std::abs(c.red() - cor.red()) + std::abs(c.green() - cor.green()) + std::abs(c.blue() - cor.blue()) < 60)
+        ++perto;
+    }
+  return static_cast<double>(perto) / (imagem.width() * imagem.height());
+}
+
+}  // namespace
+
+TEST(SalvaXMLJanela, DoCaptchaAteAEntregaDoXML) {
+  QTemporaryDir pasta;
+  ASSERT_TRUE(pasta.isValid());
+  PortalTeste servidor(kChave, LerTexto(KORVANE_TEST_FIXTURES "/portal/pagina_310.txt"));
+  ConfiguracaoPortal config = servidor.Configuracao();
+  config.pasta = pasta.path().toStdString();
+
+  ui::DestinoPorFuncoes destino;
+  QStringList entregas;
+  bool temporizador = false;
+  destino.aoEntregar = [&](const std::string& copia, const std::string& gerado) {
+    entregas << QString::fromStdString(copia) << QString::fromStdString(gerado);
+  };
+  destino.aoLigarTemporizador = [&] { temporizador = true; };
+
+  Mensagens mensagens;
+  ui::TfrmSalvaXML janela(config, &destino, &GerarXMLDaPagina);
+  EXPECT_EQ(janela.windowTitle(), "Recuperar XML NF-e");
+  EXPECT_EQ(janela.size(), QSize(602, 196));
+  janela.show();
+  janela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+
+  // The consultation page loads and its captcha shows as the picture.
+  const QString captcha = pasta.filePath("captcha2.jpg");
+  ASSERT_TRUE(EsperarAte([&] { return janela.Logica().Estado().consultar && QFile::exists(captcha); }));
+  const QImage imagem(captcha);
+  ASSERT_EQ(imagem.size(), QSize(351, 200));
+  EXPECT_GT(Parcela(imagem, PortalTeste::CorCaptcha()), 0.6);
+  EXPECT_FALSE(janela.imgCaptcha()->pixmap().isNull());
+  EXPECT_TRUE(janela.lblStatus()->isHidden());
+
+  // A wrong answer: the portal sends the escaped consultation page back,
+  // the window says so and starts over with a new captcha.
+  const QString primeira = servidor.RespostaCaptcha();
+  QTest::keyClicks(janela.edtChaveNFe(), "3515 0312 3456 7800 0195 5500 1000 0001 2310 0000 0012");
+  QTest::keyClicks(janela.edtCaptcha(), "errado");
+  QTest::mouseClick(janela.btnSalvar(), Qt::LeftButton);
+  ASSERT_TRUE(EsperarAte([&] { return !mensagens.textos.isEmpty(); }));
+  EXPECT_EQ(mensagens.textos.value(0).toStdString(), "ATENÇÃO|Erro Carregando XML!\nTente Novamente!");
+  ASSERT_TRUE(EsperarAte([&] { return janela.Logica().Estado().consultar && servidor.RespostaCaptcha() != primeira; }));
+  EXPECT_EQ(janela.edtChaveNFe()->text(), kChave);
+  EXPECT_EQ(janela.edtCaptcha()->text(), "");
+  EXPECT_EQ(janela.focusWidget(), janela.edtCaptcha());
+
+  // The right answer: viewer page, printable page, result page, XML.
+  QTest::keyClicks(janela.edtCaptcha(), servidor.RespostaCaptcha());
+  QTest::keyClick(janela.edtCaptcha(), Qt::Key_Return);  // Enter moves to "Salvar XML"
+  EXPECT_EQ(janela.focusWidget(), janela.btnSalvar());
+  QTest::keyClick(janela.btnSalvar(), Qt::Key_Return);  // and presses it
+  ASSERT_TRUE(EsperarAte([&] { return temporizador; })) << mensagens.textos.join("\n").toStdString();
+  EXPECT_FALSE(janela.isVisible());
+  EXPECT_EQ(mensagens.textos.size(), 1);
+  EXPECT_TRUE(servidor.Pedidos().contains("GET /PORTAL/visualizacaoNFe/completa/impressao.aspx"));
+  EXPECT_TRUE(
+      servidor.UltimoFormulario().contains(QString("ctl00$ContentPlaceHolder1$txtChaveAcessoCompleta=") + kChave));
+
+  const QString copia = QDir(pasta.path()).filePath(QString("XML Compras/") + kChave + "-nfe.xml");
+  ASSERT_EQ(entregas.size(), 2);
+  EXPECT_EQ(entregas[0], copia);
+  EXPECT_EQ(entregas[1], QDir(pasta.path()).filePath(QString(kChave) + "-nfe.xml"));
+  const QString xml = LerTexto(copia);
+  EXPECT_TRUE(xml.contains(QString("NFe") + kChave)) << xml.left(400).toStdString();
+  EXPECT_EQ(xml, LerTexto(entregas[1]));
+  EXPECT_TRUE(janela.textoCapturado()->toPlainText().startsWith("Consulta Completa\nNF-e\nChave de acesso3515"));
+}
