@@ -1,5 +1,13 @@
 // nfe ler: every document of each file as JSON, field by field as the
-// document model names them.
+// document model names them. Other programs read this output; its form is a
+// contract:
+//   [{"arquivo": path, "nfe": {...}}, ...]   one element per document, in order
+// "nfe" holds every field the model visits, under the model's names: child
+// groups as objects, collections as arrays, enumerations by their value name
+// ("tnSaida"), integers and doubles as numbers, currency as a number of at
+// most four decimals, date-times as "YYYY-MM-DDTHH:MM:SS" ("" when not
+// given). With --regenerar each element also has "alertas" (an array of
+// lines) and "xml" (the regenerated XML).
 #include <cstdio>
 #include <exception>
 #include <string>

@@ -115,3 +115,18 @@ TEST(NfeLer, AjudaEmPortugues) {
   EXPECT_EQ(s.status, 0);
   EXPECT_NE(s.out.find("nfe ler"), std::string::npos);
 }
+
+TEST(NfeLer, RegenerarAcrescentaXmlEAlertas) {
+  const std::string erros = ::testing::TempDir() + "nfe_ler_regenerar.txt";
+  const Saida s = Rodar("ler --regenerar " + Fixture("v310_m55_proc_icms00.xml"), erros);
+  if (s.status == 2 && LerArquivo(erros).find("gravador de NF-e") != std::string::npos) {
+    GTEST_SKIP() << "sem o gravador de NF-e";
+  }
+  ASSERT_EQ(s.status, 0) << LerArquivo(erros);
+  const auto j = nlohmann::json::parse(s.out);
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_TRUE(j[0]["alertas"].is_array());
+  EXPECT_NE(j[0]["xml"].get<std::string>().find("<infNFe"), std::string::npos);
+  // Regeneration puts the prefix back on the key.
+  EXPECT_EQ(j[0]["nfe"]["infNFe"]["ID"].get<std::string>().rfind("NFe", 0), 0u);
+}
