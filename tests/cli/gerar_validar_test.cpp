@@ -1,0 +1,128 @@
+// nfe gerar and nfe validar run as programs, on the real files and the
+// official schemas.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Saida {
+  int status;
+  std::string out, err;
+};
+
+std::string Ler(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Runs nfe with the arguments (already quoted) and the environment prefix.
+Saida Rodar(const std::string& args, const std::string& ambiente = "") {
+  const std::string erros = (std::filesystem::temp_directory_path() / "korvane_cli_erros.txt").string();
+  const std::string comando = ambiente + " '" + std::string(NFE_EXE) + "' " + args + " 2>'" + erros + "'";
+  FILE* p = popen(comando.c_str(), "r");
+  EXPECT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int st = pclose(p);
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out, Ler(erros)};
+}
+
+std::string Fixture(const std::string& nome) { return "'" + std::string(KORVANE_FIXTURES) + "/" + nome + "'"; }
+std::string Esquemas() { return "'" + std::string(KORVANE_SCHEMAS) + "'"; }
+
+std::vector<std::string> Linhas(const std::string& t) {
+  std::vector<std::string> r;
+  std::size_t i = 0;
+  while (i < t.size()) {
+    std::size_t f = t.find('\n', i);
+    if (f == std::string::npos) f = t.size();
+    r.push_back(t.substr(i, f - i));
+    i = f + 1;
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST(NfeGerar, UmaLinhaPorDocumentoEAlertasNaSaidaDeErros) {
+  const Saida s = Rodar("gerar " + Fixture("v310_m55_proc_icms00.xml") + " " +
+                        Fixture("v310_m55_enviNFe_veiculo_icms60.xml"));
+  EXPECT_EQ(s.status, 0);
+  const auto linhas = Linhas(s.out);
+  ASSERT_EQ(linhas.size(), 2u) << s.out.substr(0, 300);
+  EXPECT_EQ(linhas[0].rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"3.10\"", 0), 0u);
+  EXPECT_EQ(linhas[0].substr(linhas[0].size() - 20), "</protNFe></nfeProc>") << linhas[0].substr(linhas[0].size() - 60);
+  EXPECT_EQ(linhas[1].rfind("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"3.10\"", 0), 0u);
+  for (unsigned char c : s.out) ASSERT_LT(c, 0x80) << "accents are folded by default";
+  EXPECT_NE(s.err.find("TAG:<det nItem=\"1\"><prod><veicProd> ID:J06/pot(Potência Motor) - Tamanho menor que o "
+                       "mínimo permitido [7,6].\n"),
+            std::string::npos)
+      << s.err;
+
+  const Saida ruim = Rodar("gerar '/nao/existe.xml' " + Fixture("v310_m55_proc_icms00.xml"));
+  EXPECT_EQ(ruim.status, 2);
+  EXPECT_EQ(Linhas(ruim.out).size(), 1u);  // the readable file is still written
+  EXPECT_NE(ruim.err.find("/nao/existe.xml"), std::string::npos);
+}
+
+// Every file of layout 2.00 or 3.10 regenerates valid against the schema of
+// its layout, unless the file itself breaks the schema in a way the writer
+// keeps and names in an alert (or, unsigned, cannot sign).
+TEST(NfeValidar, ArquivosReaisRegeneradosContraOsEsquemas) {
+  struct Caso {
+    const char* arquivo;
+    int status;
+    const char* motivo;  // for an invalid one: the alert (or output) that names why
+  };
+  const Caso casos[] = {
+      {"v200_m55_nfe_unsigned_sn102_5dup.xml", 1, "Expected is ( {http://www.w3.org/2000/09/xmldsig#}Signature )"},
+      {"v200_m55_proc_15items_dup_nItem.xml", 0, ""},
+      {"v200_m55_proc_csosn500_issqn.xml", 0, ""},
+      {"v200_m55_proc_icms00_ipi.xml", 0, ""},
+      {"v200_m55_proc_icms00_ipi_fci.xml", 0, ""},
+      {"v200_m55_proc_ipi_3items_badcPais.xml", 1, "alerta: TAG:<nfeProc versao=\"2.00\" "
+                                                   "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><dest><enderDest> "
+                                                   "ID:E14/cPais(Código do País) - Conteúdo inválido."},
+      {"v200_m55_proc_no_namespace_icms90.xml", 0, ""},
+      {"v310_m55_enviNFe_veiculo_icms60.xml", 0, ""},
+      {"v310_m55_nfe_50items_all_csosn_st.xml", 1, "alerta: TAG:<det nItem=\"1\"><prod> ID:I05/NCM(Código NCM) - "
+                                                   "Nenhum valor informado."},
+      {"v310_m55_proc_csosn500_issqn_same_note_as_v200.xml", 0, ""},
+      {"v310_m55_proc_icms00.xml", 0, ""},
+      {"v310_m55_proc_icms00_hom.xml", 0, ""},
+      {"v310_m55_proc_sn101_5items_7dup.xml", 0, ""},
+      {"v310_m65_proc_nfce_sn102.xml", 0, ""},
+  };
+  std::string todos;
+  for (const auto& c : casos) {
+    const Saida s = Rodar("validar --esquemas " + Esquemas() + " " + Fixture(c.arquivo));
+    EXPECT_EQ(s.status, c.status) << c.arquivo << "\n" << s.out.substr(0, 2000) << s.err;
+    if (c.status == 0) {
+      EXPECT_NE(s.out.find(": válido ("), std::string::npos) << c.arquivo;
+    } else {
+      EXPECT_NE(s.out.find(": inválido ("), std::string::npos) << c.arquivo;
+      EXPECT_NE(s.out.find(c.motivo), std::string::npos) << c.arquivo << "\n" << s.out.substr(0, 2000);
+    }
+    todos += " " + Fixture(c.arquivo);
+  }
+  // Several files at once: the worst status wins; the folder may come from NFE_ESQUEMAS.
+  const Saida varios = Rodar("validar" + todos, "NFE_ESQUEMAS=" + Esquemas());
+  EXPECT_EQ(varios.status, 1);
+}
+
+TEST(NfeValidar, ErrosDeUso) {
+  EXPECT_EQ(Rodar("validar " + Fixture("v310_m55_proc_icms00.xml"), "env -u NFE_ESQUEMAS").status, 2);
+  EXPECT_EQ(Rodar("validar --esquemas").status, 2);
+  const Saida semArquivo = Rodar("validar --esquemas " + Esquemas() + " '/nao/existe.xml'");
+  EXPECT_EQ(semArquivo.status, 2);
+  const Saida semEsquema = Rodar("validar --esquemas /tmp " + Fixture("v310_m55_proc_icms00.xml"));
+  EXPECT_EQ(semEsquema.status, 2);
+  EXPECT_NE(semEsquema.err.find("procNFe_v3.10.xsd"), std::string::npos) << semEsquema.err;
+}

@@ -1,0 +1,210 @@
+// Loading with regeneration, and the round trip on the real files: the
+// regenerated XML read again gives the same document.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "nfe/Funcoes.h"
+#include "nfe/NFeW.h"
+
+#include "nfe/NFeNotasFiscais.h"
+
+using namespace nfe;
+
+namespace {
+
+// Every field of a document as "path = value", in model order.
+struct Despejo {
+  std::string prefixo;
+  std::vector<std::pair<std::string, std::string>>* saida;
+
+  template <class T>
+  void operator()(std::string_view nome, const T& campo) {
+    const std::string caminho = prefixo + "." + std::string(nome);
+    if constexpr (ClasseDoModelo<T>) {
+      campo.Visitar(Despejo{caminho, saida});
+    } else if constexpr (EhColecao<T>) {
+      int i = 0;
+      for (const auto& item : campo) item.Visitar(Despejo{caminho + "[" + std::to_string(i++) + "]", saida});
+    } else if constexpr (std::is_enum_v<T>) {
+      saida->emplace_back(caminho, std::string(NomeDoValor(campo)));
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      saida->emplace_back(caminho, campo);
+    } else if constexpr (std::is_same_v<T, Moeda>) {
+      saida->emplace_back(caminho, campo.Texto(4));
+    } else if constexpr (std::is_same_v<T, DataHora>) {
+      saida->emplace_back(caminho, std::to_string(campo.Valor()));
+    } else {
+      saida->emplace_back(caminho, std::to_string(campo));
+    }
+  }
+};
+
+std::vector<std::pair<std::string, std::string>> Campos(const TNFe& nfe) {
+  std::vector<std::pair<std::string, std::string>> r;
+  nfe.Visitar(Despejo{"NFe", &r});
+  return r;
+}
+
+// "path: [a] != [b]" for every field that differs; a collection of another
+// size shows as the first field where the two lists part.
+std::string Diferencas(const TNFe& a, const TNFe& b) {
+  const auto ca = Campos(a), cb = Campos(b);
+  std::string d;
+  for (std::size_t i = 0; i < std::max(ca.size(), cb.size()); ++i) {
+    if (i >= ca.size() || i >= cb.size() || ca[i].first != cb[i].first) {
+      d += "the field lists part at " + (i < ca.size() ? ca[i].first : "(end)") + " / " +
+           (i < cb.size() ? cb[i].first : "(end)") + "\n";
+      break;
+    }
+    if (ca[i].second != cb[i].second) d += ca[i].first + ": [" + ca[i].second + "] != [" + cb[i].second + "]\n";
+  }
+  return d;
+}
+
+std::vector<std::string> Fixtures() {
+  std::vector<std::string> r;
+  for (const auto& e : std::filesystem::directory_iterator(KORVANE_FIXTURES)) {
+    if (e.path().extension() == ".xml") r.push_back(e.path().filename().string());
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+}  // namespace
+
+TEST(Regeneracao, IdComPrefixoECodigoNumericoDaChave) {
+  // A cNF of zeros is read as -2; regeneration takes 0 from the key.
+  const std::string chave = "35150311222333000181550010000001231000000000";
+  std::string digitos = chave.substr(0, 43);
+  const std::string nfe = "<NFe><infNFe versao=\"3.10\" Id=\"NFe" + chave +
+                          "\"><ide><cUF>35</cUF><cNF>00000000</cNF><mod>55</mod></ide></infNFe></NFe>";
+  TComponenteNFe c(Localidade::Brasileira());
+  ASSERT_TRUE(c.NotasFiscais.CarregarDeTexto(nfe, "x.xml", false));
+  EXPECT_EQ(c.NotasFiscais[0].NFe.Ide.cNF, -2);
+  EXPECT_EQ(c.NotasFiscais[0].XML, nfe);
+  EXPECT_EQ(c.NotasFiscais[0].Alertas, "");
+
+  TComponenteNFe r(Localidade::Brasileira());
+  ASSERT_TRUE(r.NotasFiscais.CarregarDeTexto(nfe, "x.xml", true));
+  const auto& nota = r.NotasFiscais[0];
+  EXPECT_EQ(nota.NFe.Ide.cNF, 0);
+  EXPECT_EQ(nota.NFe.infNFe.ID.substr(0, 3), "NFe");
+  EXPECT_EQ(nota.XML.rfind("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"3.10\" Id=\"NFe", 0), 0u);
+  EXPECT_NE(nota.Alertas.find("TAG:<ide> ID:B04/natOp(Descrição da Natureza da Operação) - Nenhum valor informado.\n"),
+            std::string::npos)
+      << nota.Alertas;
+}
+
+TEST(Regeneracao, AcentosRetiradosOuMantidos) {
+  const std::string nfe = "<NFe><infNFe versao=\"3.10\" Id=\"NFe35150311222333000181550010000001231000000000\">"
+                          "<ide><natOp>VENDA DE MERCADORIA ADQUIRIDA \xC3\x80 VISTA</natOp><mod>55</mod></ide>"
+                          "</infNFe></NFe>";
+  TComponenteNFe ascii(Localidade::Brasileira());
+  ascii.NotasFiscais.CarregarDeTexto(nfe, "x.xml", true);
+  EXPECT_NE(ascii.NotasFiscais[0].XML.find("<natOp>VENDA DE MERCADORIA ADQUIRIDA A VISTA</natOp>"), std::string::npos);
+  for (unsigned char ch : ascii.NotasFiscais[0].XML) ASSERT_LT(ch, 0x80);
+
+  TComponenteNFe utf8(Localidade::Brasileira());
+  utf8.Configuracoes.Geral.RetirarAcentos = false;
+  utf8.NotasFiscais.CarregarDeTexto(nfe, "x.xml", true);
+  EXPECT_NE(utf8.NotasFiscais[0].XML.find("<natOp>VENDA DE MERCADORIA ADQUIRIDA \xC3\x80 VISTA</natOp>"),
+            std::string::npos);
+}
+
+namespace {
+
+std::string Espacos(std::string_view t) {
+  std::string r;
+  for (char c : t) {
+    const bool branco = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+    if (branco && (r.empty() || r.back() == ' ')) continue;
+    r += branco ? ' ' : c;
+  }
+  while (!r.empty() && r.back() == ' ') r.pop_back();
+  return r;
+}
+
+// Differences the writer makes on purpose to any document: runs of blanks in
+// a value become one space, short house numbers are zero-filled, the
+// recipient's name in the test environment, and a foreign recipient's
+// address written as abroad.
+bool DiferencaPrevista(const TNFe& a, const std::string& campo, const std::string& va, const std::string& vb) {
+  if (Espacos(va) == vb) return true;
+  if (campo.ends_with(".nro") && AjustarNumero(true, va) == vb) return true;
+  if (campo == "NFe.Dest.xNome" && a.Ide.tpAmb == TTipoAmbiente::taHomologacao && vb == kNomeHomologacao) return true;
+  if (a.Dest.EnderDest.cPais != 1058) {
+    if (campo == "NFe.Dest.EnderDest.cMun" && vb == "9999999") return true;
+    if (campo == "NFe.Dest.EnderDest.xMun" && vb == "EXTERIOR") return true;
+    if (campo == "NFe.Dest.EnderDest.UF" && vb == "EX") return true;
+    if (campo == "NFe.Dest.CNPJCPF" && vb.empty()) return true;  // a foreign recipient has an empty CNPJ
+  }
+  return false;
+}
+
+// The fields of `a` and `b` that differ beyond DiferencaPrevista, as
+// "path: [a] != [b]" lines.
+std::string DiferencasNaoPrevistas(const TNFe& a, const TNFe& b) {
+  const auto ca = Campos(a), cb = Campos(b);
+  std::string d;
+  for (std::size_t i = 0; i < std::max(ca.size(), cb.size()); ++i) {
+    if (i >= ca.size() || i >= cb.size() || ca[i].first != cb[i].first) {
+      d += "the field lists part at " + (i < ca.size() ? ca[i].first : "(end)") + "\n";
+      break;
+    }
+    if (ca[i].second != cb[i].second && !DiferencaPrevista(a, ca[i].first, ca[i].second, cb[i].second)) {
+      d += ca[i].first + ": [" + ca[i].second + "] != [" + cb[i].second + "]\n";
+    }
+  }
+  return d;
+}
+
+}  // namespace
+
+// Each real file is loaded with regeneration (accents kept, so text survives)
+// and its regenerated XML read again. Files of layout 2.00 and 3.10 give the
+// same document, field by field, but for what the writer changes on purpose
+// and, in one file, what the layout leaves out. Files of layout 4.00 (a
+// version the loading does not know) are regenerated as 2.00 and lose what
+// 2.00 has no place for; for every file a second regeneration gives the same
+// XML.
+TEST(Regeneracao, IdaEVoltaNosArquivosReais) {
+  // Differences of the layout itself, by file.
+  const std::map<std::string, std::string> previstas = {
+      // ICMS 90 without base nor value: the layout writes no modBC/modBCST.
+      {"v200_m55_proc_no_namespace_icms90.xml",
+       "NFe.Det[0].Imposto.ICMS.modBC: [dbiValorOperacao] != [dbiMargemValorAgregado]\n"
+       "NFe.Det[0].Imposto.ICMS.modBCST: [dbisMargemValorAgregado] != [dbisPrecoTabelado]\n"
+       "NFe.Det[1].Imposto.ICMS.modBC: [dbiValorOperacao] != [dbiMargemValorAgregado]\n"
+       "NFe.Det[1].Imposto.ICMS.modBCST: [dbisMargemValorAgregado] != [dbisPrecoTabelado]\n"
+       "NFe.Det[2].Imposto.ICMS.modBC: [dbiValorOperacao] != [dbiMargemValorAgregado]\n"
+       "NFe.Det[2].Imposto.ICMS.modBCST: [dbisMargemValorAgregado] != [dbisPrecoTabelado]\n"},
+  };
+  int arquivos = 0;
+  for (const auto& nome : Fixtures()) {
+    TComponenteNFe c(Localidade::Brasileira());
+    c.Configuracoes.Geral.RetirarAcentos = false;
+    try {
+      c.NotasFiscais.CarregarDeArquivo(std::string(KORVANE_FIXTURES) + "/" + nome, true);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << nome << ": " << e.what();
+      continue;
+    }
+    ASSERT_GT(c.NotasFiscais.Count(), 0) << nome;
+    ++arquivos;
+    for (int i = 0; i < c.NotasFiscais.Count(); ++i) {
+      const auto& nota = c.NotasFiscais[i];
+      TComponenteNFe d(Localidade::Brasileira());
+      d.Configuracoes.Geral.RetirarAcentos = false;
+      d.NotasFiscais.CarregarDeTexto(nota.XML, nome, true);
+      ASSERT_EQ(d.NotasFiscais.Count(), 1) << nome;
+      const auto& outra = d.NotasFiscais[0];
+      EXPECT_EQ(nota.XML, outra.XML) << nome;
+      if (nome.starts_with("v400")) continue;
+      const auto p = previstas.find(nome);
+      EXPECT_EQ(DiferencasNaoPrevistas(nota.NFe, outra.NFe), p == previstas.end() ? "" : p->second) << nome;
+    }
+  }
+  EXPECT_EQ(arquivos, 28);
+}
