@@ -1,24 +1,28 @@
-// Where the loading meets the XML writer.
-//
-// The writer (TNFeW) plugs in here and nowhere else: RegeneracaoDisponivel
-// answers true once GerarXMLDaNota below runs it. GerarXMLDaNota, in order:
-//   1. creates a TNFeW on nota.NFe;
-//   2. nota.NFe.infNFe.Versao := TextoParaNumeroPadrao(VersaoDoLeiaute(
-//      Geral.ModeloDF, Geral.VersaoDF), -1);
-//   3. writer options: GerarTXTSimultaneamente := comTXT; the generator's
-//      FormatoAlerta := Geral.FormatoAlerta() (read rule included) and
-//      RetirarAcentos := Geral.RetirarAcentos;
-//   4. runs MontarXml;
-//   5. returns the generator's XML, its alert list as text (one alert per
-//      line) and, when comTXT, its TXT form.
-// Until then regeneration is refused before anything is read.
-#include "nfe/Erro.h"
+// Where the loading meets the XML writer: a document is regenerated in the
+// layout version the configuration holds (that of the last document read).
+#include "nfe/Funcoes.h"
 #include "nfe/NFeNotasFiscais.h"
+#include "nfe/NFeW.h"
 
 namespace nfe {
 
-bool TNotasFiscais::RegeneracaoDisponivel() { return false; }
+bool TNotasFiscais::RegeneracaoDisponivel() { return true; }
 
-ResultadoGeracao TNotasFiscais::GerarXMLDaNota(NotaFiscal&, bool) { throw Erro(std::string(kSemGravador)); }
+ResultadoGeracao TNotasFiscais::GerarXMLDaNota(NotaFiscal& nota, bool comTXT) {
+  const TConfiguracoesGeral& geral = dono_.Configuracoes.Geral;
+  TNFeW escritor(nota.NFe);
+  // An empty layout text gives -1, which the version's read rule turns into 2.00.
+  nota.NFe.infNFe.Versao(TextoParaNumeroPadrao(VersaoDoLeiaute(geral.ModeloDF, geral.VersaoDF), -1));
+  escritor.Opcoes.GerarTXTSimultaneamente = comTXT;
+  escritor.Gerador.Opcoes.FormatoAlerta = geral.FormatoAlerta();
+  escritor.Gerador.Opcoes.RetirarAcentos = geral.RetirarAcentos;
+  escritor.MontarXml();
+
+  ResultadoGeracao r;
+  r.xml = escritor.Gerador.ArquivoFormatoXML;
+  r.alertas = escritor.Gerador.AlertasComoTexto();
+  if (comTXT) r.txt = escritor.Gerador.ArquivoFormatoTXT;
+  return r;
+}
 
 }  // namespace nfe

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +72,22 @@ TEST(NfeGerar, UmaLinhaPorDocumentoEAlertasNaSaidaDeErros) {
   EXPECT_EQ(ruim.status, 2);
   EXPECT_EQ(Linhas(ruim.out).size(), 1u);  // the readable file is still written
   EXPECT_NE(ruim.err.find("/nao/existe.xml"), std::string::npos);
+}
+
+TEST(NfeLer, RegenerarAcrescentaAlertasEXml) {
+  const Saida s = Rodar("ler --regenerar " + Fixture("v310_m55_enviNFe_veiculo_icms60.xml"));
+  ASSERT_EQ(s.status, 0) << s.err;
+  const auto j = nlohmann::json::parse(s.out);
+  ASSERT_EQ(j.size(), 1u);
+  const std::string xml = j[0]["xml"];
+  EXPECT_EQ(xml.rfind("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"3.10\" Id=\"NFe", 0), 0u);
+  EXPECT_EQ(j[0]["nfe"]["infNFe"]["ID"].get<std::string>().substr(0, 3), "NFe");  // taken after regeneration
+  ASSERT_TRUE(j[0]["alertas"].is_array());
+  EXPECT_EQ(j[0]["alertas"][0], "TAG:<dest> ID:E03/CPF(CPF) - Conteúdo inválido.");
+
+  const auto semRegenerar = nlohmann::json::parse(Rodar("ler " + Fixture("v310_m55_enviNFe_veiculo_icms60.xml")).out);
+  EXPECT_FALSE(semRegenerar[0].contains("xml"));
+  EXPECT_FALSE(semRegenerar[0].contains("alertas"));
 }
 
 // Every file of layout 2.00 or 3.10 regenerates valid against the schema of

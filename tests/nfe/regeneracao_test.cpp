@@ -97,6 +97,25 @@ TEST(Regeneracao, IdComPrefixoECodigoNumericoDaChave) {
       << nota.Alertas;
 }
 
+TEST(Regeneracao, CadaDocumentoDoArquivoERegenerado) {
+  const std::string um = "<NFe><infNFe versao=\"2.00\" Id=\"NFe35150311222333000181550010000001231000000000\">"
+                         "<ide><mod>55</mod><nNF>123</nNF></ide></infNFe></NFe>";
+  const std::string dois = "<nfeProc versao=\"3.10\"><NFe><infNFe versao=\"3.10\" "
+                           "Id=\"NFe35150311222333000181550010000001241000000000\"><ide><mod>55</mod><nNF>124</nNF>"
+                           "</ide></infNFe></NFe><protNFe><infProt><nProt>135</nProt></infProt></protNFe></nfeProc>";
+  TComponenteNFe c(Localidade::Brasileira());
+  // The envelope first: a file is cut at its first </nfeProc>.
+  c.NotasFiscais.CarregarDeTexto(dois + "\r\n" + um, "dois.xml", true);
+  ASSERT_EQ(c.NotasFiscais.Count(), 2);
+  // Every document is regenerated again after each one read, in the layout
+  // of the last one read: the envelope is rewritten as 2.00 too.
+  EXPECT_EQ(c.NotasFiscais[0].XML.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"2.00\"", 0), 0u);
+  EXPECT_NE(c.NotasFiscais[0].XML.find("<nProt>135</nProt>"), std::string::npos);
+  EXPECT_EQ(c.NotasFiscais[1].XML.rfind("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"2.00\"", 0), 0u);
+  EXPECT_NE(c.NotasFiscais[1].XML.find("<nNF>123</nNF>"), std::string::npos);
+  EXPECT_FALSE(c.NotasFiscais[1].Alertas.empty());
+}
+
 TEST(Regeneracao, AcentosRetiradosOuMantidos) {
   const std::string nfe = "<NFe><infNFe versao=\"3.10\" Id=\"NFe35150311222333000181550010000001231000000000\">"
                           "<ide><natOp>VENDA DE MERCADORIA ADQUIRIDA \xC3\x80 VISTA</natOp><mod>55</mod></ide>"

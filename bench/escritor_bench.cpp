@@ -1,0 +1,93 @@
+// Regeneration of an NF-e of 10, 99 and 990 items (the writer alone, and the
+// load with regeneration against the load without it), next to libxml2
+// parsing and serialising the same text. Goal: regeneration adds at most what
+// libxml2's parse-and-serialise costs, and its cost stays linear in the items.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "nfe/NFeNotasFiscais.h"
+#include "nfe/NFeW.h"
+#include "nfe/TextoXML.h"
+
+namespace {
+
+// The fixture with its items replaced by `itens` copies of its first item.
+std::string NotaComItens(int itens) {
+  static const std::string base =
+      nfe::LerBytes(std::string(KORVANE_FIXTURES) + "/v400_m55_proc_41items_ipi_12dup.xml");
+  const std::size_t inicio = base.find("<det nItem=");
+  const std::size_t fimPrimeiro = base.find("</det>", inicio) + 6;
+  const std::size_t fimUltimo = base.rfind("</det>") + 6;
+  if (inicio == std::string::npos || fimUltimo < fimPrimeiro) throw std::runtime_error("fixture sem itens");
+  const std::string item = base.substr(inicio, fimPrimeiro - inicio);
+  const std::size_t aspas = item.find('"', 12);  // the closing quote of nItem
+  std::string texto = base.substr(0, inicio);
+  for (int i = 1; i <= itens; ++i) texto += "<det nItem=\"" + std::to_string(i) + item.substr(aspas);
+  return texto + base.substr(fimUltimo);
+}
+
+void Carregar(benchmark::State& state, bool regenerar) {
+  const int itens = static_cast<int>(state.range(0));
+  const std::string texto = NotaComItens(itens);
+  for (auto _ : state) {
+    nfe::TComponenteNFe componente(nfe::Localidade::Brasileira());
+    componente.NotasFiscais.CarregarDeTexto(texto, "bench.xml", regenerar);
+    if (componente.NotasFiscais[0].NFe.Det.Count() != itens) state.SkipWithError("itens lidos errados");
+    benchmark::DoNotOptimize(componente);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(texto.size()));
+}
+
+void BM_CarregarSemRegenerar(benchmark::State& state) { Carregar(state, false); }
+void BM_CarregarComRegeneracao(benchmark::State& state) { Carregar(state, true); }
+
+// The writer alone on a document already read.
+void BM_Escrever(benchmark::State& state) {
+  const int itens = static_cast<int>(state.range(0));
+  nfe::TComponenteNFe componente(nfe::Localidade::Brasileira());
+  componente.NotasFiscais.CarregarDeTexto(NotaComItens(itens), "bench.xml", false);
+  const nfe::TNFe lida = componente.NotasFiscais[0].NFe;
+  std::size_t tamanho = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    nfe::TNFe nfe = lida;
+    state.ResumeTiming();
+    nfe::TNFeW escritor(nfe);
+    escritor.MontarXml();
+    tamanho = escritor.Gerador.ArquivoFormatoXML.size();
+    benchmark::DoNotOptimize(escritor.Gerador.ArquivoFormatoXML.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(tamanho));
+}
+
+void BM_Libxml2LerEGravar(benchmark::State& state) {
+  const std::string texto = NotaComItens(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    xmlDocPtr doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), "bench.xml", nullptr, XML_PARSE_NONET);
+    if (doc == nullptr) {
+      state.SkipWithError("libxml2 recusou o texto");
+      break;
+    }
+    xmlChar* saida = nullptr;
+    int tamanho = 0;
+    xmlDocDumpMemory(doc, &saida, &tamanho);
+    benchmark::DoNotOptimize(saida);
+    xmlFree(saida);
+    xmlFreeDoc(doc);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(texto.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_CarregarSemRegenerar)->Arg(10)->Arg(99)->Arg(990)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarregarComRegeneracao)->Arg(10)->Arg(99)->Arg(990)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Escrever)->Arg(10)->Arg(99)->Arg(990)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Libxml2LerEGravar)->Arg(10)->Arg(99)->Arg(990)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
