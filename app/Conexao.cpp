@@ -165,6 +165,7 @@ Conexao::Conexao(std::string_view local, std::string nome, nfe::Localidade local
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     descricao = std::string(local);
   }
+  impl_->descricao = descricao;
   if (!db.open()) {
     const std::string erro = TextoDoErro(db.lastError());
     db = QSqlDatabase();
@@ -207,6 +208,7 @@ Conexao::~Conexao() {
 
 Motor Conexao::motor() const { return impl_->motor; }
 const std::string& Conexao::Nome() const { return impl_->nome; }
+const std::string& Conexao::Descricao() const { return impl_->descricao; }
 const nfe::Localidade& Conexao::Localidade() const { return impl_->localidade; }
 void Conexao::DefinirLocalidade(const nfe::Localidade& localidade) { impl_->localidade = localidade; }
 

@@ -46,7 +46,10 @@ class Conexao {
   // name: kAlias for the program's connection, any other unique name for a
   // second one (tests, the in-memory tables). Texts written to number and date
   // fields are read with `localidade`. Raises nfe::Erro when the database
-  // cannot be opened (the message never shows a password).
+  // cannot be opened (the message never shows a password). Qt loads its
+  // drivers only with an application object: when there is none yet, a core
+  // one is created for the rest of the process, so a program with windows
+  // creates its QApplication before its first connection.
   explicit Conexao(std::string_view local, std::string nome = kAlias,
                    nfe::Localidade localidade = nfe::Localidade::Sistema());
   ~Conexao();
@@ -55,6 +58,9 @@ class Conexao {
 
   Motor motor() const;
   const std::string& Nome() const;
+  // Where the database is, for messages: the file, or the PostgreSQL database
+  // and host (never the password).
+  const std::string& Descricao() const;
   const nfe::Localidade& Localidade() const;
   void DefinirLocalidade(const nfe::Localidade& localidade);
 

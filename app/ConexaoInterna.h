@@ -48,6 +48,7 @@ struct ResultadoSql {
 
 struct Conexao::Impl {
   std::string nome;
+  std::string descricao;
   QString nomeQt;
   Motor motor = Motor::SQLite;
   nfe::Localidade localidade;

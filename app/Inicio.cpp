@@ -46,10 +46,10 @@ int CriarBanco(const Argumentos& a) {
     Conexao conexao(a.banco);
     if (a.criarBanco == "vazio") {
       CriarBancoVazio(conexao);
-      std::cerr << "Tabelas do sistema criadas em " << a.banco << ".\n";
+      std::cerr << "Tabelas do sistema criadas em " << conexao.Descricao() << ".\n";
     } else if (a.criarBanco == "demo") {
       CriarBancoDemo(conexao);
-      std::cerr << "Banco de demonstração criado em " << a.banco << ".\n";
+      std::cerr << "Banco de demonstração criado em " << conexao.Descricao() << ".\n";
     } else {
       std::cerr << "--criar-banco espera vazio ou demo.\n";
       return 2;
