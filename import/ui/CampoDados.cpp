@@ -35,6 +35,7 @@ void GravarNoCampo(app::ConjuntoDados& conjunto, const std::string& campo, const
 CampoDados::CampoDados(app::ConjuntoDados& conjunto, std::string campo, QWidget* pai)
     : QLineEdit(pai), vinculo_(conjunto, [this] { Mostrar(); }), campo_(std::move(campo)) {
   setObjectName(Qs(campo_));
+  connect(this, &QLineEdit::textChanged, this, [this] { recusado_.reset(); });
   Mostrar();
 }
 
@@ -50,6 +51,9 @@ void CampoDados::Mostrar() {
 bool CampoDados::Gravar() {
   if (isReadOnly() || !isEnabled()) return true;
   auto& c = vinculo_.conjunto();
+  // The same refused text is reported once (leaving the edit and closing the
+  // window both come here).
+  if (recusado_ && *recusado_ == text()) return false;
   const std::string texto = Us(text());
   if (!c.Active() || texto == TextoDoCampo(c, campo_)) {
     setModified(false);
@@ -64,6 +68,7 @@ bool CampoDados::Gravar() {
     return true;
   } catch (const nfe::Erro& e) {
     gravando_ = false;
+    recusado_ = text();
     if (aoFalhar_) aoFalhar_(e.what());
     // The field refused the text: back into the edit, as the binding would.
     QTimer::singleShot(0, this, [this] {

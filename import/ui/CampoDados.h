@@ -8,6 +8,7 @@
 // The dataset must outlive the widget.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QComboBox>
@@ -59,6 +60,7 @@ class CampoDados : public QLineEdit {
   std::string campo_;
   std::function<void(const std::string&)> aoFalhar_;
   bool gravando_ = false;
+  std::optional<QString> recusado_;  // the text the field last refused
 };
 
 // A drop-down of fixed items bound to a text field: shows the field's text,

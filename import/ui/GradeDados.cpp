@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 
 #include "import/ui/Aparencia.h"
-#include "import/ui/CampoLookup.h"
+#include "import/ui/EditLookup.h"
 #include "import/ui/ModeloConjunto.h"
 
 namespace importacao::ui {
@@ -24,23 +24,23 @@ DelegadoLookup::DelegadoLookup(std::function<std::optional<QString>(const QStrin
     : DelegadoGrade(pai), abrirLista_(std::move(abrirLista)) {}
 
 QWidget* DelegadoLookup::createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex&) const {
-  auto* editor = new CampoLookup(pai);
+  auto* editor = new EditLookup(pai);
   editor->setObjectName(QStringLiteral("editorLookup"));
   editor->abrirLista = abrirLista_;
-  connect(editor, &CampoLookup::escolhido, this, [this, editor] {
+  connect(editor, &EditLookup::escolhido, this, [this, editor] {
     emit const_cast<DelegadoLookup*>(this)->commitData(editor);
   });
   return editor;
 }
 
 void DelegadoLookup::setEditorData(QWidget* editor, const QModelIndex& indice) const {
-  auto* campo = static_cast<CampoLookup*>(editor);
+  auto* campo = static_cast<EditLookup*>(editor);
   // A key that opened the editor has already put its character in; keep it.
   if (!campo->edit()->isModified()) campo->setText(indice.data(Qt::EditRole).toString());
 }
 
 void DelegadoLookup::setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const {
-  modelo->setData(indice, static_cast<CampoLookup*>(editor)->text(), Qt::EditRole);
+  modelo->setData(indice, static_cast<EditLookup*>(editor)->text(), Qt::EditRole);
 }
 
 GradeDados::GradeDados(ModeloConjunto& modelo, QWidget* pai) : QTableView(pai), modelo_(modelo) {

@@ -27,7 +27,7 @@ class DelegadoGrade : public QStyledItemDelegate {
   bool eventFilter(QObject* editor, QEvent* evento) override;
 };
 
-// Editor of a column whose values come from a list (a CampoLookup): the
+// Editor of a column whose values come from a list (an EditLookup): the
 // list opens by its button, and the chosen code goes into the cell.
 class DelegadoLookup : public DelegadoGrade {
   Q_OBJECT

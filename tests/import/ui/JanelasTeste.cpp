@@ -40,7 +40,8 @@ void Vigiar() {
   if (modal && modal->isVisible() && !vistos.count(modal)) {
     // Answer it as the operator would: once it is the active window, with
     // the focus where it put it.
-    if (!modal->isActiveWindow() && desde.elapsed() < 3000) {
+    QWidget* foco = QApplication::focusWidget();
+    if ((!modal->isActiveWindow() || !foco || foco->window() != modal) && desde.elapsed() < 3000) {
       modal->activateWindow();
       return;
     }
@@ -85,6 +86,11 @@ bool EsperarAte(const std::function<bool()>& condicao) {
 
 void Processar() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  // A modal box that just closed gives the focus back on a later turn.
+  if (QWidget* ativa = QApplication::activeModalWidget(); ativa && !QApplication::focusWidget()) {
+    ativa->activateWindow();
+    EsperarAte([] { return QApplication::focusWidget() != nullptr; });
+  }
 }
 
 bool Capturar(QWidget& janela, const QString& nome) {

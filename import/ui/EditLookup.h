@@ -16,10 +16,10 @@ class QToolButton;
 
 namespace importacao::ui {
 
-class CampoLookup : public QWidget {
+class EditLookup : public QWidget {
   Q_OBJECT
  public:
-  explicit CampoLookup(QWidget* pai = nullptr);
+  explicit EditLookup(QWidget* pai = nullptr);
 
   QLineEdit* edit() const { return edit_; }
   QToolButton* botao() const { return botao_; }

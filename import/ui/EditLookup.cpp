@@ -1,4 +1,4 @@
-#include "import/ui/CampoLookup.h"
+#include "import/ui/EditLookup.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -6,7 +6,7 @@
 
 namespace importacao::ui {
 
-CampoLookup::CampoLookup(QWidget* pai) : QWidget(pai) {
+EditLookup::EditLookup(QWidget* pai) : QWidget(pai) {
   edit_ = new QLineEdit(this);
   botao_ = new QToolButton(this);
   botao_->setText(QStringLiteral("..."));
@@ -23,7 +23,7 @@ CampoLookup::CampoLookup(QWidget* pai) : QWidget(pai) {
   connect(botao_, &QToolButton::clicked, this, [this] { AbrirLista(); });
 }
 
-bool CampoLookup::AbrirLista() {
+bool EditLookup::AbrirLista() {
   if (!abrirLista) return false;
   const auto codigo = abrirLista(edit_->text());
   edit_->setFocus(Qt::OtherFocusReason);
@@ -34,7 +34,7 @@ bool CampoLookup::AbrirLista() {
   return true;
 }
 
-bool CampoLookup::eventFilter(QObject* objeto, QEvent* evento) {
+bool EditLookup::eventFilter(QObject* objeto, QEvent* evento) {
   if (objeto != edit_ || evento->type() != QEvent::KeyPress) return QWidget::eventFilter(objeto, evento);
   auto* k = static_cast<QKeyEvent*>(evento);
   if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) {

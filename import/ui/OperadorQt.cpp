@@ -1,0 +1,65 @@
+#include "import/ui/OperadorQt.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include "app/Dm.h"
+#include "import/Dialogos.h"
+#include "import/DialogosSimples.h"
+#include "import/ui/Caixas.h"
+#include "import/ui/TFCadastraProduto.h"
+#include "import/ui/TFConfirmaImportacao.h"
+#include "import/ui/TFConfirmaPreco.h"
+#include "import/ui/TFMensagemErro.h"
+
+namespace importacao::ui {
+
+OperadorQt::OperadorQt(QWidget* janela, app::TDm& dm, PainelImportacao* painel)
+    : janela_(janela), dm_(dm), painel_(painel) {}
+
+void OperadorQt::Mensagem(std::string_view texto) { CaixaMensagem(janela_, texto); }
+void OperadorQt::Erro(std::string_view texto) { CaixaErro(janela_, texto); }
+void OperadorQt::Aviso(std::string_view texto) { CaixaAviso(janela_, texto); }
+bool OperadorQt::PerguntaSimNao(std::string_view texto) { return CaixaPergunta(janela_, texto); }
+
+void OperadorQt::CadastraProduto(DialogoCadastraProduto& dialogo) {
+  TFCadastraProduto janela(dialogo, dm_, janela_);
+  janela.exec();
+}
+
+void OperadorQt::ConfirmaPreco(DialogoConfirmaPreco& dialogo) {
+  TFConfirmaPreco janela(dialogo, dm_, janela_);
+  janela.exec();
+}
+
+void OperadorQt::ConfirmaImportacao(DialogoConfirmaImportacao& dialogo) {
+  TFConfirmaImportacao janela(dialogo, dm_.Resultado, janela_);
+  janela.exec();
+}
+
+void OperadorQt::MensagemErro(DialogoMensagemErro& dialogo) {
+  // The window deletes itself when it closes.
+  QPointer<TFMensagemErro> janela = new TFMensagemErro(dialogo, janela_);
+  janela->exec();
+}
+
+void OperadorQt::MostrarProgresso() {
+  if (painel_) painel_->MostrarProgresso();
+}
+void OperadorQt::MaximoProgresso(int maximo) {
+  if (painel_) painel_->MaximoProgresso(maximo);
+}
+void OperadorQt::PosicaoProgresso(int posicao) {
+  if (painel_) painel_->PosicaoProgresso(posicao);
+}
+void OperadorQt::EsconderProgresso() {
+  if (painel_) painel_->EsconderProgresso();
+}
+
+void OperadorQt::Repintar() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void OperadorQt::Focar(Controle controle) {
+  if (painel_) painel_->Focar(controle);
+}
+
+}  // namespace importacao::ui

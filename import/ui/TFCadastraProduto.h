@@ -1,0 +1,64 @@
+#pragma once
+// "Cadastro Produto Novo": the product record the commit has just created or
+// updated, with its sales tax row, for the operator to complete. Fields are
+// bound to the data module's Produtos and Trib; everything typed stays in
+// their pending edits. The rules (code padding, the "Não Cadastrado!"
+// checks, "Situação ICMS", F2 and F5) are the logic object's; this window
+// lays out the form and forwards the operator's actions.
+//
+// Enter acts as Tab; F5 anywhere is "&Continuar (F5)".
+
+#include <QDialog>
+
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+
+namespace app {
+class TDm;
+}
+namespace importacao {
+class DialogoCadastraProduto;
+}
+
+namespace importacao::ui {
+
+class CampoDados;
+class EditLookup;
+class ComboDados;
+
+class TFCadastraProduto : public QDialog {
+  Q_OBJECT
+ public:
+  // `dialogo` and `dm` must outlive the window.
+  TFCadastraProduto(DialogoCadastraProduto& dialogo, app::TDm& dm, QWidget* pai = nullptr);
+
+  EditLookup* fornecedor() const { return fornecedor_; }
+  EditLookup* grupo() const { return grupo_; }
+  ComboDados* situacaoICMS() const { return situacaoICMS_; }
+  ComboDados* situacaoPisCofins() const { return situacaoPis_; }
+  QPushButton* continuar() const { return continuar_; }
+
+ protected:
+  void showEvent(QShowEvent* evento) override;
+  void reject() override;  // the close box
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+ private:
+  bool Tecla(QKeyEvent& evento, QWidget* alvo);
+  void SairLookup(EditLookup* campo);
+  void Continuar();
+  void GravarEdicoes();
+  void MostrarLookups();
+
+  DialogoCadastraProduto& dialogo_;
+  app::TDm& dm_;
+  EditLookup* fornecedor_;
+  EditLookup* grupo_;
+  ComboDados* situacaoICMS_;
+  ComboDados* situacaoPis_;
+  QPushButton* continuar_;
+  bool saindo_ = false;  // a lookup's leave check is running (its message takes the focus)
+};
+
+}  // namespace importacao::ui

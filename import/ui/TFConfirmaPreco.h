@@ -1,0 +1,53 @@
+#pragma once
+// "Confirmação Preço Venda": the cost price the commit has just computed,
+// the profit margin and the sales price of the product (bound to the data
+// module's Produtos, left in its pending edit), and the suggested sales price
+// the logic object computes. Enter acts as Tab; F5 copies the suggestion into
+// the sales price; a "." typed in the sales price becomes the decimal mark.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace app {
+class TDm;
+}
+namespace importacao {
+class DialogoConfirmaPreco;
+}
+
+namespace importacao::ui {
+
+class CampoDados;
+
+class TFConfirmaPreco : public QDialog {
+  Q_OBJECT
+ public:
+  // `dialogo` and `dm` must outlive the window.
+  TFConfirmaPreco(DialogoConfirmaPreco& dialogo, app::TDm& dm, QWidget* pai = nullptr);
+
+  CampoDados* precoCusto() const { return custo_; }
+  CampoDados* margem() const { return margem_; }
+  CampoDados* precoVenda() const { return venda_; }
+  QLabel* sugerido() const { return sugerido_; }
+  QPushButton* continuar() const { return continuar_; }
+
+ protected:
+  void showEvent(QShowEvent* evento) override;
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+  void reject() override;  // the close box
+
+ private:
+  bool Tecla(QKeyEvent& evento, QWidget* alvo);
+  void GravarEdicoes();
+
+  DialogoConfirmaPreco& dialogo_;
+  CampoDados* custo_;
+  CampoDados* margem_;
+  CampoDados* venda_;
+  QLabel* sugerido_;
+  QPushButton* continuar_;
+};
+
+}  // namespace importacao::ui
