@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/RegrasDialogos.h"
@@ -38,6 +39,9 @@ class DialogoConfirmaImportacao {
 // by Enter, Esc or its close picture.
 class DialogoMensagemErro {
  public:
+  // The title line the portal window gives it.
+  static constexpr std::string_view kAtencao = "ATENÇÃO";
+
   // `aoFechar` runs once when the window closes (the owner drops its
   // reference to the window there).
   explicit DialogoMensagemErro(std::function<void()> aoFechar = {}) : aoFechar_(std::move(aoFechar)) {}

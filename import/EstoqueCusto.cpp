@@ -1,5 +1,6 @@
 #include "import/EstoqueCusto.h"
 
+#include <map>
 #include <string>
 
 #include "import/Custos.h"
@@ -24,50 +25,63 @@ void Mvto_Produto(app::TDm& dm, std::string_view sinal, std::string_view digitoC
   auto& mvto = dm.MvtoProduto;
   const std::string cod(codigo);
   // A stale code must not book the quantity onto whatever product is current.
-  if (!prod.Locate("CODIGO", app::Valor(cod))) throw nfe::Erro("Produto não cadastrado: " + cod);
+  const bool atual = prod.Active() && !prod.IsEmpty() && prod.FieldByName("CODIGO").AsString() == cod;
+  if (!atual && !prod.Locate("CODIGO", app::Valor(cod))) throw nfe::Erro("Produto não cadastrado: " + cod);
 
   const bool saida = digitoCFOP == "5" || digitoCFOP == "6";
   const bool menos = sinal == "-";
-  const double saldo = F(prod, "SALDO_ATU");
   prod.Edit();
+  const double saldo = F(prod, "SALDO_ATU");
   prod.FieldByName("SALDO_ATU").SetAsFloat(menos == saida ? saldo + quantidade : saldo - quantidade);
   prod.Post();
 
+  // The day's row, and the balance of the row before it in date order (0
+  // before the product's first row): the day's balance is written once,
+  // already carried forward.
   const nfe::DataHora dia = data.SoData();
   double entrada = 0;
   double saidas = 0;
+  double inicial = 0;
   if (mvto.Locate("DATA", app::Valor(dia))) {
+    mvto.Prior();
+    if (!mvto.Bof()) {
+      inicial = F(mvto, "SALDO");
+      mvto.Next();
+    }
     entrada = F(mvto, "ENTRADA");
     saidas = F(mvto, "SAIDA");
     mvto.Edit();
   } else {
+    if (!mvto.IsEmpty()) {
+      for (mvto.Last();;) {
+        if (mvto.FieldByName("DATA").AsDateTime() < dia) {
+          inicial = F(mvto, "SALDO");
+          break;
+        }
+        mvto.Prior();
+        if (mvto.Bof()) break;
+      }
+    }
     mvto.Append();
     mvto.FieldByName("DATA").SetAsDateTime(dia);
     mvto.FieldByName("PRODUTO").SetAsString(cod);
-    mvto.FieldByName("AUXILIAR").SetAsString("S");
   }
   if (saida) saidas = menos ? saidas - quantidade : saidas + quantidade;
   else entrada = menos ? entrada - quantidade : entrada + quantidade;
+  double corrente = inicial + entrada - saidas;
   mvto.FieldByName("ENTRADA").SetAsFloat(entrada);
   mvto.FieldByName("SAIDA").SetAsFloat(saidas);
-  mvto.FieldByName("SALDO").SetAsFloat(entrada - saidas);
+  mvto.FieldByName("SALDO").SetAsFloat(corrente);
   mvto.FieldByName("AUXILIAR").SetAsString("S");
   mvto.Post();
 
-  // Running balance from the row before the changed one, in date order.
-  double inicial = 0;
-  mvto.Prior();
-  if (!mvto.Bof()) {
-    inicial = F(mvto, "SALDO");
-    mvto.Next();
-  }
-  while (!mvto.Eof()) {
-    const double s = inicial + F(mvto, "ENTRADA") - F(mvto, "SAIDA");
+  // Every later row of the product carries the new balance on.
+  for (mvto.Next(); !mvto.Eof(); mvto.Next()) {
+    corrente += F(mvto, "ENTRADA") - F(mvto, "SAIDA");
+    if (F(mvto, "SALDO") == corrente) continue;
     mvto.Edit();
-    mvto.FieldByName("SALDO").SetAsFloat(s);
+    mvto.FieldByName("SALDO").SetAsFloat(corrente);
     mvto.Post();
-    inicial = s;
-    mvto.Next();
   }
 }
 
@@ -102,6 +116,8 @@ void CalculaCM(app::TDm& dm) {
   auto& cab = dm.Compras;
   auto& prod = dm.Produtos;
   const bool insc = dm.Parametros.FieldByName("INSC_MUNICIPAL").AsString() == "True";
+  // The items of one purchase share their supplier: one search each.
+  std::map<std::string, bool> fornecedores;
   for (item.First(); !item.Eof(); item.Next()) {
     const std::string codigo = item.FieldByName("COD_PRODUTO").AsString();
     if (!prod.Locate("CODIGO", app::Valor(codigo))) continue;
@@ -113,7 +129,11 @@ void CalculaCM(app::TDm& dm) {
     d.precoCust = F(prod, "PRECO_CUST");
     d.custoReal = F(prod, "CUSTO_REAL");
     const std::string fornecedor = item.FieldByName("COD_FORNEC").AsString();
-    d.fornecedorEncontrado = !dm.Fornecedores.Lookup("CODIGO", {app::Valor(fornecedor)}, "CODIGO").Nulo();
+    auto f = fornecedores.find(fornecedor);
+    if (f == fornecedores.end())
+      f = fornecedores.emplace(fornecedor, !dm.Fornecedores.Lookup("CODIGO", {app::Valor(fornecedor)}, "CODIGO").Nulo())
+              .first;
+    d.fornecedorEncontrado = f->second;
     d.vlUnitario = F(item, "VL_UNITARIO");
     d.vlTotal = F(item, "VL_TOTAL");
     d.percDesc = F(item, "PERC_DESC");

@@ -1,0 +1,262 @@
+#include "import/JanelaImportacao.h"
+
+#include <map>
+
+#include "app/Conexao.h"
+
+#include "import/CodigoSequencial.h"
+#include "import/Formatos.h"
+#include "import/LinhaStaging.h"
+#include "import/Staging.h"
+#include "nfe/Erro.h"
+
+namespace importacao {
+
+// The item mapping's view of the shop's tables, for one processing.
+class JanelaImportacao::Fonte : public FonteMapeamento {
+ public:
+  explicit Fonte(app::TDm& dm) : dm_(dm) {}
+
+  std::optional<std::string> FornecedorPorCGC(const std::string& cgc) override {
+    // Every item of a document asks for the same supplier.
+    auto i = fornecedores_.find(cgc);
+    if (i == fornecedores_.end()) {
+      const app::Valor v = dm_.Fornecedores.Lookup("CGC", {app::Valor(cgc)}, "CODIGO");
+      std::optional<std::string> codigo;
+      if (!v.Nulo()) codigo = std::get<std::string>(v.dado());
+      i = fornecedores_.emplace(cgc, codigo).first;
+    }
+    return i->second;
+  }
+  std::optional<ProdutoEncontrado> ProdutoPorCodForn(const std::string& f, const std::string& c) override {
+    return Produto("FORNECEDOR;COD_FORN", f, c);
+  }
+  std::optional<ProdutoEncontrado> ProdutoPorReferencia(const std::string& f, const std::string& c) override {
+    return Produto("FORNECEDOR;REFERENCIA", f, c);
+  }
+  bool CodigosSequenciais() override {
+    return dm_.Parametros.FieldByName("CODF_PROD").AsString() == "Sequenc";
+  }
+  std::string ProximoCodigoProduto() override {
+    return Procura_codigo("PRD", dm_.TabelaMestre, dm_.Produtos, 6);
+  }
+
+ private:
+  std::optional<ProdutoEncontrado> Produto(std::string_view campos, const std::string& f, const std::string& c) {
+    auto& p = dm_.Produtos;
+    if (!p.Locate(campos, {app::Valor(f), app::Valor(c)})) return std::nullopt;
+    ProdutoEncontrado r;
+    r.codigo = p.FieldByName("CODIGO").AsString();
+    const auto fc = p.FieldByName("FC");
+    if (!fc.IsNull()) r.fc = fc.AsFloat();
+    return r;
+  }
+
+  app::TDm& dm_;
+  std::map<std::string, std::optional<std::string>> fornecedores_;
+};
+
+JanelaImportacao::JanelaImportacao(app::TDm& dm, Operador& operador, std::string usuario)
+    : dm_(dm),
+      operador_(operador),
+      usuario_(std::move(usuario)),
+      componente_(std::make_unique<nfe::TComponenteNFe>(dm.conexao().Localidade())) {
+  componente_->Configuracoes.Geral.FormaEmissao = nfe::TTipoEmissao::teContingencia;
+}
+
+JanelaImportacao::~JanelaImportacao() = default;
+
+std::string JanelaImportacao::TextoCabecalho(std::string_view coluna) {
+  auto& r = dm_.ResultadoXML;
+  if (!r.Active() || r.IsEmpty()) return {};
+  return r.FieldByName(coluna).AsString();
+}
+
+void JanelaImportacao::AoMostrar() {
+  TabelasStaging(dm_, operador_).Criar();
+  dataEntrada = nfe::DataCurta(relogio(), dm_.conexao().Localidade());
+}
+
+void JanelaImportacao::Escolher(const std::optional<std::string>& caminho) {
+  frete.clear();
+  dm_.ResultadoXML.Close();
+  arquivo.clear();
+  if (!caminho) return;
+  dm_.qryAbreXML.Close();
+  arquivo = *caminho;
+  Processar();
+  frete = TextoCabecalho("varTotal_vFrete");
+}
+
+void JanelaImportacao::DisparoTimer() {
+  if (!timer_) return;
+  timer_ = false;
+  Processar();
+}
+
+void JanelaImportacao::AntesDoPortal() {
+  dm_.ResultadoXML.Close();
+  dm_.qryAbreXML.Close();
+}
+
+void JanelaImportacao::DepoisDoPortal(const std::optional<std::string>& caminho) {
+  if (caminho) arquivo = *caminho;
+  timer_ = true;
+}
+
+void JanelaImportacao::Processar() {
+  if (processando_) return;
+  processando_ = true;
+  if (!arquivo.empty()) {
+    Iniciar();
+    try {
+      auto& notas = componente_->NotasFiscais;
+      notas.Clear();
+      // Regeneration completes what the reader leaves open (the Id prefix,
+      // cDV and cNF from the key, an empty IPI cEnq) before staging. A build
+      // without the XML writer stages the documents as read.
+      notas.CarregarDeArquivo(arquivo, nfe::TNotasFiscais::RegeneracaoDisponivel());
+      std::vector<nfe::TNFe*> documentos;
+      for (int i = 0; i < notas.Count(); ++i) documentos.push_back(&notas[i].NFe);
+      Preencher(documentos);
+    } catch (const std::exception& e) {
+      Falhou(e);
+    }
+  }
+  Concluir();
+}
+
+void JanelaImportacao::ProcessarDocumentos(const std::vector<nfe::TNFe*>& documentos) {
+  if (processando_) return;
+  processando_ = true;
+  Iniciar();
+  try {
+    Preencher(documentos);
+  } catch (const std::exception& e) {
+    Falhou(e);
+  }
+  Concluir();
+}
+
+void JanelaImportacao::Iniciar() {
+  TabelasStaging(dm_, operador_).Esvaziar();
+  importar_ = false;
+  operador_.PosicaoProgresso(0);
+  operador_.MostrarProgresso();
+  operador_.Repintar();
+}
+
+void JanelaImportacao::Preencher(const std::vector<nfe::TNFe*>& documentos) {
+  TabelasStaging staging(dm_, operador_);
+  const nfe::Localidade& loc = dm_.conexao().Localidade();
+  // Every instalment row goes in before the first item row.
+  for (nfe::TNFe* doc : documentos) {
+    for (const auto& linha : CalcularLinhasParcelas(*doc, loc)) staging.InserirParcela(linha);
+  }
+  operador_.MaximoProgresso(documentos.empty() ? 0 : documentos.front()->Det.Count());
+  Fonte fonte(dm_);
+  const nfe::DataHora hoje = relogio();
+  int posicao = 0;
+  for (nfe::TNFe* doc : documentos) {
+    for (int i = 0; i < doc->Det.Count(); ++i) {
+      operador_.Repintar();
+      staging.InserirItem(CalcularLinhaItem(*doc, i, fonte, loc, hoje, cfop));
+      operador_.PosicaoProgresso(++posicao);
+      operador_.Repintar();
+    }
+    importar_ = true;
+  }
+}
+
+void JanelaImportacao::Falhou(const std::exception& e) {
+  operador_.Aviso(std::string("Erro durante a Conversão do XML!\r") + e.what());
+  operador_.EsconderProgresso();
+}
+
+void JanelaImportacao::Concluir() {
+  // The staging table is read once here to know whether anything was staged.
+  TabelasStaging(dm_, operador_).ReabrirConsulta();
+  try {
+    if (dm_.qryAbreXML.Active() && !dm_.qryAbreXML.IsEmpty()) importar_ = true;
+  } catch (const std::exception&) {
+  }
+  operador_.EsconderProgresso();
+  dm_.qryAbreXML.Close();
+  try {
+    dm_.ResultadoXML.Close();
+    dm_.ResultadoXML.Open();
+  } catch (const std::exception& e) {
+    operador_.Mensagem(e.what());
+  }
+  processando_ = false;
+}
+
+void JanelaImportacao::ExigirStagingAberto() {
+  if (!dm_.ResultadoXML.Active() || dm_.ResultadoXML.IsEmpty())
+    throw nfe::Erro("Nenhuma nota fiscal carregada.");
+}
+
+void JanelaImportacao::F4() {
+  try {
+    ExigirStagingAberto();
+    auto& r = dm_.ResultadoXML;
+    r.Edit();
+    r.FieldByName("ProdDestino").SetAsString(r.FieldByName("varCProd").AsString());
+    r.Post();
+  } catch (const std::exception& e) {
+    if (dm_.ResultadoXML.Active() && dm_.ResultadoXML.State() != app::EstadoConjunto::Navegando)
+      dm_.ResultadoXML.Cancel();
+    operador_.Erro(e.what());
+  }
+}
+
+void JanelaImportacao::DuploClique() {
+  if (!dm_.ResultadoXML.Active() || dm_.ResultadoXML.IsEmpty()) return;
+  operador_.Mensagem(TextoCabecalho("varCProd") + " " + TextoCabecalho("varQCom"));
+}
+
+void JanelaImportacao::SepararQuantidades() {
+  auto& r = dm_.ResultadoXML;
+  try {
+    ExigirStagingAberto();
+    if (r.State() != app::EstadoConjunto::Navegando) r.Post();
+    const nfe::Localidade& loc = dm_.conexao().Localidade();
+    const int n = r.FieldCount();
+    std::vector<std::pair<std::string, app::Valor>> colunas;
+    for (int i = 0; i < n; ++i) {
+      auto c = r.Fields(i);
+      if (c.EhLookup() || c.DataType() == app::TipoCampo::Autoinc) continue;
+      colunas.emplace_back(c.FieldName(), c.AsValor());
+    }
+    const std::string textoUnitario = r.FieldByName("varVunCom").AsString();
+    const std::string textoQuantidade = r.FieldByName("varQCom").AsString();
+    const auto u = LerDecimal(textoUnitario, loc);
+    if (!u) throw nfe::ErroConversao("'" + textoUnitario + "' não é um valor numérico válido");
+    const auto q = LerInteiro(textoQuantidade);
+    if (!q) throw nfe::ErroConversao("'" + textoQuantidade + "' não é um valor inteiro válido");
+    const nfe::Moeda unitario(*u);
+    r.Delete();
+    for (long long k = 0; k < *q; ++k) {
+      r.Append();
+      for (const auto& [nome, valor] : colunas) r.FieldByName(nome).SetValor(valor);
+      r.FieldByName("varQCom").SetAsString("1");
+      r.FieldByName("varVunCom").SetAsString(TextoDecimal(unitario, loc));
+      r.FieldByName("varVProd").SetAsFloat(unitario.ParaDouble());
+      r.FieldByName("FatorConversao").SetAsFloat(1);
+      r.FieldByName("ProdDestino").SetAsString("");
+      r.Post();
+    }
+  } catch (const std::exception& e) {
+    if (r.Active() && r.State() != app::EstadoConjunto::Navegando) r.Cancel();
+    operador_.Erro(e.what());
+  }
+}
+
+void JanelaImportacao::AbrirListaProdutos() {
+  dm_.Produtos.First();
+  dm_.Produtos.SetIndexFieldNames("NOME");
+}
+
+std::string JanelaImportacao::F5ListaProdutos(std::string_view texto) { return ZerosAEsquerda(texto, 6); }
+
+}  // namespace importacao

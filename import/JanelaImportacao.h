@@ -1,0 +1,129 @@
+#pragma once
+// The import window TFrmImportaXML without its drawing: the state it keeps
+// (operator, file, CFOP, freight and entry-date fields, the "Importar" and
+// timer flags, the NF-e component, FornecedorInformado,
+// ImportacaoConfirmada), its events as operations, the processing of a file
+// into the staging tables, the editing of the item mapping and the commit.
+// The Qt window shows this state and forwards the operator's actions; tests
+// drive it directly with a scripted Operador.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Dm.h"
+#include "import/Operador.h"
+#include "nfe/DataHora.h"
+#include "nfe/Localidade.h"
+#include "nfe/NFe.h"
+#include "nfe/NFeNotasFiscais.h"
+
+namespace importacao {
+
+class JanelaImportacao {
+ public:
+  static constexpr std::string_view kTitulo = "Importação Nota Fiscal - XML    2016-02-26";
+
+  // `usuario` is the operator's name (the last argument of the command line,
+  // "" when there is none). The window owns its NF-e component.
+  JanelaImportacao(app::TDm& dm, Operador& operador, std::string usuario);
+  ~JanelaImportacao();
+  JanelaImportacao(const JanelaImportacao&) = delete;
+  JanelaImportacao& operator=(const JanelaImportacao&) = delete;
+
+  // ---- State -----------------------------------------------------------
+  const std::string& Usuario() const { return usuario_; }
+  std::string arquivo;      // file field (Edit2), read-only for the operator
+  std::string cfop;         // "Cód. Fiscal" (a CODIGO of the CFOP query)
+  std::string frete;        // "Frete/Despesas"
+  std::string dataEntrada;  // "Data Entrada", mask 99/99/9999
+  bool ImportarHabilitado() const { return importar_; }
+  bool TimerAtivo() const { return timer_; }
+  bool Fechada() const { return fechada_; }
+  nfe::TComponenteNFe& Componente() { return *componente_; }
+  std::string FornecedorInformado;
+  bool ImportacaoConfirmada = false;
+
+  // A header field as its data-bound edit shows it: the column's text in the
+  // current staging row ("" while the staging table is closed or empty).
+  // "varnNF", "vardEmi", "vardSaiEnt", "varTotal_vNF", "varnatOp",
+  // "varXnome", "varUF", ...
+  std::string TextoCabecalho(std::string_view coluna);
+
+  // The clock (today's date for the entry date, the log, a missing departure
+  // date); tests pin it.
+  std::function<nfe::DataHora()> relogio = [] { return nfe::DataHora::Agora(); };
+
+  // ---- Window events (Part of the window without drawing) --------------
+  // Shown: recreates the staging tables and sets the entry date to today.
+  void AoMostrar();
+  // The pick button, after the open-file dialog ("Selecione a NFE"):
+  // `caminho` is the chosen file, empty when the operator cancelled.
+  void Escolher(const std::optional<std::string>& caminho);
+  // The one-second timer fired: processes the file field's path once.
+  void DisparoTimer();
+  // "Recuperar XML": the grid goes empty before the portal window opens.
+  void AntesDoPortal();
+  // The portal window, closing after it wrote a file: the file field takes
+  // its path (when one was written) and the timer starts.
+  void DepoisDoPortal(const std::optional<std::string>& caminho);
+  // "Sair". Refused while a file is being processed.
+  void Sair() {
+    if (!processando_) fechada_ = true;
+  }
+
+  // ---- Processing (the hidden "Processar") ----------------------------
+  // Loads the file of the file field and fills the staging tables.
+  void Processar();
+  // The same from documents already in memory (the component's, or a test's).
+  void ProcessarDocumentos(const std::vector<nfe::TNFe*>& documentos);
+
+  // ---- Item mapping ----------------------------------------------------
+  // F4: the current row's varCProd becomes its ProdDestino.
+  void F4();
+  // Double click on the grid: varCProd, a blank and varQCom.
+  void DuploClique();
+  // "Separar Quantidades" on the current row.
+  void SepararQuantidades();
+  // Opening the product lookup of ProdDestino: Produtos from its first row,
+  // ordered by NOME from now on.
+  void AbrirListaProdutos();
+  // F5 in the product lookup: "0" in front up to 6 characters.
+  static std::string F5ListaProdutos(std::string_view texto);
+
+  // ---- Commit ("Importar") -------------------------------------------
+  void Importar();
+  // Appends a row to the suite's log.
+  void GeraLog(std::string_view usuario, std::string_view acao, std::string_view registro);
+
+ private:
+  class Fonte;
+  // Steps of the processing: start (empty the tables, progress shown),
+  // fill (instalments, then items), a failure, and the end (grid reopened).
+  void Iniciar();
+  void Preencher(const std::vector<nfe::TNFe*>& documentos);
+  void Falhou(const std::exception& e);
+  void Concluir();
+  void ExigirStagingAberto();
+  bool ValidarCFOP();
+  bool ValidarItens();
+  void PreencherResultado();
+  void Registrar();  // steps 6-8 of the commit
+  void Lancar();     // steps 9-15, inside one transaction
+
+  app::TDm& dm_;
+  Operador& operador_;
+  std::string usuario_;
+  std::unique_ptr<nfe::TComponenteNFe> componente_;
+  bool importar_ = false;
+  bool timer_ = false;
+  bool fechada_ = false;
+  bool processando_ = false;
+  // The invoice's supplier once the commit has found or registered it.
+  std::string fornecedorCodigo_;
+  std::string fornecedorNome_;
+};
+
+}  // namespace importacao

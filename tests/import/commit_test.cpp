@@ -1,0 +1,260 @@
+// The commit's checks, confirmation, duplicate refusal, switches, and a
+// booking that fails at every statement in turn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "AmbienteImportacao.h"
+
+using namespace importacao;
+using namespace importacao::teste;
+
+namespace {
+
+class Commit : public AmbienteImportacao {
+ protected:
+  void SetUp() override {
+    AmbienteImportacao::SetUp();
+    if (IsSkipped()) return;
+    janela->Escolher(Fixture(kPlotag));
+    ASSERT_TRUE(janela->ImportarHabilitado());
+  }
+  // Sets one column in every staging row.
+  void DigitarEmTodas(const std::string& coluna, const std::string& texto) {
+    auto& r = dm->ResultadoXML;
+    for (r.First(); !r.Eof(); r.Next()) Digitar(coluna, texto);
+    r.First();
+  }
+  bool NadaLancado() {
+    return Contar("LCOMPRAS") == 0 && Contar("Compitem") == 0 && Contar("Ctapagar") == 0 && Contar("Mvtoprod") == 5;
+  }
+};
+
+}  // namespace
+
+TEST_P(Commit, VerificacoesParamAntesDeGravar) {
+  const std::string papel = "PAPEL MAXPLOT- 1070X100MX75GRS 2\"";
+  struct Caso {
+    const char* nome;
+    std::function<void()> preparar;
+    std::string mensagem;
+    Controle foco;
+  };
+  const Caso casos[] = {
+      {"sem CFOP", [&] { janela->cfop = ""; }, "Codigo Fiscal Não Informado!", Controle::CampoCFOP},
+      {"CFOP desconhecido", [&] { janela->cfop = "9999"; }, "Codigo Fiscal Não Cadastrado!", Controle::CampoCFOP},
+      {"CFOP de outro estado", [&] { janela->cfop = "2102"; }, "Codigo Fiscal Inválido para este Fornecedor!",
+       Controle::CampoCFOP},
+      {"sem destino", [&] { IrParaItem("1070100752"); Digitar("ProdDestino", ""); },
+       "Destino Não Informado!\r\rProduto: " + papel, Controle::GradeItens},
+      {"fator zero", [&] { IrParaItem("1070100752"); Digitar("FatorConversao", "0"); },
+       papel + "\rFator de Conversão Não Informado!", Controle::GradeItens},
+      {"fator 0,0", [&] { IrParaItem("1070100752"); Digitar("FatorConversao", "0,0"); },
+       papel + "\rFator de Conversão Não Informado!", Controle::GradeItens},
+      {"fator negativo", [&] { IrParaItem("1070100752"); Digitar("FatorConversao", "-2"); },
+       papel + "\rFator de Conversão Não Informado!", Controle::GradeItens},
+      {"quantidade zero", [&] { IrParaItem("1070100752"); Digitar("varQCom", "0"); },
+       papel + "\rQuantidade Não Informada!", Controle::GradeItens},
+      {"quantidade sem número", [&] { IrParaItem("1070100752"); Digitar("varQCom", "x"); },
+       papel + "\rQuantidade Não Informada!", Controle::GradeItens},
+      {"destino novo que já existe", [&] { IrParaItem("1070100752"); Digitar("ProdDestino", "000003"); },
+       papel + "\rCodigo de Destino Já Existe!", Controle::GradeItens},
+      {"total zero", [&] { DigitarEmTodas("varTotal_vNF", "0"); }, "Valor Total da Nota Fiscal Não Informado!",
+       Controle::Nenhum},
+  };
+  for (const auto& c : casos) {
+    // Each case starts again from the staged invoice.
+    janela->Escolher(Fixture(kPlotag));
+    operador.registros.clear();
+    operador.foco = Controle::Nenhum;
+    c.preparar();
+    janela->Importar();
+    EXPECT_EQ(operador.Textos("erro"), std::vector<std::string>{c.mensagem}) << c.nome;
+    EXPECT_EQ(operador.foco, c.foco) << c.nome;
+    EXPECT_EQ(operador.confirmacoesImportacao, 0) << c.nome;
+    EXPECT_FALSE(janela->Fechada()) << c.nome;
+  }
+  EXPECT_EQ(Contar("Log"), 0);
+  EXPECT_TRUE(NadaLancado());
+
+  // A factor of 0,5 is a factor.
+  janela->Escolher(Fixture(kPlotag));
+  operador.registros.clear();
+  IrParaItem("1070100752");
+  Digitar("FatorConversao", "0,5");
+  janela->Importar();
+  EXPECT_TRUE(operador.Textos("erro").empty());
+  EXPECT_TRUE(janela->Fechada());
+  EXPECT_DOUBLE_EQ(Numero("select QUANTIDADE from Compitem where SEQ_PRODUTO = 2"), 0.5);
+}
+
+TEST_P(Commit, SoContinuarConfirmaAImportacao) {
+  for (auto acao : {+[](DialogoConfirmaImportacao& d) { d.Cancelar(); },
+                    +[](DialogoConfirmaImportacao& d) { d.FecharPelaCaixa(); },
+                    +[](DialogoConfirmaImportacao&) {}}) {
+    operador.aoConfirmarImportacao = acao;
+    janela->Importar();
+    EXPECT_FALSE(janela->Fechada());
+    EXPECT_EQ(operador.cadastros, 0);
+  }
+  EXPECT_EQ(operador.confirmacoesImportacao, 3);
+  EXPECT_EQ(Contar("Log"), 0);
+  EXPECT_EQ(Contar("Acadprod"), 5);
+  EXPECT_TRUE(NadaLancado());
+
+  operador.aoConfirmarImportacao = [](DialogoConfirmaImportacao& d) { EXPECT_TRUE(d.Tecla(tecla::F5)); };
+  janela->Importar();
+  EXPECT_TRUE(janela->Fechada());
+  EXPECT_EQ(Contar("LCOMPRAS"), 1);
+}
+
+TEST_P(Commit, NotaJaImportadaERecusadaDepoisDosDialogos) {
+  janela->Importar();
+  ASSERT_TRUE(janela->Fechada());
+  const double saldo = Numero("select SALDO_ATU from Acadprod where CODIGO = '000002'");
+
+  // The tool starts again on the same database and the operator picks the
+  // same file.
+  janela = std::make_unique<JanelaImportacao>(*dm, operador, "outro");
+  janela->relogio = [] { return *nfe::DataHora::DePartes(2016, 2, 27, 8, 0, 0); };
+  janela->AoMostrar();
+  janela->Escolher(Fixture(kPlotag));
+  // The new items got new codes; they already exist only for the two the
+  // first import registered, so map them as known.
+  IrParaItem("1070100752");
+  Digitar("ProdutoNovo", "N");
+  Digitar("ProdDestino", "000006");
+  IrParaItem("B18525056");
+  Digitar("ProdutoNovo", "N");
+  Digitar("ProdDestino", "000007");
+  operador.registros.clear();
+  operador.cadastros = 0;
+  janela->Importar();
+  EXPECT_EQ(operador.Textos("aviso"), std::vector<std::string>{"Nota Fiscal Já Importada!"});
+  EXPECT_EQ(operador.cadastros, 5);
+  EXPECT_FALSE(janela->Fechada());
+  EXPECT_EQ(Contar("Log"), 2);
+  EXPECT_EQ(Contar("LCOMPRAS"), 1);
+  EXPECT_EQ(Contar("Compitem"), 5);
+  EXPECT_EQ(Numero("select SALDO_ATU from Acadprod where CODIGO = '000002'"), saldo);
+}
+
+TEST_P(Commit, NumeroDaNotaComSeisCaracteres) {
+  struct Caso { const char* nNF; const char* nro; };
+  for (const auto& c : {Caso{"1234", "001234"}, Caso{"1234567", "123456"}}) {
+    janela->Escolher(Fixture(kPlotag));
+    DigitarEmTodas("varnNF", c.nNF);
+    janela->Importar();
+    ASSERT_TRUE(janela->Fechada()) << c.nNF;
+    EXPECT_EQ(Texto("select NRO_NOTA from LCOMPRAS where NRO_NOTA = '" + std::string(c.nro) + "'"), c.nro);
+    EXPECT_EQ(Contar("Ctapagar where NRO_NOTA = '" + std::string(c.nro) + "'"), 7);
+    EXPECT_EQ(Texto("select DOCUMENTO from Ctapagar where DOCUMENTO = '" + std::string(c.nro) + "/3'"),
+              std::string(c.nro) + "/3");
+    // Next run: the new products of this one exist now.
+    janela = std::make_unique<JanelaImportacao>(*dm, operador, "operador");
+    janela->relogio = [] { return *nfe::DataHora::DePartes(2016, 2, 26, 10, 20, 30); };
+    janela->AoMostrar();
+  }
+}
+
+TEST_P(Commit, MesmoProdutoNovoEmDuasLinhasEMinusculo) {
+  // Rows 2 and 5 go to one new product; row 4 is marked "s" although its
+  // destination exists: it passes the checks and edits that product.
+  IrParaItem("B18525056");
+  Digitar("ProdDestino", "000006");
+  IrParaItem("B17040056");
+  Digitar("ProdutoNovo", "s");
+  janela->Importar();
+  ASSERT_TRUE(janela->Fechada()) << (operador.Textos("erro").empty() ? "" : operador.Textos("erro").front());
+  EXPECT_EQ(operador.cadastros, 5);
+  EXPECT_EQ(Contar("Acadprod"), 6);
+  EXPECT_EQ(Contar("Aprdtrib"), 6);
+  EXPECT_EQ(Texto("select NOME from Acadprod where CODIGO = '000006'"), "PAPEL MAXPLOT- 1070X100MX75GRS 2\"");
+  EXPECT_EQ(Texto("select REFERENCIA from Acadprod where CODIGO = '000006'"), "B18525056");
+  EXPECT_EQ(Numero("select SALDO_ATU from Acadprod where CODIGO = '000006'"), 2);
+  EXPECT_EQ(Texto("select NOME from Acadprod where CODIGO = '000002'"), "PAPEL PLOTTER 1700MM X 400M 56G");
+}
+
+TEST_P(Commit, SemCalculoDeCustoEComPerguntaDaDiferencaDeAliquota) {
+  conexao().Executar("UPDATE AJUSTESIST SET Calcula_Custo = ?", {app::Valor(false)});
+  dm->AjusteSist.Refresh();
+  janela->Importar();
+  ASSERT_TRUE(janela->Fechada());
+  EXPECT_EQ(operador.confirmacoesPreco, 0);
+  EXPECT_EQ(Numero("select PRECO_CUST from Acadprod where CODIGO = '000002'"), 92.0);
+  EXPECT_EQ(Numero("select CUSTO_REAL from Acadprod where CODIGO = '000002'"), 92.0);
+  // CalculaCM ran: (4 x 92 + 214.57) / 5.
+  EXPECT_DOUBLE_EQ(Numero("select CUSTO_MINI from Acadprod where CODIGO = '000002'"), 116.514);
+}
+
+TEST_P(Commit, PerguntaDaDiferencaDeAliquota) {
+  conexao().Executar("UPDATE Aprdtrib SET PERC_ICM = 17 WHERE COD_PROD = '000002'");
+  IrParaItem("B17040056");
+  Digitar("varICMS_pICMS", "12");
+  operador.respostas = {false};
+  janela->Importar();
+  ASSERT_TRUE(janela->Fechada());
+  EXPECT_EQ(operador.Textos("pergunta"),
+            std::vector<std::string>{"Aplicar Difença de Aliquota ao Preço de Custo? \rPAPEL PLOTTER 1700MM X 400M 56G"});
+  // Answered No: no 5 % in the cost price; the credit of 12 % in the real cost.
+  EXPECT_DOUBLE_EQ(Numero("select PRECO_CUST from Acadprod where CODIGO = '000002'"), 214.57);
+  EXPECT_DOUBLE_EQ(Numero("select CUSTO_REAL from Acadprod where CODIGO = '000002'"), 188.822);
+  // CalculaCM adds the difference without asking: (368 + 214.57 + 10.7285) / 5.
+  EXPECT_DOUBLE_EQ(Numero("select CUSTO_MINI from Acadprod where CODIGO = '000002'"), 118.66);
+}
+
+TEST_P(Commit, FalhaEmCadaComandoDoLancamentoNaoDeixaNadaGravado) {
+  // Map every item to an existing product, so that a failed attempt leaves
+  // nothing behind but its log row and the same product edits.
+  IrParaItem("1070100752");
+  Digitar("ProdutoNovo", "N");
+  Digitar("ProdDestino", "000003");
+  IrParaItem("B18525056");
+  Digitar("ProdutoNovo", "N");
+  Digitar("ProdDestino", "000004");
+  const std::string somaCustos =
+      "select sum(SALDO_ATU) + sum(PRECO_CUST) + sum(CUSTO_REAL) + sum(CUSTO_MINI) + sum(CUSTO_MEDIO) from Acadprod";
+  const double custos = Numero(somaCustos);
+  const double movimento = Numero("select sum(ENTRADA) + sum(SALDO) from Mvtoprod");
+
+  // The booking begins with the duplicate check, the first statement on
+  // LCOMPRAS; the hook counts from there and fails statement `alvo`.
+  int alvo = 0;
+  bool iniciado = false;
+  int contador = 0;
+  const auto falha = [&](std::string_view sql) {
+    std::string minusculo(sql);
+    std::transform(minusculo.begin(), minusculo.end(), minusculo.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (!iniciado && minusculo.find("lcompras") != std::string::npos) iniciado = true;
+    return iniciado && contador++ == alvo;
+  };
+  for (; alvo < 2000; ++alvo) {
+    iniciado = false;
+    contador = 0;
+    operador.registros.clear();
+    conexao().DefinirFalhaSimulada(falha);
+    janela->Importar();
+    conexao().DefinirFalhaSimulada({});
+    if (janela->Fechada()) break;
+    ASSERT_EQ(operador.Textos("erro").size(), 1u) << "comando " << alvo;
+    // The store's failure, or (when the instalments query could not open)
+    // the closed query that the next step meets.
+    const std::string erro = operador.Textos("erro").front();
+    EXPECT_TRUE(erro.find("Falha simulada") != std::string::npos || erro.find("fechado") != std::string::npos)
+        << alvo << ": " << erro;
+    ASSERT_TRUE(NadaLancado()) << "comando " << alvo;
+    ASSERT_DOUBLE_EQ(Numero(somaCustos), custos) << "comando " << alvo;
+    ASSERT_DOUBLE_EQ(Numero("select sum(ENTRADA) + sum(SALDO) from Mvtoprod"), movimento) << alvo;
+  }
+  conexao().DefinirFalhaSimulada({});
+  ASSERT_TRUE(janela->Fechada());
+  EXPECT_GT(alvo, 50);  // the booking runs many statements; each one was made to fail
+  EXPECT_EQ(Contar("LCOMPRAS"), 1);
+  EXPECT_EQ(Contar("Compitem"), 5);
+  EXPECT_EQ(Contar("Ctapagar"), 7);
+  EXPECT_EQ(Contar("Log"), alvo + 1);
+}
+
+KORVANE_NOS_MOTORES(Commit);

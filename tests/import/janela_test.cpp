@@ -1,0 +1,190 @@
+// The import window's events, the processing's edge cases and the editing of
+// the item mapping.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "AmbienteImportacao.h"
+
+using namespace importacao;
+using namespace importacao::teste;
+
+namespace {
+
+class Janela : public AmbienteImportacao {};
+
+std::string Ler(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST_P(Janela, MostrarRecriaAsTabelasEEscolherCanceladoNaoProcessa) {
+  EXPECT_EQ(janela->dataEntrada, "26/02/2016");
+  EXPECT_EQ(janela->Usuario(), "operador");
+  EXPECT_EQ(JanelaImportacao::kTitulo, "Importação Nota Fiscal - XML    2016-02-26");
+  janela->Escolher(Fixture(kPlotag));
+  ASSERT_EQ(Contar("IMPORTA_XML"), 5);
+
+  // Cancelled pick: file field and grid empty, Importar as it was.
+  janela->Escolher(std::nullopt);
+  EXPECT_EQ(janela->arquivo, "");
+  EXPECT_FALSE(dm->ResultadoXML.Active());
+  EXPECT_TRUE(janela->ImportarHabilitado());
+  EXPECT_EQ(janela->TextoCabecalho("varnNF"), "");
+
+  // A later start drops what the last run left.
+  JanelaImportacao outra(*dm, operador, "");
+  outra.AoMostrar();
+  EXPECT_EQ(Contar("IMPORTA_XML"), 0);
+  EXPECT_EQ(Contar("PARCELA_XML"), 0);
+  EXPECT_FALSE(outra.ImportarHabilitado());
+  EXPECT_TRUE(operador.registros.empty());
+}
+
+TEST_P(Janela, ArquivoQueNaoENFeOuNaoExiste) {
+  for (const auto& caminho : std::vector<std::string>{Fixture("nao-existe.xml"), KORVANE_SCHEMAS}) {
+    operador.registros.clear();
+    janela->Escolher(caminho);
+    ASSERT_EQ(operador.Textos("aviso").size(), 1u) << caminho;
+    EXPECT_EQ(operador.Textos("aviso").front().rfind("Erro durante a Conversão do XML!\r", 0), 0u);
+    EXPECT_FALSE(janela->ImportarHabilitado());
+    EXPECT_FALSE(operador.progressoVisivel);
+    EXPECT_EQ(Contar("IMPORTA_XML"), 0);
+    EXPECT_TRUE(dm->ResultadoXML.Active());
+    EXPECT_TRUE(dm->ResultadoXML.IsEmpty());
+  }
+}
+
+TEST_P(Janela, DoisDocumentosNumArquivoEOTimerDoPortal) {
+  const std::string caminho = banco_->Pasta().empty() ? std::filesystem::temp_directory_path().string() + "/dois.xml"
+                                                      : banco_->Pasta() + "/dois.xml";
+  {
+    std::ofstream f(caminho, std::ios::binary);
+    f << Ler(Fixture(kPlotag)) << "\n" << Ler(Fixture(kSquareEnix));
+  }
+  janela->frete = "5";
+  janela->AntesDoPortal();
+  EXPECT_FALSE(dm->ResultadoXML.Active());
+  janela->DepoisDoPortal(caminho);
+  EXPECT_TRUE(janela->TimerAtivo());
+  janela->DisparoTimer();
+  EXPECT_FALSE(janela->TimerAtivo());
+  std::filesystem::remove(caminho);
+  ASSERT_TRUE(operador.Textos("aviso").empty()) << operador.Textos("aviso").front();
+  EXPECT_EQ(Contar("IMPORTA_XML"), 8);
+  EXPECT_EQ(Contar("PARCELA_XML"), 8);
+  EXPECT_EQ(operador.maximoProgresso, 5);  // the first document's items
+  EXPECT_EQ(operador.posicaoProgresso, 8);
+  EXPECT_EQ(janela->cfop, "2.102");        // set by the last item
+  EXPECT_EQ(janela->frete, "5");           // the timer's processing leaves it
+  // Rows in document order.
+  dm->ResultadoXML.Last();
+  EXPECT_EQ(dm->ResultadoXML.FieldByName("varCProd").AsString(), "11191602002");
+  // Instalments before items, in document order.
+  auto p = Consultar("select * from PARCELA_XML");
+  EXPECT_EQ(p->FieldByName("varcNF").AsString(), "992346");
+  EXPECT_EQ(p->FieldByName("varDVenc").AsString(), "24/04/2015");
+  EXPECT_EQ(p->FieldByName("varVDupl").AsString(), "689,91");
+
+  // The timer fires once; a second tick does nothing.
+  janela->DisparoTimer();
+  EXPECT_EQ(Contar("IMPORTA_XML"), 8);
+}
+
+TEST_P(Janela, DocumentoSemItensEItemRecusadoPeloBanco) {
+  nfe::TNFe semItens;
+  semItens.Ide.nNF = 77;
+  auto& dup = semItens.Cobr.Dup.Add();
+  dup.nDup = "77/1";
+  dup.vDup = nfe::Moeda(10);
+  janela->ProcessarDocumentos({&semItens});
+  EXPECT_TRUE(janela->ImportarHabilitado());
+  EXPECT_EQ(Contar("PARCELA_XML"), 1);
+  EXPECT_EQ(Contar("IMPORTA_XML"), 0);
+
+  // The store refuses the second item's row: reported, the others staged.
+  nfe::TNFe doc;
+  doc.Ide.nNF = 78;
+  for (const char* c : {"A", "B", "C"}) doc.Det.Add().Prod.cProd = c;
+  int insercoes = 0;
+  conexao().DefinirFalhaSimulada([&](std::string_view sql) {
+    std::string t(sql);
+    for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return t.find("insert") != std::string::npos && t.find("importa_xml") != std::string::npos && ++insercoes == 2;
+  });
+  janela->ProcessarDocumentos({&doc});
+  conexao().DefinirFalhaSimulada({});
+  ASSERT_EQ(operador.Textos("erro").size(), 1u);
+  EXPECT_EQ(operador.Textos("erro").front().rfind("Erro durante a inserção do Registro!\r", 0), 0u);
+  EXPECT_EQ(Contar("IMPORTA_XML"), 2);
+  EXPECT_TRUE(janela->ImportarHabilitado());
+  EXPECT_EQ(Texto("select varCProd from IMPORTA_XML where varCProd = 'C'"), "C");
+}
+
+TEST_P(Janela, F4DuploCliqueEListaDeProdutos) {
+  janela->F4();
+  janela->SepararQuantidades();
+  EXPECT_EQ(operador.Textos("erro").size(), 2u);  // nothing loaded yet
+
+  janela->Escolher(Fixture(kPlotag));
+  IrParaItem("B18525056");
+  janela->F4();
+  EXPECT_EQ(dm->ResultadoXML.FieldByName("ProdDestino").AsString(), "B18525056");
+  EXPECT_EQ(Texto("select ProdDestino from IMPORTA_XML where varCProd = 'B18525056'"), "B18525056");
+  janela->DuploClique();
+  EXPECT_EQ(operador.Textos("mensagem").back(), "B18525056 1");
+
+  janela->AbrirListaProdutos();
+  EXPECT_EQ(dm->Produtos.IndexFieldNames(), "NOME");
+  dm->Produtos.First();
+  EXPECT_EQ(dm->Produtos.FieldByName("NOME").AsString(), "CAIXA ARQUIVO MORTO (PACOTE C/ 10)");
+  EXPECT_EQ(JanelaImportacao::F5ListaProdutos("123"), "000123");
+  EXPECT_EQ(JanelaImportacao::F5ListaProdutos("1234567"), "1234567");
+}
+
+TEST_P(Janela, SepararQuantidades) {
+  janela->Escolher(Fixture(kPlotag));
+  IrParaItem("B17040056");
+  Digitar("varQCom", "3");
+  Digitar("varVunCom", "2,33335");
+  Digitar("FatorConversao", "4");
+  janela->SepararQuantidades();
+  ASSERT_TRUE(operador.Textos("erro").empty());
+  EXPECT_EQ(Contar("IMPORTA_XML"), 7);
+  auto& r = dm->ResultadoXML;
+  r.Last();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(r.FieldByName("varCProd").AsString(), "B17040056");
+    EXPECT_EQ(r.FieldByName("varQCom").AsString(), "1");
+    EXPECT_EQ(r.FieldByName("varVunCom").AsString(), "2,3334");  // half to even at four places
+    EXPECT_DOUBLE_EQ(r.FieldByName("varVProd").AsFloat(), 2.3334);
+    EXPECT_EQ(r.FieldByName("FatorConversao").AsFloat(), 1.0);
+    EXPECT_EQ(r.FieldByName("ProdDestino").AsString(), "");
+    EXPECT_EQ(r.FieldByName("varxProd").AsString(), "PAPEL MAXPLOT - 1.700X400MX 56 GRS 3\"");
+    EXPECT_EQ(r.FieldByName("varnNF").AsString(), "992346");
+    r.Prior();
+  }
+  EXPECT_EQ(r.FieldByName("varCProd").AsString(), "B18525056");  // the others keep their order
+
+  // A quantity that is not whole is refused and the row stays.
+  IrParaItem("B17025056");
+  Digitar("varQCom", "2,5");
+  janela->SepararQuantidades();
+  ASSERT_EQ(operador.Textos("erro").size(), 1u);
+  EXPECT_EQ(Contar("IMPORTA_XML"), 7);
+  EXPECT_EQ(Texto("select varQCom from IMPORTA_XML where varQCom = '2,5'"), "2,5");
+
+  // Quantity 0: the row goes and none comes.
+  Digitar("varQCom", "0");
+  janela->SepararQuantidades();
+  EXPECT_EQ(Contar("IMPORTA_XML"), 6);
+}
+
+KORVANE_NOS_MOTORES(Janela);
