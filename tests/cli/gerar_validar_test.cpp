@@ -2,6 +2,7 @@
 // official schemas.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +26,9 @@ std::string Ler(const std::string& caminho) {
 
 // Runs nfe with the arguments (already quoted) and the environment prefix.
 Saida Rodar(const std::string& args, const std::string& ambiente = "") {
-  const std::string erros = (std::filesystem::temp_directory_path() / "korvane_cli_erros.txt").string();
+  // One file per process: ctest runs these tests in parallel.
+  const std::string erros =
+      (std::filesystem::temp_directory_path() / ("korvane_cli_erros_" + std::to_string(getpid()) + ".txt")).string();
   const std::string comando = ambiente + " '" + std::string(NFE_EXE) + "' " + args + " 2>'" + erros + "'";
   FILE* p = popen(comando.c_str(), "r");
   EXPECT_NE(p, nullptr);
