@@ -1,0 +1,424 @@
+#include "import/ui/TFrmImportaXML.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/Dm.h"
+#include "import/JanelaImportacao.h"
+#include "import/RegrasDialogos.h"
+#include "import/ui/Aparencia.h"
+#include "import/ui/Caixas.h"
+#include "import/ui/CampoDados.h"
+#include "import/ui/EditLookup.h"
+#include "import/ui/GradeDados.h"
+#include "import/ui/ListaLookup.h"
+#include "import/ui/ModeloConjunto.h"
+#include "import/ui/PreviaTeclas.h"
+
+namespace importacao::ui {
+
+namespace {
+
+// The open-file dialog of the pick button.
+std::optional<std::string> DialogoAbrirXML(QWidget* pai) {
+  QFileDialog dialogo(pai, QStringLiteral("Selecione a NFE"));
+  dialogo.setObjectName(QStringLiteral("OpenDialog1"));
+  dialogo.setFileMode(QFileDialog::ExistingFile);
+  dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+  dialogo.setNameFilters({QStringLiteral("Arquivos XML (*.XML *.xml)"),
+                          QStringLiteral("Arquivos NFE (*-nfe.XML *-nfe.xml)"),
+                          QStringLiteral("Todos os Arquivos (*.*)")});
+  dialogo.setDefaultSuffix(QStringLiteral("XML"));
+  dialogo.setOption(QFileDialog::DontUseNativeDialog);
+  if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
+  return Us(dialogo.selectedFiles().front());
+}
+
+QLabel* Rotulo(const char* texto, QWidget* pai) { return new QLabel(QString::fromUtf8(texto), pai); }
+
+// A read-only header edit over the current staging row.
+CampoDados* Cabecalho(app::TDm& dm, const char* campo, const char* nome, QWidget* pai) {
+  auto* c = new CampoDados(dm.dsAbreXML, campo, pai);
+  c->setObjectName(QString::fromLatin1(nome));
+  c->setReadOnly(true);
+  return c;
+}
+
+}  // namespace
+
+TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
+    : QWidget(pai, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      dm_(dm),
+      operador_(this, dm, this),
+      logica_(std::make_unique<JanelaImportacao>(dm, operador_, std::move(usuario))) {
+  setObjectName(QStringLiteral("FrmImportaXML"));
+  setWindowTitle(Qs(JanelaImportacao::kTitulo));
+  setFont(FonteJanela());
+  escolherArquivo = &DialogoAbrirXML;
+
+  auto* geral = new QGridLayout(this);
+  geral->setContentsMargins(6, 4, 6, 6);
+  geral->setVerticalSpacing(3);
+  MontarTopo(this, geral);
+  MontarNota(this, geral);
+  MontarFornecedor(this, geral);
+  MontarItens(this, geral);
+  geral->setRowStretch(3, 1);
+  geral->setColumnStretch(0, 1);
+
+  timer_ = new QTimer(this);
+  timer_->setObjectName(QStringLiteral("Timer1"));
+  timer_->setInterval(1000);
+  connect(timer_, &QTimer::timeout, this, [this] {
+    timer_->stop();
+    Executar([this] { logica_->DisparoTimer(); }, true);
+  });
+
+  new PreviaTeclas(*this, [this](QKeyEvent& e, QWidget* alvo) { return Tecla(e, alvo); });
+
+  // The design size; the items group takes what the window grows by.
+  setMinimumSize(657, 505);
+  resize(657, 505);
+  DefinirPortal({});
+}
+
+TFrmImportaXML::~TFrmImportaXML() = default;
+
+void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
+  auto* grupo = new QGroupBox(QStringLiteral("Abrir Arquivo XML"), pai);
+  grupo->setObjectName(QStringLiteral("GroupBox1"));
+  edit2_ = new QLineEdit(grupo);
+  edit2_->setObjectName(QStringLiteral("Edit2"));
+  edit2_->setReadOnly(true);
+  speedButton6_ = new QToolButton(grupo);
+  speedButton6_->setObjectName(QStringLiteral("SpeedButton6"));
+  speedButton6_->setAutoRaise(true);
+  speedButton6_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+  speedButton6_->setToolTip(QStringLiteral("Pesquisa os Registro de Acordo com os Parâmetros Informados"));
+  connect(speedButton6_, &QToolButton::clicked, this, &TFrmImportaXML::Escolher);
+  auto* lg = new QHBoxLayout(grupo);
+  lg->setContentsMargins(6, 2, 6, 4);
+  lg->addWidget(edit2_, 1);
+  lg->addWidget(speedButton6_);
+
+  recuperar_ = new QPushButton(QStringLiteral("Recuperar XML"), pai);
+  recuperar_->setObjectName(QStringLiteral("cxButton4"));
+  importar_ = new QPushButton(QStringLiteral("Importar"), pai);
+  importar_->setObjectName(QStringLiteral("cxButton3"));
+  importar_->setEnabled(false);
+  sair_ = new QPushButton(QStringLiteral("Sair"), pai);
+  sair_->setObjectName(QStringLiteral("cxButton2"));
+  processar_ = new QPushButton(QStringLiteral("Processar"), pai);
+  processar_->setObjectName(QStringLiteral("cxButton1"));
+  processar_->setToolTip(QStringLiteral("Iniciar o Processamento"));
+  processar_->setVisible(false);
+  connect(recuperar_, &QPushButton::clicked, this, &TFrmImportaXML::Recuperar);
+  connect(importar_, &QPushButton::clicked, this, &TFrmImportaXML::Importar);
+  connect(sair_, &QPushButton::clicked, this, [this] {
+    logica_->Sair();
+    close();
+  });
+  connect(processar_, &QPushButton::clicked, this, [this] { Executar([this] { logica_->Processar(); }, true); });
+
+  auto* botoes = new QHBoxLayout;
+  botoes->setSpacing(4);
+  for (auto* b : {recuperar_, importar_, sair_}) {
+    b->setAutoDefault(false);
+    b->setMinimumSize(96, 30);
+    botoes->addWidget(b);
+  }
+  auto* topo = new QHBoxLayout;
+  topo->addWidget(grupo, 1);
+  topo->addLayout(botoes);
+  layout->addLayout(topo, 0, 0);
+}
+
+void TFrmImportaXML::MontarNota(QWidget* pai, QGridLayout* layout) {
+  auto* grupo = new QGroupBox(QStringLiteral("Dados da Nota Fiscal"), pai);
+  grupo->setObjectName(QStringLiteral("GroupBox5"));
+  grupo->setEnabled(false);
+  auto* g = new QGridLayout(grupo);
+  g->setContentsMargins(6, 2, 6, 4);
+  g->setVerticalSpacing(1);
+  g->addWidget(Rotulo("Nro Nota Fiscal", grupo), 0, 0);
+  g->addWidget(Rotulo("Data Emissão", grupo), 0, 1);
+  g->addWidget(Rotulo("Data Saida/Ent", grupo), 0, 2);
+  g->addWidget(Rotulo("Valor Total NF", grupo), 0, 3);
+  g->addWidget(Cabecalho(dm_, "varnNF", "DBEdit14", grupo), 1, 0);
+  g->addWidget(Cabecalho(dm_, "vardEmi", "DBEdit15", grupo), 1, 1);
+  g->addWidget(Cabecalho(dm_, "vardSaiEnt", "DBEdit16", grupo), 1, 2);
+  g->addWidget(Cabecalho(dm_, "varTotal_vNF", "dbedtvarTotal_vNF", grupo), 1, 3);
+  g->addWidget(Rotulo("Tipo de Nota Fiscal", grupo), 2, 0, 1, 4);
+  g->addWidget(Cabecalho(dm_, "varnatOp", "DBEdit1", grupo), 3, 0, 1, 4);
+
+  // The operator's inputs sit beside the (disabled) invoice group.
+  auto* entradas = new QWidget(pai);
+  auto* e = new QGridLayout(entradas);
+  e->setContentsMargins(4, 8, 0, 0);
+  e->setVerticalSpacing(1);
+  cfop_ = new EditLookup(entradas);
+  cfop_->setObjectName(QStringLiteral("wwDBLookupComboDlg3"));
+  cfop_->abrirLista = [this](const QString&) -> std::optional<QString> {
+    ListaLookup lista(QStringLiteral("Codigos Fiscais"), dm_.CFOP,
+                      {{"CODIGO", QStringLiteral("Código"), 8}, {"DESCRICAO", QStringLiteral("Descrição"), 30}},
+                      "CODIGO", this);
+    lista.exec();
+    if (const auto c = lista.Escolhido()) return Qs(*c);
+    return std::nullopt;
+  };
+  frete_ = new QLineEdit(entradas);
+  frete_->setObjectName(QStringLiteral("edt_frete"));
+  dataEntrada_ = new QLineEdit(entradas);
+  dataEntrada_->setObjectName(QStringLiteral("MaskEdit1"));
+  dataEntrada_->setInputMask(QStringLiteral("99/99/9999;_"));
+  e->addWidget(Rotulo("Cód. Fiscal", entradas), 0, 0);
+  e->addWidget(cfop_, 1, 0);
+  e->addWidget(Rotulo("Frete/Despesas", entradas), 2, 0);
+  e->addWidget(frete_, 3, 0);
+  e->addWidget(Rotulo("Data Entrada", entradas), 4, 0);
+  e->addWidget(dataEntrada_, 5, 0);
+  entradas->setFixedWidth(150);
+
+  auto* linha = new QHBoxLayout;
+  linha->addWidget(grupo, 1);
+  linha->addWidget(entradas);
+  layout->addLayout(linha, 1, 0);
+}
+
+void TFrmImportaXML::MontarFornecedor(QWidget* pai, QGridLayout* layout) {
+  auto* grupo = new QGroupBox(QStringLiteral("Dados da Nota Fiscal"), pai);
+  grupo->setObjectName(QStringLiteral("GroupBox3"));
+  grupo->setEnabled(false);
+  auto* g = new QGridLayout(grupo);
+  g->setContentsMargins(6, 2, 6, 4);
+  g->setVerticalSpacing(1);
+  struct Campo {
+    const char* rotulo;
+    const char* campo;
+    const char* nome;
+    int linha, coluna, largura;
+  };
+  const Campo campos[] = {
+      {"Razão Social", "varXnome", "dbedtvarXnome", 0, 0, 3}, {"Fantasia", "varxFantasia", "dbedtvarxFantasia", 0, 3, 2},
+      {"CNPJ", "varCNPJCPF", "dbedtvarCNPJCPF", 0, 5, 1},     {"Endereço", "varxLgr", "dbedtvarxLgr", 2, 0, 2},
+      {"Número", "varNro", "dbedtvarNro", 2, 2, 1},          {"Bairro", "varBairro", "dbedtvarBairro", 2, 3, 2},
+      {"I.E.", "varIE", "dbedtvarIE", 2, 5, 1},              {"Cidade", "varxMun", "dbedtvarxMun", 4, 0, 2},
+      {"UF", "varUF", "dbedtvarcUF", 4, 2, 1},               {"CEP", "varCEP", "dbedtvarCEP", 4, 3, 1},
+      {"Fone", "varFone", "dbedtvarFone", 4, 4, 2},
+  };
+  for (const auto& c : campos) {
+    g->addWidget(Rotulo(c.rotulo, grupo), c.linha, c.coluna, 1, c.largura);
+    g->addWidget(Cabecalho(dm_, c.campo, c.nome, grupo), c.linha + 1, c.coluna, 1, c.largura);
+  }
+  for (int i = 0; i < 6; ++i) g->setColumnStretch(i, 1);
+  layout->addWidget(grupo, 2, 0);
+}
+
+void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
+  auto* grupo = new QGroupBox(QStringLiteral("Nota Fiscal - Itens"), pai);
+  grupo->setObjectName(QStringLiteral("GroupBox2"));
+  const auto direita = Qt::AlignRight | Qt::AlignVCenter;
+  modelo_ = std::make_unique<ModeloConjunto>(dm_.dsAbreXML,
+                                             std::vector<ColunaGrade>{
+                                                 {"varCProd", QStringLiteral("Produto"), 15},
+                                                 {"ProdDestino", QStringLiteral("Destino"), 15},
+                                                 {"ProdutoNovo", QStringLiteral("Novo?"), 5},
+                                                 {"varUCom", QStringLiteral("Unid"), 3},
+                                                 {"FatorConversao", QStringLiteral("F.C."), 4},
+                                                 {"varCFOP", QStringLiteral("CFOP"), 6},
+                                                 {"varQCom", QStringLiteral("Quant."), 8, direita},
+                                                 {"varVunCom", QStringLiteral("Vl.Unit."), 8, direita},
+                                                 {"varVProd", QStringLiteral("Total R$"), 8},
+                                                 {"varxProd", QStringLiteral("Descrição"), 37},
+                                             },
+                                             "chave");
+  modelo_->DefinirAoFalhar([this](const std::string& m) { CaixaAviso(this, m); });
+  grade_ = new GradeDados(*modelo_, grupo);
+  grade_->setObjectName(QStringLiteral("wwDBGrid1"));
+  grade_->DefinirEditor("ProdDestino",
+                        new DelegadoLookup([this](const QString& digitado) { return ListaProdutos(digitado); }));
+  connect(grade_, &QTableView::doubleClicked, this, [this] {
+    grade_->GravarLinha();
+    Executar([this] { logica_->DuploClique(); });
+  });
+
+  menu_ = new QMenu(this);
+  menu_->setObjectName(QStringLiteral("PopupMenu1"));
+  QAction* separar = menu_->addAction(QStringLiteral("Separar Quantidades"));
+  connect(separar, &QAction::triggered, this, [this] {
+    grade_->GravarLinha();
+    Executar([this] { logica_->SepararQuantidades(); });
+  });
+  grade_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grade_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { menu_->popup(grade_->viewport()->mapToGlobal(p)); });
+
+  progresso_ = new QGroupBox(QStringLiteral("Processando..."), grupo);
+  progresso_->setObjectName(QStringLiteral("GroupBox7"));
+  progresso_->setAutoFillBackground(true);
+  gauge_ = new QProgressBar(progresso_);
+  gauge_->setObjectName(QStringLiteral("Gauge1"));
+  gauge_->setTextVisible(true);
+  auto* lp = new QVBoxLayout(progresso_);
+  lp->addWidget(gauge_);
+  progresso_->setFixedSize(300, 56);
+  progresso_->hide();
+
+  auto* lg = new QGridLayout(grupo);
+  lg->setContentsMargins(4, 2, 4, 4);
+  lg->addWidget(grade_, 0, 0);
+  lg->addWidget(progresso_, 0, 0, Qt::AlignCenter);
+  layout->addWidget(grupo, 3, 0);
+}
+
+void TFrmImportaXML::DefinirPortal(std::function<ResultadoPortal(QWidget*)> portal) {
+  portal_ = std::move(portal);
+  recuperar_->setEnabled(static_cast<bool>(portal_));
+}
+
+// ---- Events ------------------------------------------------------------
+
+void TFrmImportaXML::showEvent(QShowEvent* evento) {
+  QWidget::showEvent(evento);
+  if (mostrada_) return;
+  mostrada_ = true;
+  CentralizarNaTela(*this);
+  Executar([this] { logica_->AoMostrar(); });
+}
+
+void TFrmImportaXML::closeEvent(QCloseEvent* evento) {
+  // A file being processed is finished first; closing then would drop the
+  // data module's datasets from under it.
+  if (ocupado_) {
+    evento->ignore();
+    return;
+  }
+  grade_->GravarLinha();
+  timer_->stop();
+  evento->accept();
+}
+
+void TFrmImportaXML::Escolher() {
+  if (ocupado_) return;
+  grade_->GravarLinha();
+  std::optional<std::string> caminho;
+  // The grid goes empty while the file is picked, as the logic closes it.
+  Executar([this] { logica_->Escolher(std::nullopt); });
+  if (escolherArquivo) caminho = escolherArquivo(this);
+  if (caminho) Executar([this, &caminho] { logica_->Escolher(caminho); }, true);
+}
+
+void TFrmImportaXML::Recuperar() {
+  if (ocupado_ || !portal_) return;
+  grade_->GravarLinha();
+  Executar([this] { logica_->AntesDoPortal(); });
+  const ResultadoPortal r = portal_(this);
+  if (r.gerou) Executar([this, &r] { logica_->DepoisDoPortal(r.caminho); });
+}
+
+void TFrmImportaXML::Importar() {
+  if (ocupado_) return;
+  if (!grade_->GravarLinha()) return;
+  Executar([this] { logica_->Importar(); });
+}
+
+std::optional<QString> TFrmImportaXML::ListaProdutos(const QString&) {
+  logica_->AbrirListaProdutos();
+  ListaLookup lista(QStringLiteral("Produtos"), dm_.Produtos,
+                    {{"CODIGO", QStringLiteral("Código"), 20}, {"NOME", QStringLiteral("Descrição"), 60}}, "CODIGO",
+                    this);
+  lista.LimitarAltura(209);
+  lista.exec();
+  if (const auto c = lista.Escolhido()) return Qs(*c);
+  return std::nullopt;
+}
+
+bool TFrmImportaXML::Tecla(QKeyEvent& evento, QWidget* alvo) {
+  const int codigo = CodigoVirtual(evento);
+  if (codigo == tecla::F4) {
+    if (ocupado_) return true;
+    grade_->GravarLinha();
+    Executar([this] { logica_->F4(); });
+    return true;
+  }
+  if (codigo == tecla::F5 && alvo && grade_->isAncestorOf(alvo)) {
+    // F5 in the product lookup of "Destino" pads the typed code.
+    if (auto* lookup = qobject_cast<EditLookup*>(alvo->parentWidget())) {
+      lookup->setText(Qs(JanelaImportacao::F5ListaProdutos(Us(lookup->text()))));
+      lookup->edit()->setModified(true);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Running the logic -------------------------------------------------
+
+void TFrmImportaXML::Colher() {
+  logica_->cfop = Us(cfop_->text());
+  logica_->frete = Us(frete_->text());
+  logica_->dataEntrada = Us(dataEntrada_->text());
+}
+
+void TFrmImportaXML::Mostrar() {
+  edit2_->setText(Qs(logica_->arquivo));
+  cfop_->setText(Qs(logica_->cfop));
+  frete_->setText(Qs(logica_->frete));
+  dataEntrada_->setText(Qs(logica_->dataEntrada));
+  importar_->setEnabled(logica_->ImportarHabilitado() && !ocupado_);
+  speedButton6_->setEnabled(!ocupado_);
+  if (logica_->TimerAtivo() && !timer_->isActive()) timer_->start();
+}
+
+void TFrmImportaXML::Executar(const std::function<void()>& acao, bool processa) {
+  Colher();
+  const bool antes = ocupado_;
+  if (processa) {
+    ocupado_ = true;
+    importar_->setEnabled(false);
+    speedButton6_->setEnabled(false);
+  }
+  try {
+    acao();
+  } catch (const std::exception& e) {
+    // The logic shows its own errors; whatever still gets here is the store's.
+    CaixaMensagem(this, e.what());
+  }
+  ocupado_ = antes;
+  Mostrar();
+  if (logica_->Fechada()) close();
+}
+
+// ---- Progress box and focus -------------------------------------------
+
+void TFrmImportaXML::MostrarProgresso() {
+  progresso_->show();
+  progresso_->raise();
+}
+void TFrmImportaXML::MaximoProgresso(int maximo) { gauge_->setMaximum(std::max(maximo, 1)); }
+void TFrmImportaXML::PosicaoProgresso(int posicao) { gauge_->setValue(posicao); }
+void TFrmImportaXML::EsconderProgresso() { progresso_->hide(); }
+
+void TFrmImportaXML::Focar(Controle controle) {
+  if (controle == Controle::CampoCFOP) cfop_->edit()->setFocus(Qt::OtherFocusReason);
+  if (controle == Controle::GradeItens) grade_->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace importacao::ui

@@ -1,0 +1,136 @@
+#pragma once
+// The import window, the program's main window: file group and the buttons
+// "Recuperar XML", "Importar" and "Sair" on top, the invoice group with the
+// CFOP, freight and entry-date fields on its right, the supplier group, and
+// the items group (grid, progress box) that grows with the window.
+//
+// Everything the window does is the logic's (JanelaImportacao): this class
+// lays out the controls, hands the operator's actions to the logic and shows
+// the logic's state again after each one. The header fields and the grid read
+// the staging table through the data module (dsAbreXML).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QWidget>
+
+#include "import/ui/OperadorQt.h"
+
+class QGridLayout;
+class QGroupBox;
+class QKeyEvent;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace app {
+class TDm;
+}
+namespace importacao {
+class JanelaImportacao;
+}
+
+namespace importacao::ui {
+
+class EditLookup;
+class GradeDados;
+class ModeloConjunto;
+
+class TFrmImportaXML : public QWidget, private PainelImportacao {
+  Q_OBJECT
+ public:
+  // `usuario` is the operator's name (the command line's last argument).
+  // `dm` must outlive the window.
+  TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai = nullptr);
+  ~TFrmImportaXML() override;
+
+  JanelaImportacao& Logica() { return *logica_; }
+
+  // The open-file dialog ("Selecione a NFE"); returns the chosen path or
+  // nothing when cancelled. Replaceable (tests answer it).
+  std::function<std::optional<std::string>(QWidget* pai)> escolherArquivo;
+  // The portal window of "Recuperar XML", shown modally; returns the path of
+  // the invoice it wrote, if any, and whether it generated one (the timer
+  // then starts). "Recuperar XML" is disabled while none is set.
+  struct ResultadoPortal {
+    bool gerou = false;
+    std::optional<std::string> caminho;
+  };
+  void DefinirPortal(std::function<ResultadoPortal(QWidget* pai)> portal);
+
+  // Controls, by the names other parts and the tests use.
+  QLineEdit* Edit2() const { return edit2_; }
+  QToolButton* SpeedButton6() const { return speedButton6_; }
+  QPushButton* cxButton1() const { return processar_; }
+  QPushButton* cxButton2() const { return sair_; }
+  QPushButton* cxButton3() const { return importar_; }
+  QPushButton* cxButton4() const { return recuperar_; }
+  EditLookup* wwDBLookupComboDlg3() const { return cfop_; }
+  QLineEdit* edt_frete() const { return frete_; }
+  QLineEdit* MaskEdit1() const { return dataEntrada_; }
+  QGroupBox* GroupBox7() const { return progresso_; }
+  QProgressBar* Gauge1() const { return gauge_; }
+  GradeDados* wwDBGrid1() const { return grade_; }
+  QMenu* PopupMenu1() const { return menu_; }
+  QTimer* Timer1() const { return timer_; }
+  bool Processando() const { return ocupado_; }
+
+ protected:
+  void showEvent(QShowEvent* evento) override;
+  void closeEvent(QCloseEvent* evento) override;
+
+ private:
+  // PainelImportacao
+  void MostrarProgresso() override;
+  void MaximoProgresso(int maximo) override;
+  void PosicaoProgresso(int posicao) override;
+  void EsconderProgresso() override;
+  void Focar(Controle controle) override;
+
+  void MontarTopo(QWidget* pai, QGridLayout* layout);
+  void MontarNota(QWidget* pai, QGridLayout* layout);
+  void MontarFornecedor(QWidget* pai, QGridLayout* layout);
+  void MontarItens(QWidget* pai, QGridLayout* layout);
+
+  // Runs one action of the logic: the operator's inputs go in first, the
+  // logic's state is shown after, errors the logic lets through are shown.
+  void Executar(const std::function<void()>& acao, bool processa = false);
+  void Colher();
+  void Mostrar();
+  bool Tecla(QKeyEvent& evento, QWidget* alvo);
+
+  void Escolher();
+  void Recuperar();
+  void Importar();
+  std::optional<QString> ListaProdutos(const QString& digitado);
+
+  app::TDm& dm_;
+  OperadorQt operador_;
+  std::unique_ptr<JanelaImportacao> logica_;
+  std::unique_ptr<ModeloConjunto> modelo_;
+  std::function<ResultadoPortal(QWidget*)> portal_;
+  bool mostrada_ = false;
+  bool ocupado_ = false;
+
+  QLineEdit* edit2_ = nullptr;
+  QToolButton* speedButton6_ = nullptr;
+  QPushButton* processar_ = nullptr;
+  QPushButton* sair_ = nullptr;
+  QPushButton* importar_ = nullptr;
+  QPushButton* recuperar_ = nullptr;
+  EditLookup* cfop_ = nullptr;
+  QLineEdit* frete_ = nullptr;
+  QLineEdit* dataEntrada_ = nullptr;
+  QGroupBox* progresso_ = nullptr;
+  QProgressBar* gauge_ = nullptr;
+  GradeDados* grade_ = nullptr;
+  QMenu* menu_ = nullptr;
+  QTimer* timer_ = nullptr;
+};
+
+}  // namespace importacao::ui
