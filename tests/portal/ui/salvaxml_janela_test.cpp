@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "PortalTeste.h"
+#include "nfe/NFeNotasFiscais.h"
 #include "portal/ConversaoPortal.h"
 #include "portal/ui/NavegadorWebEngine.h"
 #include "portal/ui/RecuperarXML.h"
@@ -90,10 +91,18 @@ TEST(SalvaXMLJanela, DoCaptchaAteAEntregaDoXML) {
   ui::DestinoPorFuncoes destino;
   QStringList entregas;
   bool temporizador = false;
+  // Stands for the import window: its one-second timer loads the file of
+  // the file field with the NF-e reader.
+  std::string arquivo;
+  nfe::TComponenteNFe componente(nfe::Localidade::Brasileira());
   destino.aoEntregar = [&](const std::string& copia, const std::string& gerado) {
     entregas << QString::fromStdString(copia) << QString::fromStdString(gerado);
+    arquivo = copia;
   };
-  destino.aoLigarTemporizador = [&] { temporizador = true; };
+  destino.aoLigarTemporizador = [&] {
+    temporizador = true;
+    QTimer::singleShot(1000, [&] { componente.NotasFiscais.CarregarDeArquivo(arquivo); });
+  };
 
   Mensagens mensagens;
   ui::TfrmSalvaXML janela(config, &destino, &GerarXMLDaPagina);
@@ -145,4 +154,10 @@ TEST(SalvaXMLJanela, DoCaptchaAteAEntregaDoXML) {
   EXPECT_TRUE(xml.contains(QString("NFe") + kChave)) << xml.left(400).toStdString();
   EXPECT_EQ(xml, LerTexto(entregas[1]));
   EXPECT_TRUE(janela.textoCapturado()->toPlainText().startsWith("Consulta Completa\nNF-e\nChave de acesso3515"));
+
+  ASSERT_TRUE(EsperarAte([&] { return componente.NotasFiscais.Count() == 1; }));
+  const nfe::TNFe& nota = componente.NotasFiscais[0].NFe;
+  EXPECT_EQ(nota.Ide.nNF, 123);
+  EXPECT_EQ(nota.Emit.xNome, "COMERCIAL ALFA & BETA LTDA");
+  EXPECT_GT(nota.Det.Count(), 0);
 }
