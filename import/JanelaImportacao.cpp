@@ -99,8 +99,11 @@ void JanelaImportacao::AntesDoPortal() {
   dm_.qryAbreXML.Close();
 }
 
-void JanelaImportacao::DepoisDoPortal(const std::optional<std::string>& caminho) {
-  if (caminho) arquivo = *caminho;
+void JanelaImportacao::DepoisDoPortal(const std::optional<std::string>& caminho, const std::string& gerado) {
+  if (caminho) {
+    arquivo = *caminho;
+    ArquivoXMLPortal = gerado;
+  }
   timer_ = true;
 }
 

@@ -45,6 +45,8 @@ class JanelaImportacao {
   nfe::TComponenteNFe& Componente() { return *componente_; }
   std::string FornecedorInformado;
   bool ImportacaoConfirmada = false;
+  // The conversion's own file of the last invoice fetched from the portal.
+  std::string ArquivoXMLPortal;
 
   // A header field as its data-bound edit shows it: the column's text in the
   // current staging row ("" while the staging table is closed or empty).
@@ -66,9 +68,10 @@ class JanelaImportacao {
   void DisparoTimer();
   // "Recuperar XML": the grid goes empty before the portal window opens.
   void AntesDoPortal();
-  // The portal window, closing after it wrote a file: the file field takes
-  // its path (when one was written) and the timer starts.
-  void DepoisDoPortal(const std::optional<std::string>& caminho);
+  // The portal window, closing after it generated an invoice: the file field
+  // takes the copy's path and ArquivoXMLPortal the conversion's file (when
+  // one was written), and the timer starts.
+  void DepoisDoPortal(const std::optional<std::string>& caminho, const std::string& gerado = {});
   // "Sair". Refused while a file is being processed.
   void Sair() {
     if (!processando_) fechada_ = true;

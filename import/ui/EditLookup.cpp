@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QToolButton>
 
 namespace importacao::ui {
@@ -25,7 +26,10 @@ EditLookup::EditLookup(QWidget* pai) : QWidget(pai) {
 
 bool EditLookup::AbrirLista() {
   if (!abrirLista) return false;
+  // The list is modal: a grid may close (and delete) this editor meanwhile.
+  const QPointer<EditLookup> vivo(this);
   const auto codigo = abrirLista(edit_->text());
+  if (!vivo) return false;
   edit_->setFocus(Qt::OtherFocusReason);
   if (!codigo) return false;
   edit_->setText(*codigo);

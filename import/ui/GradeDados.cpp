@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "import/ui/Aparencia.h"
 #include "import/ui/EditLookup.h"
@@ -95,6 +96,14 @@ void GradeDados::DefinirEditor(const std::string& campo, DelegadoGrade* delegado
 bool GradeDados::edit(const QModelIndex& indice, EditTrigger gatilho, QEvent* evento) {
   if (gatilho == QAbstractItemView::DoubleClicked) return false;  // a double click is the window's
   return QTableView::edit(indice, gatilho, evento);
+}
+
+void GradeDados::mouseDoubleClickEvent(QMouseEvent* evento) {
+  // A double click never edits here: the window gives it a meaning of its own.
+  const QModelIndex indice = indexAt(evento->position().toPoint());
+  if (indice.isValid() && indice != currentIndex()) setCurrentIndex(indice);
+  evento->accept();
+  emit duploClique();
 }
 
 void GradeDados::keyPressEvent(QKeyEvent* evento) {

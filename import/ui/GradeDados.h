@@ -58,7 +58,12 @@ class GradeDados : public QTableView {
   // Uses `delegado` (owned by the grid) as the editor of the field's column.
   void DefinirEditor(const std::string& campo, DelegadoGrade* delegado);
 
+ signals:
+  // A double click anywhere on the rows (the current row is the one clicked).
+  void duploClique();
+
  protected:
+  void mouseDoubleClickEvent(QMouseEvent* evento) override;
   void keyPressEvent(QKeyEvent* evento) override;
   void currentChanged(const QModelIndex& atual, const QModelIndex& anterior) override;
   bool edit(const QModelIndex& indice, EditTrigger gatilho, QEvent* evento) override;

@@ -41,8 +41,9 @@ std::optional<std::string> DialogoAbrirXML(QWidget* pai) {
   dialogo.setObjectName(QStringLiteral("OpenDialog1"));
   dialogo.setFileMode(QFileDialog::ExistingFile);
   dialogo.setAcceptMode(QFileDialog::AcceptOpen);
-  dialogo.setNameFilters({QStringLiteral("Arquivos XML (*.XML *.xml)"),
-                          QStringLiteral("Arquivos NFE (*-nfe.XML *-nfe.xml)"),
+  // Qt's own dialog matches these patterns without regard to case, so
+  // "nota.xml" shows under "*.XML" as it would on the shops' systems.
+  dialogo.setNameFilters({QStringLiteral("Arquivos XML (*.XML)"), QStringLiteral("Arquivos NFE (*-nfe.XML)"),
                           QStringLiteral("Todos os Arquivos (*.*)")});
   dialogo.setDefaultSuffix(QStringLiteral("XML"));
   dialogo.setOption(QFileDialog::DontUseNativeDialog);
@@ -227,7 +228,9 @@ void TFrmImportaXML::MontarFornecedor(QWidget* pai, QGridLayout* layout) {
     g->addWidget(Rotulo(c.rotulo, grupo), c.linha, c.coluna, 1, c.largura);
     g->addWidget(Cabecalho(dm_, c.campo, c.nome, grupo), c.linha + 1, c.coluna, 1, c.largura);
   }
-  for (int i = 0; i < 6; ++i) g->setColumnStretch(i, 1);
+  // Wider columns where the longest values go (CNPJ, I.E., names).
+  const int pesos[] = {2, 2, 1, 2, 1, 2};
+  for (int i = 0; i < 6; ++i) g->setColumnStretch(i, pesos[i]);
   layout->addWidget(grupo, 2, 0);
 }
 
@@ -254,7 +257,7 @@ void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
   grade_->setObjectName(QStringLiteral("wwDBGrid1"));
   grade_->DefinirEditor("ProdDestino",
                         new DelegadoLookup([this](const QString& digitado) { return ListaProdutos(digitado); }));
-  connect(grade_, &QTableView::doubleClicked, this, [this] {
+  connect(grade_, &GradeDados::duploClique, this, [this] {
     grade_->GravarLinha();
     Executar([this] { logica_->DuploClique(); });
   });
@@ -330,7 +333,7 @@ void TFrmImportaXML::Recuperar() {
   grade_->GravarLinha();
   Executar([this] { logica_->AntesDoPortal(); });
   const ResultadoPortal r = portal_(this);
-  if (r.gerou) Executar([this, &r] { logica_->DepoisDoPortal(r.caminho); });
+  if (r.gerou) Executar([this, &r] { logica_->DepoisDoPortal(r.caminho, r.gerado); });
 }
 
 void TFrmImportaXML::Importar() {

@@ -59,7 +59,8 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   // then starts). "Recuperar XML" is disabled while none is set.
   struct ResultadoPortal {
     bool gerou = false;
-    std::optional<std::string> caminho;
+    std::optional<std::string> caminho;  // the copy in "XML Compras"
+    std::string gerado;                  // the conversion's own file
   };
   void DefinirPortal(std::function<ResultadoPortal(QWidget* pai)> portal);
 

@@ -21,8 +21,29 @@ void RecuperarXML(QWidget* dono, DestinoXMLPortal* destino) {
     importacao::ui::CaixaErro(dono, e.what());
     return;
   }
+  RecuperarXML(dono, destino, configuracao);
+}
+
+void RecuperarXML(QWidget* dono, DestinoXMLPortal* destino, const ConfiguracaoPortal& configuracao) {
   TfrmSalvaXML janela(configuracao, destino, &GerarXMLDaPagina, dono);
   janela.exec();
+}
+
+importacao::ui::TFrmImportaXML::ResultadoPortal AbrirPortal(QWidget* dono, const ConfiguracaoPortal* configuracao) {
+  // The hand-off is kept until the window has closed: the import window's
+  // timer must count its second from then, not from inside the modal loop.
+  importacao::ui::TFrmImportaXML::ResultadoPortal r;
+  DestinoPorFuncoes destino;
+  destino.aoEntregar = [&r](const std::string& copia, const std::string& gerado) {
+    r.caminho = copia;
+    r.gerado = gerado;
+  };
+  destino.aoLigarTemporizador = [&r] { r.gerou = true; };
+  if (configuracao)
+    RecuperarXML(dono, &destino, *configuracao);
+  else
+    RecuperarXML(dono, &destino);
+  return r;
 }
 
 }  // namespace portal::ui

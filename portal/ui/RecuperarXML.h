@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "import/ui/TFrmImportaXML.h"
+#include "portal/ConfiguracaoPortal.h"
 #include "portal/LogicaSalvaXML.h"
 
 class QWidget;
@@ -30,5 +32,14 @@ class DestinoPorFuncoes : public DestinoXMLPortal {
 // error box and the window does not open. The converted invoice goes to
 // `destino` (may be null).
 void RecuperarXML(QWidget* dono, DestinoXMLPortal* destino);
+// The same with the given settings.
+void RecuperarXML(QWidget* dono, DestinoXMLPortal* destino, const ConfiguracaoPortal& configuracao);
+
+// "Recuperar XML" as the import window runs it (TFrmImportaXML::DefinirPortal):
+// the portal window over `dono`, and what it handed over once it has closed.
+// Without `configuracao` the settings come from the program's arguments and
+// environment.
+importacao::ui::TFrmImportaXML::ResultadoPortal AbrirPortal(QWidget* dono,
+                                                            const ConfiguracaoPortal* configuracao = nullptr);
 
 }  // namespace portal::ui

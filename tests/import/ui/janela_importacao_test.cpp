@@ -3,6 +3,8 @@
 // real invoice on the demo shop, every dialog answered as an operator would.
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,8 +42,14 @@ class JanelaImportacao : public ::testing::Test {
   void SetUp() override {
     janela = std::make_unique<TFrmImportaXML>(*loja.dm, "Maria");
     janela->Logica().relogio = [] { return *nfe::DataHora::DePartes(2016, 2, 26, 10, 20, 30); };
+    dialogoReal = janela->escolherArquivo;
     janela->escolherArquivo = [this](QWidget*) { return arquivo; };
     janela->show();
+    Ativar();
+  }
+  // The offscreen platform has no window manager to give the focus back to
+  // the window once a modal window has closed.
+  void Ativar() {
     janela->activateWindow();
     teste::EsperarAte([&] { return janela->isActiveWindow(); });
     teste::Processar();
@@ -72,6 +80,7 @@ class JanelaImportacao : public ::testing::Test {
   teste::LojaDemo loja;
   std::optional<std::string> arquivo = kPlotag;
   std::unique_ptr<TFrmImportaXML> janela;
+  std::function<std::optional<std::string>(QWidget*)> dialogoReal;
 };
 
 TEST_F(JanelaImportacao, ControlesLegendasEEstadoInicial) {
@@ -110,6 +119,38 @@ TEST_F(JanelaImportacao, ControlesLegendasEEstadoInicial) {
   EXPECT_EQ(janela->Edit2()->text(), "");
   EXPECT_EQ(Linhas(), 0);
   EXPECT_FALSE(janela->cxButton3()->isEnabled());
+}
+
+TEST_F(JanelaImportacao, DialogoDeArquivoMostraXMLEmMinusculasEProcessaOEscolhido) {
+  janela->escolherArquivo = dialogoReal;
+  const QString pasta = QString::fromStdString(KORVANE_FIXTURES);
+  bool listouMinusculas = false;
+  teste::AoAbrirModal([&](QWidget& w) {
+    auto& dialogo = static_cast<QFileDialog&>(w);
+    EXPECT_EQ(dialogo.windowTitle(), "Selecione a NFE");
+    EXPECT_EQ(dialogo.nameFilters(), QStringList({"Arquivos XML (*.XML)", "Arquivos NFE (*-nfe.XML)",
+                                                  "Todos os Arquivos (*.*)"}));
+    dialogo.setDirectory(pasta);
+    // The fixtures are named "*.xml": the "*.XML" filter must still list them.
+    auto* arquivos = dialogo.findChild<QFileSystemModel*>();
+    listouMinusculas = arquivos && teste::EsperarAte([&] {
+      const QModelIndex raiz = arquivos->index(pasta);
+      for (int i = 0; i < arquivos->rowCount(raiz); ++i)
+        if (const QModelIndex a = arquivos->index(i, 0, raiz);
+            arquivos->fileName(a) == "v310_m55_proc_sn101_5items_7dup.xml")
+          return (arquivos->flags(a) & Qt::ItemIsEnabled) != 0;  // filtered names are hidden or disabled
+      return false;
+    });
+    // The operator types the name and presses Enter.
+    auto* nome = dialogo.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(nome, nullptr);
+    nome->setText("v310_m55_proc_sn101_5items_7dup.xml");
+    QTest::keyClick(nome, Qt::Key_Return);
+  });
+  Escolher();
+  EXPECT_TRUE(listouMinusculas);
+  EXPECT_EQ(janela->Edit2()->text(), QString::fromStdString(kPlotag));
+  EXPECT_EQ(Linhas(), 5);
 }
 
 TEST_F(JanelaImportacao, PortalLigaOTimerQueProcessaUmaVez) {
@@ -180,6 +221,7 @@ TEST_F(JanelaImportacao, ImportacaoCompletaPelasJanelas) {
   });
   QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(Modelo().index(0, 0)).center());
   EXPECT_EQ(duplo, "B17025056 1");
+  Ativar();
 
   // "Separar Quantidades" on the fourth: one row of quantity 1 at the end, unmapped.
   grade->setCurrentIndex(Modelo().index(3, 0));
@@ -205,7 +247,9 @@ TEST_F(JanelaImportacao, ImportacaoCompletaPelasJanelas) {
   grade->setCurrentIndex(Modelo().index(4, 1));
   QTest::keyClick(grade, Qt::Key_F2);
   teste::Processar();
-  auto* lookup = grade->findChild<EditLookup*>("editorLookup");
+  EditLookup* lookup = nullptr;
+  for (auto* e : grade->findChildren<EditLookup*>("editorLookup"))
+    if (e->isVisible()) lookup = e;  // earlier editors may await deletion
   ASSERT_NE(lookup, nullptr);
   QString listaTitulo;
   teste::AoAbrirModal([&](QWidget& w) {
@@ -214,6 +258,7 @@ TEST_F(JanelaImportacao, ImportacaoCompletaPelasJanelas) {
     teste::Clicar(w, "Cancelar");
   });
   lookup->botao()->click();
+  Ativar();
   EXPECT_EQ(listaTitulo, "Produtos");
   EXPECT_EQ(loja.dm->Produtos.IndexFieldNames(), "NOME");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
