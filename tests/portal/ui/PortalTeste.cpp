@@ -1,6 +1,9 @@
 #include "PortalTeste.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFont>
 #include <QHash>
 #include <QHostAddress>
@@ -11,6 +14,20 @@
 #include <QUrl>
 
 namespace portal::teste {
+
+bool EsperarAte(const std::function<bool()>& condicao, int ms) {
+  QDeadlineTimer prazo(ms);
+  while (!condicao()) {
+    if (prazo.hasExpired()) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+QString LerTexto(const QString& caminho) {
+  QFile f(caminho);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
 namespace {
 
 QByteArray Resposta(const QByteArray& status, const QByteArray& tipo, const QByteArray& corpo,

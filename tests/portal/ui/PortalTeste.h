@@ -16,6 +16,8 @@
 // The "https" pages are served over plain HTTP: the window is pointed at
 // them with the https scheme setting "http".
 
+#include <functional>
+
 #include <QByteArray>
 #include <QColor>
 #include <QObject>
@@ -28,6 +30,14 @@ class QTcpServer;
 class QTcpSocket;
 
 namespace portal::teste {
+
+// The access key the test portal holds in the end-to-end tests.
+inline constexpr const char* kChave = "35150312345678000195550010000001231000000012";
+
+// Lets the event loop run until `condicao` holds or `ms` passed; returns it.
+bool EsperarAte(const std::function<bool()>& condicao, int ms = 20000);
+// A UTF-8 file's text ("" when it cannot be read).
+QString LerTexto(const QString& caminho);
 
 class PortalTeste : public QObject {
   Q_OBJECT

@@ -25,25 +25,9 @@
 #include "portal/ui/RecuperarXML.h"
 #include "portal/ui/TfrmSalvaXML.h"
 
-namespace {
-
-constexpr const char* kChave = "35150312345678000195550010000001231000000012";
-
-bool EsperarAte(const std::function<bool()>& condicao, int ms = 20000) {
-  QDeadlineTimer prazo(ms);
-  while (!condicao()) {
-    if (prazo.hasExpired()) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-QString LerTexto(const QString& caminho) {
-  QFile f(caminho);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-}  // namespace
+using portal::teste::EsperarAte;
+using portal::teste::kChave;
+using portal::teste::LerTexto;
 
 TEST(RecuperarXML, OPortalEntregaANotaQueAJanelaDeImportacaoProcessa) {
   QTemporaryDir pasta;
