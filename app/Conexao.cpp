@@ -104,6 +104,21 @@ DadosPg LerTextoPg(std::string_view local) {
 
 }  // namespace
 
+std::vector<std::string> SepararCampos(std::string_view campos) {
+  std::vector<std::string> r;
+  std::size_t ini = 0;
+  while (ini <= campos.size()) {
+    auto fim = campos.find(';', ini);
+    if (fim == std::string_view::npos) fim = campos.size();
+    std::string_view c = campos.substr(ini, fim - ini);
+    while (!c.empty() && c.front() == ' ') c.remove_prefix(1);
+    while (!c.empty() && c.back() == ' ') c.remove_suffix(1);
+    if (!c.empty()) r.emplace_back(c);
+    ini = fim + 1;
+  }
+  return r;
+}
+
 std::string MinusculasAscii(std::string_view texto) {
   std::string r(texto);
   for (char& c : r)

@@ -10,18 +10,6 @@
 namespace app {
 namespace {
 
-std::vector<std::string> SepararCampos(std::string_view campos) {
-  std::vector<std::string> r;
-  std::size_t ini = 0;
-  while (ini <= campos.size()) {
-    auto fim = campos.find(';', ini);
-    if (fim == std::string_view::npos) fim = campos.size();
-    if (fim > ini) r.emplace_back(campos.substr(ini, fim - ini));
-    ini = fim + 1;
-  }
-  return r;
-}
-
 std::string TipoSql(const CampoLeiaute& c, Motor motor, bool chaveAuto) {
   const bool pg = motor == Motor::PostgreSQL;
   switch (c.tipo) {

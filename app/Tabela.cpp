@@ -9,21 +9,6 @@
 namespace app {
 namespace {
 
-std::vector<std::string> SepararCampos(std::string_view campos) {
-  std::vector<std::string> r;
-  std::size_t ini = 0;
-  while (ini <= campos.size()) {
-    auto fim = campos.find(';', ini);
-    if (fim == std::string_view::npos) fim = campos.size();
-    std::string_view c = campos.substr(ini, fim - ini);
-    while (!c.empty() && c.front() == ' ') c.remove_prefix(1);
-    while (!c.empty() && c.back() == ' ') c.remove_suffix(1);
-    if (!c.empty()) r.emplace_back(c);
-    ini = fim + 1;
-  }
-  return r;
-}
-
 constexpr int kJanelaInicial = 16;
 constexpr int kJanelaMaxima = 512;
 constexpr std::size_t kVizinhosGuardados = 1024;
