@@ -257,20 +257,23 @@ std::vector<std::string> Conexao::ColunasDaTabela(std::string_view tabela) {
   return r;
 }
 
-void Conexao::IniciarTransacao() {
+void Conexao::IniciarTransacao(ModoTransacao modo) {
   if (impl_->transacao) throw nfe::Erro("Já existe uma transação em andamento.");
+  const bool porComando = modo == ModoTransacao::PorComando;
   if (impl_->motor == Motor::SQLite) {
     impl_->Direto(QStringLiteral("BEGIN IMMEDIATE"));
   } else {
     impl_->Direto(QStringLiteral("BEGIN"));
     try {
-      impl_->Direto(QStringLiteral("SAVEPOINT korvane"));
+      if (porComando) impl_->Direto(QStringLiteral("SAVEPOINT korvane"));
     } catch (...) {
       impl_->Direto(QStringLiteral("ROLLBACK"));
       throw;
     }
   }
   impl_->transacao = true;
+  impl_->porComando = porComando;
+  ++impl_->serialTransacao;
   impl_->pontoSujo = false;
 }
 
@@ -286,6 +289,7 @@ void Conexao::ConfirmarTransacao() {
     }
     impl_->transacao = false;
     ++impl_->geracao;
+    ++impl_->escritasAlheias;
     impl_->EsquecerEstruturas();
     throw;
   }
@@ -296,6 +300,7 @@ void Conexao::DesfazerTransacao() {
   if (!impl_->transacao) throw nfe::Erro("Não há transação em andamento.");
   impl_->transacao = false;
   ++impl_->geracao;
+  ++impl_->escritasAlheias;
   impl_->EsquecerEstruturas();
   impl_->Direto(QStringLiteral("ROLLBACK"));
 }
@@ -306,7 +311,9 @@ void Conexao::DefinirFalhaSimulada(std::function<bool(std::string_view)> falhar)
 std::uint64_t Conexao::ComandosExecutados() const { return impl_->comandos; }
 std::uint64_t Conexao::Geracao() const { return impl_->geracao; }
 
-Transacao::Transacao(Conexao& conexao) : conexao_(conexao) { conexao_.IniciarTransacao(); }
+Transacao::Transacao(Conexao& conexao, Conexao::ModoTransacao modo) : conexao_(conexao) {
+  conexao_.IniciarTransacao(modo);
+}
 
 Transacao::~Transacao() {
   if (!ativa_) return;
@@ -349,13 +356,25 @@ void Conexao::Impl::Direto(const QString& sql) {
   if (!q.exec(sql)) throw nfe::Erro(TextoDoErro(q.lastError()));
 }
 
-ResultadoSql Conexao::Impl::Rodar(const QString& sql, const std::vector<QVariant>& parametros, bool escrita) {
+std::uint64_t Conexao::Impl::MarcaDaTabela(const std::string& tabela) const {
+  const auto it = escritasPorTabela.find(MinusculasAscii(tabela));
+  return escritasAlheias + (it == escritasPorTabela.end() ? 0 : it->second);
+}
+
+ResultadoSql Conexao::Impl::Rodar(const QString& sql, const std::vector<QVariant>& parametros, bool escrita,
+                                  const std::string* tabela) {
+  const auto escreveu = [&] {
+    ++geracao;
+    if (tabela) ++escritasPorTabela[MinusculasAscii(*tabela)];
+    else ++escritasAlheias;
+    if (transacao) pontoSujo = true;
+  };
   ++comandos;
   if (falha && falha(sql.toStdString())) throw nfe::Erro("Falha simulada no banco de dados.");
   // Inside a PostgreSQL transaction a failed statement would spoil the whole
   // transaction; a savepoint before each statement that follows a write lets
   // it be undone alone, as SQLite does.
-  if (transacao && motor == Motor::PostgreSQL && pontoSujo) {
+  if (transacao && porComando && motor == Motor::PostgreSQL && pontoSujo) {
     Direto(QStringLiteral("RELEASE SAVEPOINT korvane; SAVEPOINT korvane"));
     pontoSujo = false;
   }
@@ -365,14 +384,11 @@ ResultadoSql Conexao::Impl::Rodar(const QString& sql, const std::vector<QVariant
     if (direto.exec(sql)) {
       ResultadoSql r;
       r.afetadas = direto.numRowsAffected();
-      if (escrita) {
-        ++geracao;
-        if (transacao) pontoSujo = true;
-      }
+      if (escrita) escreveu();
       return r;
     }
     const std::string erro = TextoDoErro(direto.lastError());
-    if (transacao) {
+    if (transacao && porComando) {
       try {
         Direto(QStringLiteral("ROLLBACK TO SAVEPOINT korvane"));
       } catch (...) {
@@ -419,17 +435,14 @@ ResultadoSql Conexao::Impl::Rodar(const QString& sql, const std::vector<QVariant
       r.afetadas = q->numRowsAffected();
       if (motor == Motor::SQLite && escrita) r.ultimoId = q->lastInsertId();
       q->finish();
-      if (escrita) {
-        ++geracao;
-        if (transacao) pontoSujo = true;
-      }
+      if (escrita) escreveu();
       return r;
     }
     erro = TextoDoErro(q->lastError());
     q->finish();
     preparados.erase(sql);
   }
-  if (transacao && motor == Motor::PostgreSQL) {
+  if (transacao && porComando && motor == Motor::PostgreSQL) {
     try {
       Direto(QStringLiteral("ROLLBACK TO SAVEPOINT korvane"));
     } catch (...) {

@@ -75,11 +75,14 @@ class Conexao {
   // Column names of a table as the database holds them; raises when missing.
   std::vector<std::string> ColunasDaTabela(std::string_view tabela);
 
-  // One transaction at a time. On PostgreSQL a failed statement inside a
-  // transaction is undone alone (as on SQLite), so a caller may ignore it
-  // and go on. Rolling back leaves datasets on rows that may be gone: call
-  // Refresh on the ones that matter.
-  void IniciarTransacao();
+  // One transaction at a time. By statement (the default): on PostgreSQL a
+  // failed statement inside a transaction is undone alone (as on SQLite), so
+  // a caller may ignore it and go on. All or nothing: a failed statement
+  // spoils the whole transaction on PostgreSQL, which the caller then rolls
+  // back; it saves a savepoint round trip per write. Rolling back leaves
+  // datasets on rows that may be gone: call Refresh on the ones that matter.
+  enum class ModoTransacao { PorComando, TudoOuNada };
+  void IniciarTransacao(ModoTransacao modo = ModoTransacao::PorComando);
   void ConfirmarTransacao();
   void DesfazerTransacao();
   bool EmTransacao() const;
@@ -105,7 +108,7 @@ class Conexao {
 // scope unless Confirmar was called.
 class Transacao {
  public:
-  explicit Transacao(Conexao& conexao);
+  explicit Transacao(Conexao& conexao, Conexao::ModoTransacao modo = Conexao::ModoTransacao::PorComando);
   ~Transacao();
   Transacao(const Transacao&) = delete;
   Transacao& operator=(const Transacao&) = delete;

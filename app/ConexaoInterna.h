@@ -56,6 +56,12 @@ struct Conexao::Impl {
   std::uint64_t comandos = 0;
   bool transacao = false;
   bool pontoSujo = false;  // a write since the last savepoint (PostgreSQL transactions)
+  bool porComando = true;  // statements undone alone inside the transaction (savepoints)
+  std::uint64_t serialTransacao = 0;  // numbers the transactions begun
+  // Writes per table made through table datasets, and the other writes
+  // (queries, schema), whose table is not known.
+  std::unordered_map<std::string, std::uint64_t> escritasPorTabela;
+  std::uint64_t escritasAlheias = 0;
   std::function<bool(std::string_view)> falha;
   std::unordered_map<QString, std::unique_ptr<QSqlQuery>> preparados;
   std::unordered_map<std::string, std::shared_ptr<const EstruturaTabela>> estruturas;
@@ -71,7 +77,11 @@ struct Conexao::Impl {
   // Runs engine SQL with positional raw parameters. `escrita` marks
   // statements that change data (it advances the generation). Raises nfe::Erro
   // with the engine's message.
-  ResultadoSql Rodar(const QString& sql, const std::vector<QVariant>& parametros, bool escrita);
+  // `tabela`: the table a write goes to, when the caller knows it.
+  ResultadoSql Rodar(const QString& sql, const std::vector<QVariant>& parametros, bool escrita,
+                     const std::string* tabela = nullptr);
+  // Grows with every write that may have touched `tabela`.
+  std::uint64_t MarcaDaTabela(const std::string& tabela) const;
   // Runs a statement without preparing it (transaction control, savepoints).
   void Direto(const QString& sql);
 

@@ -197,6 +197,33 @@ std::optional<Tabela::Linha> Tabela::PorChave(const Linha& linha) {
 void Tabela::Mostrar(Linha linha) {
   linha_ = std::move(linha);
   temLinha_ = true;
+  frescaTransacao_ = 0;
+}
+
+void Tabela::MarcarFresca() {
+  const auto& impl = conexao().interno();
+  frescaTransacao_ = impl.transacao ? impl.serialTransacao : 0;
+  frescaMarca_ = impl.MarcaDaTabela(tabela_);
+}
+
+bool Tabela::Fresca() const {
+  const auto& impl = const_cast<Tabela*>(this)->conexao().interno();
+  return temLinha_ && impl.transacao && frescaTransacao_ == impl.serialTransacao &&
+         frescaMarca_ == impl.MarcaDaTabela(tabela_);
+}
+
+bool Tabela::LinhaAtualPelaChave(const std::vector<int>& colunas, const std::vector<QVariant>& valores) const {
+  const auto& pk = cursor_->est->chavePrimaria;
+  if (pk.empty() || colunas.size() != pk.size() || valores.size() != colunas.size()) return false;
+  for (int k : pk)
+    if (std::find(colunas.begin(), colunas.end(), k) == colunas.end()) return false;
+  for (std::size_t i = 0; i < colunas.size(); ++i) {
+    const QVariant& atual = linha_[static_cast<std::size_t>(colunas[i])];
+    const QVariant& procurado = valores[i];
+    // Only plainly equal values count; anything doubtful is searched.
+    if (atual.isNull() || procurado.isNull() || atual.toString() != procurado.toString()) return false;
+  }
+  return true;
 }
 
 void Tabela::EsquecerVizinhos() {
@@ -472,10 +499,12 @@ std::optional<Tabela::Linha> Tabela::PrimeiraQue(const std::vector<int>& colunas
 }
 
 bool Tabela::LocalizarLinha(const std::vector<int>& colunas, const std::vector<QVariant>& valores) {
+  if (Fresca() && LinhaAtualPelaChave(colunas, valores)) return true;
   auto r = PrimeiraQue(colunas, valores, true);
   if (!r) return false;
   EsquecerVizinhos();
   Mostrar(std::move(*r));
+  MarcarFresca();
   return true;
 }
 
@@ -505,11 +534,17 @@ bool Tabela::FindKey(const std::vector<Valor>& valores) {
     for (const auto& d : campos_)
       if (d.coluna == col) brutos.push_back(ParaBruto(valores[i], d));
   }
+  if (Fresca() && LinhaAtualPelaChave(colunas, brutos)) {
+    eof_ = bof_ = false;
+    Notificar(EventoConjunto::LinhaMudou);
+    return true;
+  }
   // The leading fields of the order: the order's own index serves it.
   auto r = PrimeiraQue(colunas, brutos, false);
   if (!r) return false;
   EsquecerVizinhos();
   Mostrar(std::move(*r));
+  MarcarFresca();
   eof_ = bof_ = false;
   Notificar(EventoConjunto::LinhaMudou);
   return true;
@@ -523,6 +558,7 @@ void Tabela::Recarregar() {
   }
   if (auto r = PorChave(linha_)) {
     Mostrar(std::move(*r));
+    MarcarFresca();
     return;
   }
   const Linha antiga = linha_;
@@ -557,17 +593,20 @@ QString Tabela::VersaoSql(const Linha& original, std::vector<QVariant>& p) const
 }
 
 void Tabela::PrepararEdicao() {
+  if (Fresca()) return;
   // Start from what the database holds now, as another workstation may have
   // changed the row since it was shown.
   auto r = PorChave(linha_);
   if (!r) throw ErroRegistroAlterado();
   Mostrar(std::move(*r));
+  MarcarFresca();
 }
 
 void Tabela::AposGravar(Linha gravada) {
   EsquecerVizinhos();
   if (!mestre_) {
     Mostrar(std::move(gravada));
+    MarcarFresca();
     eof_ = bof_ = false;
     return;
   }
@@ -589,7 +628,7 @@ void Tabela::GravarAlteracao(const Linha& original, const Linha& nova, const std
   const QString versao = VersaoSql(original, p);
   const QString sql = QStringLiteral("UPDATE ") + c.from + QStringLiteral(" SET ") + sets + QStringLiteral(" WHERE ") +
                       chave + versao + QStringLiteral(" RETURNING ") + c.lista;
-  auto r = conexao().interno().Rodar(sql, p, true);
+  auto r = conexao().interno().Rodar(sql, p, true, &tabela_);
   if (r.linhas.empty()) throw ErroRegistroAlterado();
   AposGravar(std::move(r.linhas[0]));
 }
@@ -613,7 +652,7 @@ void Tabela::GravarInclusao(const Linha& nova, const std::vector<bool>&) {
   sql += colunas.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
                            : QStringLiteral(" (") + colunas + QStringLiteral(") VALUES (") + marcas + QLatin1Char(')');
   sql += QStringLiteral(" RETURNING ") + c.lista;
-  auto r = conexao().interno().Rodar(sql, p, true);
+  auto r = conexao().interno().Rodar(sql, p, true, &tabela_);
   if (r.linhas.empty()) throw nfe::Erro("O banco de dados não devolveu o registro incluído em " + Name() + ".");
   AposGravar(std::move(r.linhas[0]));
 }
@@ -624,7 +663,7 @@ void Tabela::ExcluirLinha() {
   const QString chave = ChaveSql(linha_, p);
   const QString versao = VersaoSql(linha_, p);
   const QString sql = QStringLiteral("DELETE FROM ") + c.from + QStringLiteral(" WHERE ") + chave + versao;
-  const auto r = conexao().interno().Rodar(sql, p, true);
+  const auto r = conexao().interno().Rodar(sql, p, true, &tabela_);
   if (r.afetadas == 0) throw ErroRegistroAlterado();
   EsquecerVizinhos();
   const Linha apagada = std::move(linha_);
@@ -656,7 +695,7 @@ void Tabela::EmptyTable() {
   Sincronizar();
   std::vector<QVariant> p;
   const QString sql = QStringLiteral("DELETE FROM ") + cursor_->from + QStringLiteral(" WHERE ") + FiltroSql(p);
-  conexao().interno().Rodar(sql, p, true);
+  conexao().interno().Rodar(sql, p, true, &tabela_);
   IrPrimeiro();
   Notificar(EventoConjunto::LinhaMudou);
 }

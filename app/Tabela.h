@@ -79,12 +79,24 @@ class Tabela : public ConjuntoDados {
   void MontarOrdem();
   bool AtualizarFiltro();
   bool Andar(int dir);
+  // Inside a transaction, a row read or written by this dataset stays what
+  // the database holds until this connection writes to its table again (on
+  // SQLite nobody else can write meanwhile; on PostgreSQL a change by another
+  // workstation still fails the version check when the row is stored). Such
+  // a row is neither read again for an edit nor searched again by its key.
+  void MarcarFresca();
+  bool Fresca() const;
+  // The current row is the only one that can match: `colunas` are the
+  // table's primary key and the row holds `valores`.
+  bool LinhaAtualPelaChave(const std::vector<int>& colunas, const std::vector<QVariant>& valores) const;
 
   std::string tabela_;
   std::string indice_;
   ConjuntoDados* mestre_ = nullptr;
   std::string camposMestre_;
   std::unique_ptr<Cursor> cursor_;
+  std::uint64_t frescaTransacao_ = 0;  // 0: not known to be fresh
+  std::uint64_t frescaMarca_ = 0;
 };
 
 }  // namespace app

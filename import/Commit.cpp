@@ -376,7 +376,7 @@ void JanelaImportacao::Importar() {
   // invoice can be imported again once the cause is mended.
   app::Conexao& conexao = dm_.conexao();
   try {
-    app::Transacao transacao(conexao);
+    app::Transacao transacao(conexao, app::Conexao::ModoTransacao::TudoOuNada);
     Lancar();
     if (fechada_) transacao.Confirmar();
   } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "BancoDeTeste.h"
 #include "app/Dm.h"
@@ -145,6 +146,91 @@ TEST_P(DuasEstacoes, TransacaoDesfeitaNaoDeixaNada) {
   app::Tabela log(*outra_, "Log");
   log.Open();
   EXPECT_EQ(log.FieldByName("SEQUENCIA").AsInteger(), 3);
+}
+
+TEST_P(DuasEstacoes, TransacaoTudoOuNadaConfirmaOuDesfazTudo) {
+  app::TDm dm(conexao());
+  auto gravarLog = [&](int sequencia) {
+    dm.Log.Append();
+    dm.Log.FieldByName("SEQUENCIA").SetAsFloat(sequencia);
+    dm.Log.Post();
+  };
+  {
+    app::Transacao t(conexao(), app::Conexao::ModoTransacao::TudoOuNada);
+    gravarLog(1);
+    dm.Produtos.First();
+    dm.Produtos.Edit();
+    dm.Produtos.FieldByName("SALDO_ATU").SetAsFloat(77);
+    dm.Produtos.Post();
+    gravarLog(2);
+    t.Confirmar();
+  }
+  app::Tabela log(*outra_, "Log");
+  log.Open();
+  EXPECT_EQ(log.RecordCount(), 2);
+
+  {
+    app::Transacao t(conexao(), app::Conexao::ModoTransacao::TudoOuNada);
+    gravarLog(3);
+    EXPECT_THROW(conexao().Executar("insert into tabela_inexistente values (1)"), nfe::Erro);
+  }  // a failure: the caller rolls back
+  EXPECT_FALSE(conexao().EmTransacao());
+  log.Refresh();
+  EXPECT_EQ(log.RecordCount(), 2);
+  dm.Log.Refresh();
+  gravarLog(4);  // the connection works on after the rollback
+  log.Refresh();
+  EXPECT_EQ(log.RecordCount(), 3);
+}
+
+TEST_P(DuasEstacoes, NaTransacaoALinhaLidaNaoELidaDeNovoSemPerderAlteracaoAlheia) {
+  app::Tabela a(conexao(), "Acadprod.DB");
+  a.Open();
+  const std::string codigo = a.FieldByName("CODIGO").AsString();
+  a.Next();
+  const std::string outroCodigo = a.FieldByName("CODIGO").AsString();
+  ASSERT_NE(codigo, outroCodigo);
+
+  app::Transacao t(conexao());
+  ASSERT_TRUE(a.Locate("CODIGO", app::Valor(codigo)));
+  const auto antes = conexao().ComandosExecutados();
+  a.Edit();
+  a.FieldByName("SALDO_ATU").SetAsFloat(5);
+  a.Post();
+  ASSERT_TRUE(a.Locate("CODIGO", app::Valor(codigo)));
+  a.Edit();
+  a.FieldByName("SALDO_ATU").SetAsFloat(6);
+  a.Post();
+  EXPECT_EQ(conexao().ComandosExecutados() - antes, 2u);  // the two updates, nothing read again
+
+  // Another dataset of this workstation writes the table: read again.
+  app::Tabela b(conexao(), "ACADPROD");
+  b.Open();
+  ASSERT_TRUE(b.Locate("CODIGO", app::Valor(codigo)));
+  b.Edit();
+  b.FieldByName("SALDO_ATU").SetAsFloat(7);
+  b.Post();
+  ASSERT_TRUE(a.Locate("CODIGO", app::Valor(codigo)));
+  a.Edit();
+  EXPECT_EQ(a.FieldByName("SALDO_ATU").AsFloat(), 7);
+  a.Cancel();
+
+  if (conexao().motor() == app::Motor::PostgreSQL) {
+    // Another workstation changes a row read in the transaction (SQLite
+    // would not let it write meanwhile): storing over it still fails.
+    ASSERT_TRUE(a.Locate("CODIGO", app::Valor(outroCodigo)));
+    app::Tabela outra(*outra_, "Acadprod");
+    outra.Open();
+    ASSERT_TRUE(outra.Locate("CODIGO", app::Valor(outroCodigo)));
+    outra.Edit();
+    outra.FieldByName("NOME").SetAsString("MUDADO NA OUTRA");
+    outra.Post();
+    a.Edit();
+    a.FieldByName("SALDO_ATU").SetAsFloat(8);
+    EXPECT_THROW(a.Post(), app::ErroRegistroAlterado);
+    a.Cancel();
+  }
+  t.Confirmar();
 }
 
 TEST_P(DuasEstacoes, FalhaSimuladaInterrompeOComando) {
