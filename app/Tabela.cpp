@@ -610,6 +610,19 @@ void Tabela::AposGravar(Linha gravada) {
     eof_ = bof_ = false;
     return;
   }
+  const Cursor& c = *cursor_;
+  bool dosMestres = !c.filtroVazio && c.colFiltro.size() == c.valFiltro.size();
+  for (std::size_t i = 0; dosMestres && i < c.colFiltro.size(); ++i) {
+    const QVariant& v = gravada[static_cast<std::size_t>(c.colFiltro[i])];
+    dosMestres = !v.isNull() && !c.valFiltro[i].isNull() && v.toString() == c.valFiltro[i].toString();
+  }
+  if (dosMestres) {
+    // Still one of the master's rows: no need to look for it.
+    Mostrar(std::move(gravada));
+    MarcarFresca();
+    eof_ = bof_ = false;
+    return;
+  }
   PosicionarEm(gravada);  // the row may have left the master's rows
 }
 
