@@ -188,7 +188,9 @@ TEST(NFeWItens, IPIEII) {
     const std::string escrito = Trecho(r.xml, "IPI");
     EXPECT_EQ(escrito, c.ipi) << c.nome;
     EXPECT_EQ(r.TextoDosAlertas(), c.alerta.empty() ? "" : c.alerta + "\n") << c.nome;
-    if (!c.ipi.empty()) EXPECT_FALSE(ipi.cEnq.empty()) << c.nome;
+    if (!c.ipi.empty()) {
+      EXPECT_FALSE(ipi.cEnq.empty()) << c.nome;
+    }
   }
 
   TNFe importacao = NFeDeTeste(3.1);

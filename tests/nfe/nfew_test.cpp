@@ -246,8 +246,12 @@ TEST(NFeW, Destinatario) {
     TNFe nfe = NFeDeTeste(3.1);
     c.preparar(nfe);
     const Resultado r = Escrever(nfe);
-    if (!c.presente.empty()) EXPECT_NE(r.xml.find(c.presente), std::string::npos) << c.nome << "\n" << r.xml;
-    if (!c.ausente.empty()) EXPECT_EQ(r.xml.find(c.ausente), std::string::npos) << c.nome;
+    if (!c.presente.empty()) {
+      EXPECT_NE(r.xml.find(c.presente), std::string::npos) << c.nome << "\n" << r.xml;
+    }
+    if (!c.ausente.empty()) {
+      EXPECT_EQ(r.xml.find(c.ausente), std::string::npos) << c.nome;
+    }
   }
 
   TNFe fora = NFeDeTeste(3.1);

@@ -47,22 +47,6 @@ std::vector<std::pair<std::string, std::string>> Campos(const TNFe& nfe) {
   return r;
 }
 
-// "path: [a] != [b]" for every field that differs; a collection of another
-// size shows as the first field where the two lists part.
-std::string Diferencas(const TNFe& a, const TNFe& b) {
-  const auto ca = Campos(a), cb = Campos(b);
-  std::string d;
-  for (std::size_t i = 0; i < std::max(ca.size(), cb.size()); ++i) {
-    if (i >= ca.size() || i >= cb.size() || ca[i].first != cb[i].first) {
-      d += "the field lists part at " + (i < ca.size() ? ca[i].first : "(end)") + " / " +
-           (i < cb.size() ? cb[i].first : "(end)") + "\n";
-      break;
-    }
-    if (ca[i].second != cb[i].second) d += ca[i].first + ": [" + ca[i].second + "] != [" + cb[i].second + "]\n";
-  }
-  return d;
-}
-
 std::vector<std::string> Fixtures() {
   std::vector<std::string> r;
   for (const auto& e : std::filesystem::directory_iterator(KORVANE_FIXTURES)) {
