@@ -1,5 +1,6 @@
 #pragma once
-// Layout of the two staging tables the import creates in the shop database:
+// The two staging tables the import creates in the shop database (their
+// columns are the data module's layouts, app/Leiautes.h):
 // IMPORTA_XML (one row per invoice item, the header repeated on each) and
 // PARCELA_XML (one row per instalment), and the statements over them.
 

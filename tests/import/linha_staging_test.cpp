@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "import/LeiauteStaging.h"
 #include "import/LinhaStaging.h"
 
 using namespace importacao;
@@ -167,3 +168,26 @@ TEST(LinhaStaging, DoisItensNovosTomamCodigosSeguidos) {
   EXPECT_EQ(CalcularLinhaItem(doc, 1, fonte, kBr, Hoje(), campo).TextoDe("ProdDestino"), "000016");
   EXPECT_EQ(campo, "2.102");  // the second item has no CFOP: the field shows the interstate default
 }
+
+namespace {
+
+TEST(LeiauteStaging, ComandosDasTabelasNaOrdemDasColunas) {
+  const std::string importa = SqlCriarImportaXML();
+  EXPECT_EQ(importa.rfind("CREATE TABLE IMPORTA_XML(chave autoinc,varcNF varchar(20),varnatOp varchar(40),", 0), 0u)
+      << importa;
+  EXPECT_NE(importa.find(",varVProd float,varCEANTrib varchar(20),"), std::string::npos);
+  EXPECT_NE(importa.find(",varTotal_vNF float,ProdDestino varchar(20),FatorConversao float,ProdutoNovo varchar(1),"
+                         "Grupo varchar(6),primary key(chave))"),
+            std::string::npos);
+  EXPECT_EQ(ColunasImportaXML().size(), 108u);
+  EXPECT_EQ(SqlCriarParcelaXML(),
+            "CREATE TABLE PARCELA_XML(varcNF varchar(20),varnDupl varchar(15),varDVenc varchar(15),varVDupl "
+            "varchar(20))");
+  EXPECT_EQ(SqlInserirParcela(), "INSERT INTO PARCELA_XML VALUES (:varcNF,:varnDupl,:varDVenc,:varVDupl)");
+  const std::string item = SqlInserirItem();
+  EXPECT_EQ(item.rfind("INSERT INTO IMPORTA_XML(varcNF,varnatOp,", 0), 0u);
+  EXPECT_NE(item.find(",Grupo) values(:varcNF,:varnatOp,"), std::string::npos);
+  EXPECT_EQ(item.substr(item.size() - 10), ",:Grupo);");
+}
+
+}  // namespace
