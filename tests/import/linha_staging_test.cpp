@@ -187,7 +187,7 @@ TEST(LeiauteStaging, ComandosDasTabelasNaOrdemDasColunas) {
   const std::string item = SqlInserirItem();
   EXPECT_EQ(item.rfind("INSERT INTO IMPORTA_XML(varcNF,varnatOp,", 0), 0u);
   EXPECT_NE(item.find(",Grupo) values(:varcNF,:varnatOp,"), std::string::npos);
-  EXPECT_EQ(item.substr(item.size() - 10), ",:Grupo);");
+  EXPECT_TRUE(item.ends_with(",:ProdutoNovo,:Grupo);")) << item;
 }
 
 }  // namespace
