@@ -156,7 +156,7 @@ TEST_F(JanelaImportacao, DialogoDeArquivoMostraXMLEmMinusculasEProcessaOEscolhid
 TEST_F(JanelaImportacao, PortalLigaOTimerQueProcessaUmaVez) {
   janela->DefinirPortal([this](QWidget*) {
     EXPECT_FALSE(loja.dm->ResultadoXML.Active());  // the grid is empty while the portal is open
-    return TFrmImportaXML::ResultadoPortal{true, kPlotag};
+    return TFrmImportaXML::ResultadoPortal{true, kPlotag, {}};
   });
   ASSERT_TRUE(janela->cxButton4()->isEnabled());
   janela->cxButton4()->click();
