@@ -27,9 +27,17 @@ E Codigo(string_view secao, string_view rotulo) {
 }
 
 // The page keeps the HTML entity of "&" in names.
-std::string SemEntidadeE(std::string s) {
-  for (std::size_t p = s.find("&amp;"); p != std::string::npos; p = s.find("&amp;", p + 1)) s.replace(p, 5, "&");
-  return s;
+std::string SemEntidadeE(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  std::size_t de = 0;
+  for (std::size_t p = s.find("&amp;"); p != std::string_view::npos; p = s.find("&amp;", de)) {
+    r.append(s.substr(de, p - de));
+    r += '&';
+    de = p + 5;
+  }
+  r.append(s.substr(de));
+  return r;
 }
 
 void LerCabecalho(string_view t, nfe::TNFe& nfe, std::string& versao) {
