@@ -93,20 +93,6 @@ void Processar() {
   }
 }
 
-bool Capturar(QWidget& janela, const QString& nome) {
-  const QString pasta = QStringLiteral(KORVANE_BUILD_DIR "/capturas");
-  QDir().mkpath(pasta);
-  const QImage imagem = janela.grab().toImage();
-  if (imagem.isNull() || !imagem.save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png"))) return false;
-  std::set<QRgb> cores;
-  for (int y = 0; y < imagem.height(); y += 3)
-    for (int x = 0; x < imagem.width(); x += 3) {
-      cores.insert(imagem.pixel(x, y));
-      if (cores.size() > 8) return true;
-    }
-  return false;
-}
-
 QString TextoDaCaixa(QWidget& caixa) {
   auto* m = qobject_cast<QMessageBox*>(&caixa);
   return m ? m->text() : QString();

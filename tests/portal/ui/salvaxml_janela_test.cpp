@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "JanelasTeste.h"
 #include "PortalTeste.h"
 #include "nfe/NFeNotasFiscais.h"
 #include "portal/ConversaoPortal.h"
@@ -107,6 +108,7 @@ TEST(SalvaXMLJanela, DoCaptchaAteAEntregaDoXML) {
   EXPECT_GT(Parcela(imagem, PortalTeste::CorCaptcha()), 0.6);
   EXPECT_FALSE(janela.imgCaptcha()->pixmap().isNull());
   EXPECT_TRUE(janela.lblStatus()->isHidden());
+  EXPECT_TRUE(::teste::Capturar(janela, "TfrmSalvaXML"));
 
   // A wrong answer: the portal sends the escaped consultation page back,
   // the window says so and starts over with a new captcha.
