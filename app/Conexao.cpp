@@ -357,7 +357,7 @@ void Conexao::Impl::Direto(const QString& sql) {
 }
 
 std::uint64_t Conexao::Impl::MarcaDaTabela(const std::string& tabela) const {
-  const auto it = escritasPorTabela.find(MinusculasAscii(tabela));
+  const auto it = escritasPorTabela.find(tabela);
   return escritasAlheias + (it == escritasPorTabela.end() ? 0 : it->second);
 }
 
@@ -365,7 +365,7 @@ ResultadoSql Conexao::Impl::Rodar(const QString& sql, const std::vector<QVariant
                                   const std::string* tabela) {
   const auto escreveu = [&] {
     ++geracao;
-    if (tabela) ++escritasPorTabela[MinusculasAscii(*tabela)];
+    if (tabela) ++escritasPorTabela[*tabela];
     else ++escritasAlheias;
     if (transacao) pontoSujo = true;
   };

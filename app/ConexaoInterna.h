@@ -77,10 +77,11 @@ struct Conexao::Impl {
   // Runs engine SQL with positional raw parameters. `escrita` marks
   // statements that change data (it advances the generation). Raises nfe::Erro
   // with the engine's message.
-  // `tabela`: the table a write goes to, when the caller knows it.
+  // `tabela`: the table a write goes to (its EstruturaTabela::nome), when
+  // the caller knows it.
   ResultadoSql Rodar(const QString& sql, const std::vector<QVariant>& parametros, bool escrita,
                      const std::string* tabela = nullptr);
-  // Grows with every write that may have touched `tabela`.
+  // Grows with every write that may have touched `tabela` (EstruturaTabela::nome).
   std::uint64_t MarcaDaTabela(const std::string& tabela) const;
   // Runs a statement without preparing it (transaction control, savepoints).
   void Direto(const QString& sql);

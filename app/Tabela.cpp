@@ -203,13 +203,13 @@ void Tabela::Mostrar(Linha linha) {
 void Tabela::MarcarFresca() {
   const auto& impl = conexao().interno();
   frescaTransacao_ = impl.transacao ? impl.serialTransacao : 0;
-  frescaMarca_ = impl.MarcaDaTabela(tabela_);
+  frescaMarca_ = impl.MarcaDaTabela(cursor_->est->nome);
 }
 
 bool Tabela::Fresca() const {
-  const auto& impl = const_cast<Tabela*>(this)->conexao().interno();
-  return temLinha_ && impl.transacao && frescaTransacao_ == impl.serialTransacao &&
-         frescaMarca_ == impl.MarcaDaTabela(tabela_);
+  const auto& impl = conexao().interno();
+  return temLinha_ && cursor_ && impl.transacao && frescaTransacao_ == impl.serialTransacao &&
+         frescaMarca_ == impl.MarcaDaTabela(cursor_->est->nome);
 }
 
 bool Tabela::LinhaAtualPelaChave(const std::vector<int>& colunas, const std::vector<QVariant>& valores) const {
@@ -641,7 +641,7 @@ void Tabela::GravarAlteracao(const Linha& original, const Linha& nova, const std
   const QString versao = VersaoSql(original, p);
   const QString sql = QStringLiteral("UPDATE ") + c.from + QStringLiteral(" SET ") + sets + QStringLiteral(" WHERE ") +
                       chave + versao + QStringLiteral(" RETURNING ") + c.lista;
-  auto r = conexao().interno().Rodar(sql, p, true, &tabela_);
+  auto r = conexao().interno().Rodar(sql, p, true, &c.est->nome);
   if (r.linhas.empty()) throw ErroRegistroAlterado();
   AposGravar(std::move(r.linhas[0]));
 }
@@ -665,7 +665,7 @@ void Tabela::GravarInclusao(const Linha& nova, const std::vector<bool>&) {
   sql += colunas.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
                            : QStringLiteral(" (") + colunas + QStringLiteral(") VALUES (") + marcas + QLatin1Char(')');
   sql += QStringLiteral(" RETURNING ") + c.lista;
-  auto r = conexao().interno().Rodar(sql, p, true, &tabela_);
+  auto r = conexao().interno().Rodar(sql, p, true, &c.est->nome);
   if (r.linhas.empty()) throw nfe::Erro("O banco de dados não devolveu o registro incluído em " + Name() + ".");
   AposGravar(std::move(r.linhas[0]));
 }
@@ -676,7 +676,7 @@ void Tabela::ExcluirLinha() {
   const QString chave = ChaveSql(linha_, p);
   const QString versao = VersaoSql(linha_, p);
   const QString sql = QStringLiteral("DELETE FROM ") + c.from + QStringLiteral(" WHERE ") + chave + versao;
-  const auto r = conexao().interno().Rodar(sql, p, true, &tabela_);
+  const auto r = conexao().interno().Rodar(sql, p, true, &c.est->nome);
   if (r.afetadas == 0) throw ErroRegistroAlterado();
   EsquecerVizinhos();
   const Linha apagada = std::move(linha_);
@@ -700,15 +700,15 @@ void Tabela::ExcluirLinha() {
 
 void Tabela::EmptyTable() {
   if (!Active()) {
-    conexao().interno().Rodar(QStringLiteral("DELETE FROM ") + Conexao::Impl::Aspas(conexao().interno().Estrutura(tabela_)->nome),
-                              {}, true);
+    const auto est = conexao().interno().Estrutura(tabela_);
+    conexao().interno().Rodar(QStringLiteral("DELETE FROM ") + Conexao::Impl::Aspas(est->nome), {}, true, &est->nome);
     return;
   }
   Cancel();
   Sincronizar();
   std::vector<QVariant> p;
   const QString sql = QStringLiteral("DELETE FROM ") + cursor_->from + QStringLiteral(" WHERE ") + FiltroSql(p);
-  conexao().interno().Rodar(sql, p, true, &tabela_);
+  conexao().interno().Rodar(sql, p, true, &cursor_->est->nome);
   IrPrimeiro();
   Notificar(EventoConjunto::LinhaMudou);
 }

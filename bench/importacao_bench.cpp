@@ -4,10 +4,7 @@
 // and staged) under 1 s; the commit (scripted dialogs, cost calculation on)
 // under 3 s. On SQLite and on PostgreSQL.
 //
-// PostgreSQL: KORVANE_BENCH_PG names a server ("host=... dbname=...") where
-// the benchmark may create and drop a database; without it a throwaway
-// server is started with tests/app/pg_servidor.sh. KORVANE_BENCH_SO_SQLITE=1
-// skips PostgreSQL.
+// The databases (KORVANE_BENCH_PG, KORVANE_BENCH_SO_SQLITE): bench/BancosDeBench.h.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -17,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "app/Conexao.h"
@@ -26,6 +22,8 @@
 #include "import/Dialogos.h"
 #include "import/DialogosSimples.h"
 #include "import/JanelaImportacao.h"
+#include "nfe/TextoXML.h"
+#include "bench/BancosDeBench.h"
 
 namespace {
 
@@ -70,18 +68,11 @@ struct Base {
   int numero = 100000;
 };
 
-std::string Ler(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 // The Plotag invoice with its items replaced by 990 copies of the first one,
 // each with its own code: even ones are products of the shop (F000000,
 // F000002, ...), odd ones are new.
 std::string NotaGrande() {
-  std::string xml = Ler(std::string(KORVANE_FIXTURES) + "/v310_m55_proc_sn101_5items_7dup.xml");
+  std::string xml = nfe::LerBytes(std::string(KORVANE_FIXTURES) + "/v310_m55_proc_sn101_5items_7dup.xml");
   const auto inicio = xml.find("<det nItem=");
   const auto fimUltimo = xml.rfind("</det>") + 6;
   const auto fimPrimeiro = xml.find("</det>") + 6;
@@ -186,16 +177,6 @@ void Importacao(benchmark::State& s, Base* b) {
   s.counters["comandos"] = static_cast<double>(comandos);
 }
 
-std::string ServidorTemporario(std::string& estado) {
-  const std::string script = KORVANE_PG_SCRIPT;
-  estado = (std::filesystem::temp_directory_path() / ("korvane-bench-imp-pg-" + std::to_string(::getpid()))).string();
-  if (std::system(("'" + script + "' iniciar '" + estado + "'").c_str()) != 0) return {};
-  std::ifstream f(estado);
-  std::string linha;
-  std::getline(f, linha);
-  return linha;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,29 +189,13 @@ int main(int argc, char** argv) {
     std::ofstream f(nota, std::ios::binary);
     f << NotaGrande();
   }
-  std::string estadoPg, servidor, bancoPg;
-
-  auto sqlite = std::make_unique<Base>();
-  sqlite->nome = "SQLite";
-  sqlite->local = (pasta / "loja.db").string();
-  bases.push_back(std::move(sqlite));
-
-  const char* so = std::getenv("KORVANE_BENCH_SO_SQLITE");
-  if (!(so && *so == '1')) {
-    const char* externo = std::getenv("KORVANE_BENCH_PG");
-    servidor = externo && *externo ? externo : ServidorTemporario(estadoPg);
-    if (!servidor.empty()) {
-      bancoPg = "korvane_bench_imp_" + std::to_string(::getpid());
-      app::Conexao admin(servidor, "BENCH_ADMIN");
-      admin.Executar("CREATE DATABASE " + bancoPg);
-      auto pg = std::make_unique<Base>();
-      pg->nome = "PostgreSQL";
-      const auto p = servidor.find("dbname=");
-      pg->local = (p == std::string::npos ? servidor + " " : servidor.substr(0, p)) + "dbname=" + bancoPg;
-      bases.push_back(std::move(pg));
-    } else {
-      std::fprintf(stderr, "PostgreSQL indisponível: só SQLite.\n");
-    }
+  // Its PostgreSQL database is dropped when main ends, after bases.clear().
+  bench::BancosDeBench bancos(pasta, "korvane_bench_imp");
+  for (const auto& banco : bancos.Bancos()) {
+    auto b = std::make_unique<Base>();
+    b->nome = banco.nome;
+    b->local = banco.local;
+    bases.push_back(std::move(b));
   }
 
   for (auto& b : bases) {
@@ -249,19 +214,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  // Each base keeps its own connection name; close them before dropping.
-  for (auto& b : bases) {
-    b->dm.reset();
-    b->conexao.reset();
-  }
-  if (!bancoPg.empty()) {
-    try {
-      app::Conexao admin(servidor, "BENCH_ADMIN2");
-      admin.Executar("DROP DATABASE IF EXISTS " + bancoPg + " WITH (FORCE)");
-    } catch (...) {
-    }
-  }
-  if (!estadoPg.empty()) std::system(("'" + std::string(KORVANE_PG_SCRIPT) + "' parar '" + estadoPg + "'").c_str());
+  bases.clear();  // the connections close before the databases go
   std::filesystem::remove_all(pasta);
   return 0;
 }

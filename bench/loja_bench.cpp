@@ -2,10 +2,7 @@
 // and on PostgreSQL. Goals: every single operation under 5 ms, the data
 // module open under 200 ms.
 //
-// PostgreSQL: KORVANE_BENCH_PG names a server ("host=... dbname=...") where
-// the benchmark may create and drop a database; without it a throwaway
-// server is started with tests/app/pg_servidor.sh. KORVANE_BENCH_SO_SQLITE=1
-// skips PostgreSQL.
+// The databases (KORVANE_BENCH_PG, KORVANE_BENCH_SO_SQLITE): bench/BancosDeBench.h.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -13,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,6 +17,7 @@
 #include "app/Dm.h"
 #include "app/Esquema.h"
 #include "app/Tabela.h"
+#include "bench/BancosDeBench.h"
 
 namespace {
 
@@ -188,16 +185,6 @@ void MilAppendPost(benchmark::State& s, Base* b) {
   }
 }
 
-std::string ServidorTemporario(std::string& estado) {
-  const std::string script = KORVANE_PG_SCRIPT;
-  estado = (std::filesystem::temp_directory_path() / ("korvane-bench-pg-" + std::to_string(::getpid()))).string();
-  if (std::system(("'" + script + "' iniciar '" + estado + "'").c_str()) != 0) return {};
-  std::ifstream f(estado);
-  std::string linha;
-  std::getline(f, linha);
-  return linha;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,29 +192,13 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<Base>> bases;
   const auto pasta = std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(pasta);
-  std::string estadoPg, servidor, bancoPg;
-
-  auto sqlite = std::make_unique<Base>();
-  sqlite->nome = "SQLite";
-  sqlite->local = (pasta / "loja.db").string();
-  bases.push_back(std::move(sqlite));
-
-  const char* so = std::getenv("KORVANE_BENCH_SO_SQLITE");
-  if (!(so && *so == '1')) {
-    const char* externo = std::getenv("KORVANE_BENCH_PG");
-    servidor = externo && *externo ? externo : ServidorTemporario(estadoPg);
-    if (!servidor.empty()) {
-      bancoPg = "korvane_bench_" + std::to_string(::getpid());
-      app::Conexao admin(servidor, "BENCH_ADMIN");
-      admin.Executar("CREATE DATABASE " + bancoPg);
-      auto pg = std::make_unique<Base>();
-      pg->nome = "PostgreSQL";
-      const auto p = servidor.find("dbname=");
-      pg->local = (p == std::string::npos ? servidor + " " : servidor.substr(0, p)) + "dbname=" + bancoPg;
-      bases.push_back(std::move(pg));
-    } else {
-      std::fprintf(stderr, "PostgreSQL indisponível: só SQLite.\n");
-    }
+  // Its PostgreSQL database is dropped when main ends, after bases.clear().
+  bench::BancosDeBench bancos(pasta, "korvane_bench");
+  for (const auto& banco : bancos.Bancos()) {
+    auto b = std::make_unique<Base>();
+    b->nome = banco.nome;
+    b->local = banco.local;
+    bases.push_back(std::move(b));
   }
 
   for (auto& b : bases) {
@@ -254,12 +225,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  for (auto& b : bases) b->conexao.reset();
-  if (!bancoPg.empty()) {
-    app::Conexao admin(servidor, "BENCH_ADMIN2");
-    admin.Executar("DROP DATABASE IF EXISTS " + bancoPg + " WITH (FORCE)");
-  }
-  if (!estadoPg.empty()) std::system(("'" KORVANE_PG_SCRIPT "' parar '" + estadoPg + "'").c_str());
+  bases.clear();  // the connections close before the databases go
   std::filesystem::remove_all(pasta);
   return 0;
 }

@@ -255,6 +255,10 @@ void JanelaImportacao::Lancar() {
   cab.Post();
 
   const std::string cfopCab = S(cab, "CFOP");
+  // One operation code for the whole invoice: whether it moves stock is the
+  // same for every item.
+  const bool foraDoEstabelecimento =
+      dm_.CFOP.Locate("CODIGO", Valor(cfopCab)) && S(dm_.CFOP, "FORA_ESTB") == "Sim";
   const nfe::DataHora entrada = cab.FieldByName("DT_ENTRA").AsDateTime();
   const bool calculaCusto = dm_.AjusteSist.FieldByName("Calcula_Custo").AsBoolean();
   nfe::Moeda somaIPI, somaICMS, somaTotal;
@@ -294,8 +298,6 @@ void JanelaImportacao::Lancar() {
     const std::string produtoEstoque = ligado.empty() ? destino : ligado;
     const double caixao = F(prod, "CAIXAO");
     const nfe::Moeda qtdEstoque(caixao > 0 ? F(item, "QUANTIDADE") * caixao : F(item, "QUANTIDADE"));
-    const bool achouCFOP = dm_.CFOP.Locate("CODIGO", Valor(cfopCab));
-    const bool foraDoEstabelecimento = achouCFOP && S(dm_.CFOP, "FORA_ESTB") == "Sim";
     if (qtdEstoque > nfe::Moeda() && !foraDoEstabelecimento)
       Mvto_Produto(dm_, "+", cfopCab.substr(0, 1), entrada, produtoEstoque, qtdEstoque.ParaDouble());
 

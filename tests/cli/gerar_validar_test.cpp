@@ -1,42 +1,21 @@
 // nfe gerar and nfe validar run as programs, on the real files and the
 // official schemas.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "RodarNfe.h"
+
 namespace {
 
-struct Saida {
-  int status;
-  std::string out, err;
-};
-
-std::string Ler(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using teste::Saida;
 
 // Runs nfe with the arguments (already quoted) and the environment prefix.
 Saida Rodar(const std::string& args, const std::string& ambiente = "") {
-  // One file per process: ctest runs these tests in parallel.
-  const std::string erros =
-      (std::filesystem::temp_directory_path() / ("korvane_cli_erros_" + std::to_string(getpid()) + ".txt")).string();
-  const std::string comando = ambiente + " '" + std::string(NFE_EXE) + "' " + args + " 2>'" + erros + "'";
-  FILE* p = popen(comando.c_str(), "r");
-  EXPECT_NE(p, nullptr);
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int st = pclose(p);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out, Ler(erros)};
+  return teste::RodarComando(ambiente + " '" + std::string(NFE_EXE) + "' " + args);
 }
 
 std::string Fixture(const std::string& nome) { return "'" + std::string(KORVANE_FIXTURES) + "/" + nome + "'"; }

@@ -1,43 +1,24 @@
 // nfe ler as other programs use it: run the built tool, read its JSON.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "RodarNfe.h"
+
 namespace {
 
-struct Saida {
-  int status;
-  std::string out;
-};
+using teste::LerArquivo;
+using teste::Saida;
 
 // Runs nfe with the arguments (each quoted); stderr goes to `erros` when given.
 Saida Rodar(const std::string& args, const std::string& erros = "/dev/null") {
-  const std::string comando = std::string("'") + NFE_EXE + "' " + args + " 2>'" + erros + "'";
-  FILE* p = popen(comando.c_str(), "r");
-  EXPECT_NE(p, nullptr);
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int st = pclose(p);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+  return teste::RodarComando(std::string("'") + NFE_EXE + "' " + args + " 2>'" + erros + "'");
 }
 
 std::string Fixture(const std::string& nome) { return "'" + std::string(KORVANE_FIXTURES) + "/" + nome + "'"; }
-
-std::string LerArquivo(const std::string& caminho) {
-  std::string s;
-  if (FILE* f = std::fopen(caminho.c_str(), "rb")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
 
 }  // namespace
 

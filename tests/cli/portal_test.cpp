@@ -1,29 +1,17 @@
 // nfe portal as other programs use it: run the built tool on a saved page text.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "RodarNfe.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Saida {
-  int status;
-  std::string out, err;
-};
-
-std::string Ler(const fs::path& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using teste::LerArquivo;
+using teste::Saida;
 
 class NfePortal : public ::testing::Test {
  protected:
@@ -36,19 +24,9 @@ class NfePortal : public ::testing::Test {
 
   // Runs nfe portal with the arguments from the folder `cwd`.
   Saida Rodar(const std::string& args, const fs::path& cwd) {
-    const fs::path erros = pasta_ / "stderr.txt";
-    const std::string comando =
-        "cd '" + cwd.string() + "' && '" + NFE_EXE + "' portal " + args + " 2>'" + erros.string() + "'";
-    FILE* p = popen(comando.c_str(), "r");
-    EXPECT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int st = pclose(p);
-    Saida s{WIFEXITED(st) ? WEXITSTATUS(st) : -1, out, Ler(erros)};
-    fs::remove(erros);
-    return s;
+    return teste::RodarComando("cd '" + cwd.string() + "' && '" + NFE_EXE + "' portal " + args);
   }
+
 
   static std::string Fixture(const std::string& nome) {
     return "'" + std::string(KORVANE_TEST_FIXTURES) + "/portal/" + nome + "'";
@@ -65,7 +43,7 @@ TEST_F(NfePortal, GravaNaPastaOuNaPastaDeTrabalhoEImprimeOCaminho) {
   Saida s = Rodar("--pasta '" + destino.string() + "' " + Fixture("pagina_310.txt"), pasta_);
   EXPECT_EQ(s.status, 0) << s.err;
   EXPECT_EQ(s.out, (destino / kArquivo310).string() + "\n");
-  EXPECT_NE(Ler(destino / kArquivo310).find("<nProt>135150000123456</nProt>"), std::string::npos);
+  EXPECT_NE(LerArquivo(destino / kArquivo310).find("<nProt>135150000123456</nProt>"), std::string::npos);
 
   s = Rodar(Fixture("pagina_310.txt"), pasta_);
   EXPECT_EQ(s.status, 0) << s.err;
