@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "PaginasDeTeste.h"
 #include "nfe/Conversao.h"
 #include "nfe/Erro.h"
 
@@ -15,22 +16,9 @@ namespace {
 
 using nfe::TCSTIcms;
 
-std::string Pagina(const std::string& nome) {
-  std::ifstream f(std::string(KORVANE_TEST_FIXTURES) + "/portal/" + nome, std::ios::binary);
-  EXPECT_TRUE(f) << nome;
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-nfe::Moeda M(const char* texto) { return *nfe::Moeda::DeTexto(texto); }
-
-std::string Data(nfe::DataHora d) {
-  const auto p = d.Partes();
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.ano, p.mes, p.dia, p.hora, p.minuto, p.segundo);
-  return buf;
-}
+using teste::Data;
+using teste::M;
+using teste::Pagina;
 
 // Removes the lines from the one equal to `de` up to (not including) the one
 // equal to `ate` (to the end when empty).
