@@ -8,23 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "app/Leiautes.h"
+
 namespace importacao {
-
-enum class TipoColuna { Texto, Real };
-
-struct ColunaStaging {
-  std::string_view nome;
-  TipoColuna tipo;
-  int largura;  // characters, for Texto
-};
 
 inline constexpr std::string_view kImportaXML = "IMPORTA_XML";
 inline constexpr std::string_view kParcelaXML = "PARCELA_XML";
 
 // Columns of IMPORTA_XML after its key `chave` (108), in table order.
-std::span<const ColunaStaging> ColunasImportaXML();
+std::span<const app::CampoLeiaute> ColunasImportaXML();
 // Columns of PARCELA_XML (4), in table order; the table has no key.
-std::span<const ColunaStaging> ColunasParcelaXML();
+std::span<const app::CampoLeiaute> ColunasParcelaXML();
 
 // "CREATE TABLE PARCELA_XML(...)" and "CREATE TABLE IMPORTA_XML(chave
 // autoinc, ..., primary key(chave))" in the store's local SQL.

@@ -8,11 +8,11 @@
 namespace importacao {
 namespace {
 
-void DefinirParametros(app::Consulta& q, const LinhaStaging& linha, std::span<const ColunaStaging> colunas) {
+void DefinirParametros(app::Consulta& q, const LinhaStaging& linha, std::span<const app::CampoLeiaute> colunas) {
   for (const auto& c : colunas) {
     auto p = q.ParamByName(c.nome);
     const ValorColuna* v = linha.Valor(c.nome);
-    if (c.tipo == TipoColuna::Real) {
+    if (c.tipo == app::TipoCampo::Float) {
       const double* d = v ? std::get_if<double>(v) : nullptr;
       p.SetAsFloat(d ? *d : 0.0);
     } else {
