@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "import/ui/Caixas.h"
 #include "portal/ConversaoPortal.h"
 #include "portal/ui/TfrmSalvaXML.h"
+#include "ui/Caixas.h"
 
 namespace portal::ui {
 
@@ -18,7 +18,7 @@ void RecuperarXML(QWidget* dono, DestinoXMLPortal* destino) {
   try {
     configuracao = LerConfiguracaoPortal(argumentos, [](const char* nome) { return std::getenv(nome); });
   } catch (const std::exception& e) {
-    importacao::ui::CaixaErro(dono, e.what());
+    ::ui::CaixaErro(dono, e.what());
     return;
   }
   RecuperarXML(dono, destino, configuracao);

@@ -19,11 +19,11 @@
 #include "LojaDemo.h"
 #include "PortalTeste.h"
 #include "import/JanelaImportacao.h"
-#include "import/ui/ModeloConjunto.h"
-#include "import/ui/GradeDados.h"
 #include "import/ui/TFrmImportaXML.h"
 #include "portal/ui/RecuperarXML.h"
 #include "portal/ui/TfrmSalvaXML.h"
+#include "ui/GradeDados.h"
+#include "ui/ModeloConjunto.h"
 
 using portal::teste::EsperarAte;
 using portal::teste::kChave;

@@ -17,11 +17,11 @@ class QLineEdit;
 class QTextEdit;
 class QToolButton;
 
-namespace importacao {
+namespace portal {
 class DialogoMensagemErro;
 }
 
-namespace importacao::ui {
+namespace portal::ui {
 
 class TFMensagemErro : public QDialog {
   Q_OBJECT
@@ -53,4 +53,4 @@ class TFMensagemErro : public QDialog {
   QLineEdit* foco_;
 };
 
-}  // namespace importacao::ui
+}  // namespace portal::ui

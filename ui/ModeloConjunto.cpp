@@ -1,4 +1,4 @@
-#include "import/ui/ModeloConjunto.h"
+#include "ui/ModeloConjunto.h"
 
 #include <QTimer>
 
@@ -7,10 +7,10 @@
 #include "app/ConjuntoDados.h"
 #include "app/Consulta.h"
 #include "app/Tabela.h"
-#include "import/ui/Aparencia.h"
+#include "ui/Aparencia.h"
 #include "nfe/Erro.h"
 
-namespace importacao::ui {
+namespace ui {
 
 namespace {
 constexpr int kLote = 200;  // rows read per step as the view scrolls
@@ -274,4 +274,4 @@ void ModeloConjunto::Falhou(const std::string& mensagem) {
   if (aoFalhar_) aoFalhar_(mensagem);
 }
 
-}  // namespace importacao::ui
+}  // namespace ui

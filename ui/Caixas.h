@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace importacao::ui {
+namespace ui {
 
 // Plain message box (no icon) with "OK"; titled with the application's title.
 void CaixaMensagem(QWidget* pai, std::string_view texto);
@@ -20,4 +20,4 @@ void CaixaAviso(QWidget* pai, std::string_view texto);
 // Warning box with "Sim" and "Não"; true for "Sim". Closing it is "Não".
 bool CaixaPergunta(QWidget* pai, std::string_view texto);
 
-}  // namespace importacao::ui
+}  // namespace ui

@@ -1,14 +1,14 @@
-#include "import/ui/CampoDados.h"
+#include "ui/CampoDados.h"
 
 #include <QFocusEvent>
 #include <QTimer>
 
 #include "app/Campo.h"
 #include "app/ConjuntoDados.h"
-#include "import/ui/Aparencia.h"
+#include "ui/Aparencia.h"
 #include "nfe/Erro.h"
 
-namespace importacao::ui {
+namespace ui {
 
 VinculoConjunto::VinculoConjunto(app::ConjuntoDados& conjunto, std::function<void()> aoMudar) : conjunto_(conjunto) {
   id_ = conjunto_.Observar([f = std::move(aoMudar)](app::EventoConjunto) { f(); });
@@ -111,4 +111,4 @@ void ComboDados::Mostrar() {
   mostrando_ = false;
 }
 
-}  // namespace importacao::ui
+}  // namespace ui

@@ -1,6 +1,6 @@
 #pragma once
 // The demo shop on a fresh SQLite file, with the data module open over it:
-// what the import windows are shown on in these tests.
+// what the windows are shown on in their tests.
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
-// A grid over a ModeloConjunto, as the import windows use it: columns sized
-// in characters, every cell editable (typing, F2 or a click on the current
-// cell start the editor; a double click does not), Enter moving to the next
+// A grid over a ModeloConjunto, as the windows use it: columns sized in
+// characters, every cell editable (typing, F2 or a click on the current cell
+// start the editor; a double click does not), Enter moving to the next
 // column, the row written back when the operator leaves it, and the current
 // row kept in step with the dataset's current row in both directions.
 
@@ -11,7 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-namespace importacao::ui {
+namespace ui {
 
 class ModeloConjunto;
 
@@ -75,4 +75,4 @@ class GradeDados : public QTableView {
   bool seguindo_ = false;  // moving the view to follow the dataset
 };
 
-}  // namespace importacao::ui
+}  // namespace ui

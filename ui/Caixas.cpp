@@ -1,12 +1,12 @@
-#include "import/ui/Caixas.h"
+#include "ui/Caixas.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "import/ui/Aparencia.h"
+#include "ui/Aparencia.h"
 
-namespace importacao::ui {
+namespace ui {
 
 namespace {
 // "\r" is the suite's line break inside messages; Qt breaks on "\n".
@@ -57,4 +57,4 @@ bool CaixaPergunta(QWidget* pai, std::string_view texto) {
   return caixa.clickedButton() == sim;
 }
 
-}  // namespace importacao::ui
+}  // namespace ui

@@ -1,11 +1,11 @@
-#include "import/ui/PreviaTeclas.h"
+#include "ui/PreviaTeclas.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
-namespace importacao::ui {
+namespace ui {
 
 PreviaTeclas::PreviaTeclas(QWidget& janela, Manipulador manipulador)
     : QObject(&janela), janela_(janela), manipulador_(std::move(manipulador)) {
@@ -47,4 +47,4 @@ bool EnterComoTab(QKeyEvent& evento, QWidget* alvo) {
   return true;
 }
 
-}  // namespace importacao::ui
+}  // namespace ui

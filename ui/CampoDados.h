@@ -1,6 +1,6 @@
 #pragma once
-// Edits bound to a field of a dataset's current row, as the import windows
-// use them: the text follows the row (closed or empty dataset: empty text),
+// Edits bound to a field of a dataset's current row, as the windows use
+// them: the text follows the row (closed or empty dataset: empty text),
 // and what the operator types is written into the field when the edit is
 // left (the dataset goes into edit mode first when it is only browsing).
 // A text the field does not take (a letter in a number) is handed to the
@@ -18,7 +18,7 @@ namespace app {
 class ConjuntoDados;
 }
 
-namespace importacao::ui {
+namespace ui {
 
 // Keeps a widget informed of a dataset's changes; undone on destruction.
 class VinculoConjunto {
@@ -81,4 +81,4 @@ class ComboDados : public QComboBox {
   bool mostrando_ = false;
 };
 
-}  // namespace importacao::ui
+}  // namespace ui

@@ -1,4 +1,4 @@
-#include "import/ui/Aparencia.h"
+#include "ui/Aparencia.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -7,9 +7,9 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "import/RegrasDialogos.h"
+#include "ui/Teclas.h"
 
-namespace importacao::ui {
+namespace ui {
 
 namespace {
 QString FamiliaJanela() {
@@ -69,4 +69,4 @@ void CentralizarNaTela(QWidget& janela) {
   janela.move(area.left() + (area.width() - tamanho.width()) / 2, area.top() + (area.height() - tamanho.height()) / 2);
 }
 
-}  // namespace importacao::ui
+}  // namespace ui

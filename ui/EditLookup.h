@@ -14,7 +14,7 @@
 
 class QToolButton;
 
-namespace importacao::ui {
+namespace ui {
 
 class EditLookup : public QWidget {
   Q_OBJECT
@@ -46,4 +46,4 @@ class EditLookup : public QWidget {
   QToolButton* botao_;
 };
 
-}  // namespace importacao::ui
+}  // namespace ui

@@ -1,7 +1,7 @@
 #pragma once
-// Small helpers shared by the import windows: text conversion at the widget
-// edge, the windows' font, widths given in characters, and the virtual key
-// codes the dialog logic speaks.
+// Small helpers shared by the program's windows: text conversion at the
+// widget edge, the windows' font, widths given in characters, and the
+// virtual key codes the windows' logic speaks (Teclas.h).
 
 #include <string>
 #include <string_view>
@@ -12,7 +12,7 @@
 class QKeyEvent;
 class QWidget;
 
-namespace importacao::ui {
+namespace ui {
 
 inline QString Qs(std::string_view texto) { return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())); }
 inline std::string Us(const QString& texto) { return texto.toUtf8().toStdString(); }
@@ -34,4 +34,4 @@ int CodigoVirtual(const QKeyEvent& evento);
 // Puts the window centred on the screen it is on (or the primary screen).
 void CentralizarNaTela(QWidget& janela);
 
-}  // namespace importacao::ui
+}  // namespace ui

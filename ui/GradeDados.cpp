@@ -1,14 +1,14 @@
-#include "import/ui/GradeDados.h"
+#include "ui/GradeDados.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "import/ui/Aparencia.h"
-#include "import/ui/EditLookup.h"
-#include "import/ui/ModeloConjunto.h"
+#include "ui/Aparencia.h"
+#include "ui/EditLookup.h"
+#include "ui/ModeloConjunto.h"
 
-namespace importacao::ui {
+namespace ui {
 
 bool DelegadoGrade::eventFilter(QObject* objeto, QEvent* evento) {
   if (evento->type() == QEvent::KeyPress) {
@@ -143,4 +143,4 @@ void GradeDados::SeguirConjunto(int linha) {
   seguindo_ = false;
 }
 
-}  // namespace importacao::ui
+}  // namespace ui

@@ -1,4 +1,4 @@
-#include "import/ui/TFMensagemErro.h"
+#include "portal/ui/TFMensagemErro.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,11 +12,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "import/DialogosSimples.h"
-#include "import/ui/Aparencia.h"
-#include "import/ui/PreviaTeclas.h"
+#include "portal/DialogoMensagemErro.h"
+#include "ui/Aparencia.h"
+#include "ui/PreviaTeclas.h"
+#include "ui/Teclas.h"
 
-namespace importacao::ui {
+namespace portal::ui {
+
+using ::ui::CodigoVirtual;
+using ::ui::FonteJanela;
+using ::ui::FonteTitulo;
+using ::ui::PreviaTeclas;
+using ::ui::Qs;
 
 TFMensagemErro::TFMensagemErro(DialogoMensagemErro& dialogo, QWidget* pai, QRect area)
     : QDialog(pai, Qt::Dialog | Qt::FramelessWindowHint), dialogo_(dialogo), area_(area) {
@@ -118,7 +125,7 @@ void TFMensagemErro::Fechar() {
 
 void TFMensagemErro::reject() {
   // Esc reaches here only when the preview did not see it; the rule is the same.
-  Tecla(tecla::Esc);
+  Tecla(::ui::tecla::Esc);
 }
 
 void TFMensagemErro::closeEvent(QCloseEvent* evento) {
@@ -126,4 +133,4 @@ void TFMensagemErro::closeEvent(QCloseEvent* evento) {
   QDialog::closeEvent(evento);
 }
 
-}  // namespace importacao::ui
+}  // namespace portal::ui

@@ -1,11 +1,11 @@
-#include "import/ui/EditLookup.h"
+#include "ui/EditLookup.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QToolButton>
 
-namespace importacao::ui {
+namespace ui {
 
 EditLookup::EditLookup(QWidget* pai) : QWidget(pai) {
   edit_ = new QLineEdit(this);
@@ -55,4 +55,4 @@ bool EditLookup::eventFilter(QObject* objeto, QEvent* evento) {
   return QWidget::eventFilter(objeto, evento);
 }
 
-}  // namespace importacao::ui
+}  // namespace ui

@@ -13,7 +13,7 @@
 class QKeyEvent;
 class QWidget;
 
-namespace importacao::ui {
+namespace ui {
 
 class PreviaTeclas : public QObject {
  public:
@@ -34,4 +34,4 @@ class PreviaTeclas : public QObject {
 // the Enter key itself is discarded. Returns true when the key was Enter.
 bool EnterComoTab(QKeyEvent& evento, QWidget* alvo);
 
-}  // namespace importacao::ui
+}  // namespace ui

@@ -1,4 +1,4 @@
-#include "import/ui/ListaLookup.h"
+#include "ui/ListaLookup.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -7,10 +7,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "import/ui/Aparencia.h"
-#include "import/ui/Caixas.h"
+#include "ui/Aparencia.h"
+#include "ui/Caixas.h"
 
-namespace importacao::ui {
+namespace ui {
 
 ListaLookup::ListaLookup(const QString& titulo, app::ConjuntoDados& conjunto, std::vector<ColunaGrade> colunas,
                          std::string campoResultado, QWidget* pai)
@@ -91,4 +91,4 @@ bool ListaLookup::eventFilter(QObject* objeto, QEvent* evento) {
   return QDialog::eventFilter(objeto, evento);
 }
 
-}  // namespace importacao::ui
+}  // namespace ui

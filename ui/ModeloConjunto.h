@@ -1,6 +1,6 @@
 #pragma once
-// A Qt table model over a dataset of the store, for the grids of the import
-// windows (the staged items, the confirmation list, the lookup lists).
+// A Qt table model over a dataset of the store, for the windows' grids (the
+// import's staged items and confirmation list, the lookup lists).
 //
 // Rows are read through a private reader over the same table or query (same
 // order), a few hundred at a time as the view scrolls, so that showing the
@@ -32,7 +32,7 @@ namespace app {
 class ConjuntoDados;
 }
 
-namespace importacao::ui {
+namespace ui {
 
 struct ColunaGrade {
   std::string campo;
@@ -117,4 +117,4 @@ class ModeloConjunto : public QAbstractTableModel {
   std::function<void(const std::string&)> aoFalhar_;
 };
 
-}  // namespace importacao::ui
+}  // namespace ui

@@ -1,5 +1,5 @@
-// The items grid and the lookup list over the data module's datasets, and
-// the import confirmation window, as real widgets.
+// The grid and the lookup list over the data module's datasets, as real
+// widgets.
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,13 +13,11 @@
 #include "JanelasTeste.h"
 #include "LojaDemo.h"
 #include "app/Campo.h"
-#include "import/DialogosSimples.h"
-#include "import/ui/GradeDados.h"
-#include "import/ui/ListaLookup.h"
-#include "import/ui/ModeloConjunto.h"
-#include "import/ui/TFConfirmaImportacao.h"
+#include "ui/GradeDados.h"
+#include "ui/ListaLookup.h"
+#include "ui/ModeloConjunto.h"
 
-using namespace importacao::ui;
+using namespace ui;
 
 namespace {
 
@@ -157,74 +155,6 @@ TEST(ListaLookup, ListaNaOrdemDoConjuntoEDevolveOCodigoEscolhido) {
   teste::AoAbrirModal([](QWidget& w) { teste::Clicar(w, "Cancelar"); });
   outra.exec();
   EXPECT_FALSE(outra.Escolhido());
-}
-
-class ConfirmaImportacao : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto& r = loja.dm->Resultado;
-    for (auto [origem, destino, fator, estoque] :
-         {std::tuple{"B17025056", "000001", 1.0, 2.0}, std::tuple{"TN12A", "000003", 10.0, 5.5}}) {
-      r.Append();
-      r.FieldByName("COD_ORIGEM").SetAsString(origem);
-      r.FieldByName("COD_DESTINO").SetAsString(destino);
-      r.FieldByName("FATOR").SetAsFloat(fator);
-      r.FieldByName("ESTOQUE").SetAsFloat(estoque);
-      r.FieldByName("DESCRICAO_ORIGEM").SetAsString("ITEM DO FORNECEDOR");
-      r.FieldByName("DESCRICAO_DESTINO").SetAsString("PRODUTO DA LOJA");
-      r.Post();
-    }
-  }
-  // Shows the window as the commit does (flag set to true first).
-  bool Responder(const std::function<void(TFConfirmaImportacao&)>& acao) {
-    bool confirmada = true;
-    importacao::DialogoConfirmaImportacao dialogo(confirmada);
-    TFConfirmaImportacao janela(dialogo, loja.dm->Resultado);
-    teste::AoAbrirModal([&](QWidget& w) { acao(static_cast<TFConfirmaImportacao&>(w)); });
-    janela.exec();
-    EXPECT_TRUE(dialogo.Fechado());
-    return confirmada;
-  }
-  teste::LojaDemo loja;
-};
-
-TEST_F(ConfirmaImportacao, MostraALista_F5Confirma) {
-  EXPECT_TRUE(Responder([](TFConfirmaImportacao& j) {
-    EXPECT_EQ(j.windowTitle(), QString::fromUtf8("Importação Nota Fiscal"));
-    EXPECT_EQ(j.findChild<QLabel*>("pergunta")->text(), QString::fromUtf8("Confirma Importação da Nota Fiscal ?"));
-    auto* m = j.grade()->model();
-    ASSERT_EQ(m->rowCount(), 2);
-    ASSERT_EQ(m->columnCount(), 6);  // QUANTIDADE is not shown
-    EXPECT_EQ(m->headerData(4, Qt::Horizontal).toString(), QString::fromUtf8("Descrição Origem"));
-    EXPECT_EQ(m->index(1, 0).data().toString(), "TN12A");
-    EXPECT_EQ(m->index(1, 3).data().toString(), "5,5");
-    EXPECT_EQ(j.continuar()->text(), "Continuar (F5)");
-    EXPECT_TRUE(teste::Capturar(j, "TFConfirmaImportacao"));
-    QTest::keyClick(j.grade(), Qt::Key_F5);
-  }));
-}
-
-TEST_F(ConfirmaImportacao, SoContinuarConfirma) {
-  EXPECT_TRUE(Responder([](TFConfirmaImportacao& j) { j.continuar()->click(); }));
-  EXPECT_FALSE(Responder([](TFConfirmaImportacao& j) { j.cancelar()->click(); }));
-  // The close box: as the confirmation logic decides.
-  bool confirmada = true;
-  importacao::DialogoConfirmaImportacao referencia(confirmada);
-  referencia.FecharPelaCaixa();
-  EXPECT_EQ(Responder([](TFConfirmaImportacao& j) { j.close(); }), confirmada);
-}
-
-TEST_F(ConfirmaImportacao, EditarAListaSoMudaALista) {
-  EXPECT_TRUE(Responder([](TFConfirmaImportacao& j) {
-    auto* m = j.grade()->model();
-    j.grade()->setCurrentIndex(m->index(0, 1));
-    QTest::keyClicks(j.grade(), "9");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    j.continuar()->click();
-  }));
-  loja.dm->Resultado.First();
-  EXPECT_EQ(loja.dm->Resultado.FieldByName("COD_DESTINO").AsString(), "9");
-  EXPECT_FALSE(loja.conexao->ExisteTabela("Resultado"));  // in memory only
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 
 #include <QDialog>
 
-#include "import/ui/ModeloConjunto.h"
+#include "ui/ModeloConjunto.h"
 
 class QPushButton;
 class QTableView;
 
-namespace importacao::ui {
+namespace ui {
 
 class ListaLookup : public QDialog {
   Q_OBJECT
@@ -50,4 +50,4 @@ class ListaLookup : public QDialog {
   QPushButton* cancelar_;
 };
 
-}  // namespace importacao::ui
+}  // namespace ui

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for driving the import windows in tests: answering the modal
-// windows a step opens, waiting for the event loop, and screenshots.
+// Helpers for driving the windows in tests: answering the modal windows a
+// step opens, waiting for the event loop, and screenshots.
 
 #include <functional>
 #include <string>
