@@ -29,10 +29,10 @@ void RecuperarXML(QWidget* dono, DestinoXMLPortal* destino, const ConfiguracaoPo
   janela.exec();
 }
 
-importacao::ui::TFrmImportaXML::ResultadoPortal AbrirPortal(QWidget* dono, const ConfiguracaoPortal* configuracao) {
+EntregaPortal AbrirPortal(QWidget* dono, const ConfiguracaoPortal* configuracao) {
   // The hand-off is kept until the window has closed: the import window's
   // timer must count its second from then, not from inside the modal loop.
-  importacao::ui::TFrmImportaXML::ResultadoPortal r;
+  EntregaPortal r;
   DestinoPorFuncoes destino;
   destino.aoEntregar = [&r](const std::string& copia, const std::string& gerado) {
     r.caminho = copia;

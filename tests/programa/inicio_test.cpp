@@ -12,8 +12,8 @@
 
 #include "app/Conexao.h"
 #include "app/Dm.h"
-#include "app/Inicio.h"
 #include "nfe/Erro.h"
+#include "programa/Inicio.h"
 
 namespace {
 
@@ -33,13 +33,13 @@ TEST(Argumentos, BancoEOperador) {
       {{"--portal-host=127.0.0.1:8080", "Ana", "--portal-pasta=/dados"}, nullptr, "korvane.db", "Ana"},
   };
   for (const auto& c : casos) {
-    const auto a = app::LerArgumentos(c.args, c.ambiente);
+    const auto a = programa::LerArgumentos(c.args, c.ambiente);
     EXPECT_EQ(a.banco, c.banco);
     EXPECT_EQ(a.operador, c.operador);
   }
-  EXPECT_EQ(app::LerArgumentos({"--criar-banco", "demo"}, nullptr).criarBanco, "demo");
-  EXPECT_THROW(app::LerArgumentos({"--db"}, nullptr), nfe::Erro);
-  EXPECT_THROW(app::LerArgumentos({"--banco=x"}, nullptr), nfe::Erro);
+  EXPECT_EQ(programa::LerArgumentos({"--criar-banco", "demo"}, nullptr).criarBanco, "demo");
+  EXPECT_THROW(programa::LerArgumentos({"--db"}, nullptr), nfe::Erro);
+  EXPECT_THROW(programa::LerArgumentos({"--banco=x"}, nullptr), nfe::Erro);
 }
 
 class Programa : public ::testing::Test {
@@ -52,20 +52,20 @@ class Programa : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(pasta_); }
 
-  int Rodar(std::vector<std::string> args, const app::FabricaJanela& fabrica,
+  int Rodar(std::vector<std::string> args, const programa::FabricaJanela& fabrica,
             const std::function<void(const std::string&)>& erro = {}) {
     args.insert(args.begin(), "korvane");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(args.size());
-    return app::Executar(argc, argv.data(), fabrica, erro);
+    return programa::Executar(argc, argv.data(), fabrica, erro);
   }
   std::string pasta_, banco_;
 };
 
 TEST_F(Programa, CriaBancoAbreJanelaEParaSeFaltaTabela) {
-  auto semJanela = [](app::TDm&, const app::Argumentos&) -> std::unique_ptr<QWidget> {
+  auto semJanela = [](app::TDm&, const programa::Argumentos&) -> std::unique_ptr<QWidget> {
     ADD_FAILURE() << "no window expected";
     return std::make_unique<QWidget>();
   };
@@ -85,7 +85,7 @@ TEST_F(Programa, CriaBancoAbreJanelaEParaSeFaltaTabela) {
 
   std::string operador, nomeDoPrograma, titulo;
   bool dmDoPrograma = false;
-  const int codigo = Rodar({"--db", banco_, "Maria", "José"}, [&](app::TDm& dm, const app::Argumentos& a) {
+  const int codigo = Rodar({"--db", banco_, "Maria", "José"}, [&](app::TDm& dm, const programa::Argumentos& a) {
     operador = a.operador;
     nomeDoPrograma = QApplication::applicationName().toStdString();
     dmDoPrograma = &app::Dm() == &dm && dm.Produtos.Active() && !dm.ResultadoXML.Active();

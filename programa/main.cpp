@@ -3,14 +3,15 @@
 #include <memory>
 
 #include "app/Dm.h"
-#include "app/Inicio.h"
 #include "import/ui/TFrmImportaXML.h"
-#include "portal/ui/RecuperarXML.h"
+#include "programa/Inicio.h"
+#include "programa/Portal.h"
 
 int main(int argc, char** argv) {
-  return app::Executar(argc, argv, [](app::TDm& dm, const app::Argumentos& argumentos) -> std::unique_ptr<QWidget> {
+  auto janelaPrincipal = [](app::TDm& dm, const programa::Argumentos& argumentos) -> std::unique_ptr<QWidget> {
     auto janela = std::make_unique<importacao::ui::TFrmImportaXML>(dm, argumentos.operador);
-    janela->DefinirPortal([](QWidget* dono) { return portal::ui::AbrirPortal(dono); });
+    janela->DefinirPortal([](QWidget* dono) { return programa::AbrirPortal(dono); });
     return janela;
-  });
+  };
+  return programa::Executar(argc, argv, janelaPrincipal);
 }

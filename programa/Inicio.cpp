@@ -1,4 +1,4 @@
-#include "app/Inicio.h"
+#include "programa/Inicio.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,7 +11,7 @@
 #include "app/Esquema.h"
 #include "nfe/Erro.h"
 
-namespace app {
+namespace programa {
 namespace {
 
 constexpr const char* kUso =
@@ -43,12 +43,12 @@ void MostrarNaCaixa(const std::string& texto) {
 
 int CriarBanco(const Argumentos& a) {
   try {
-    Conexao conexao(a.banco);
+    app::Conexao conexao(a.banco);
     if (a.criarBanco == "vazio") {
-      CriarBancoVazio(conexao);
+      app::CriarBancoVazio(conexao);
       std::cerr << "Tabelas do sistema criadas em " << conexao.Descricao() << ".\n";
     } else if (a.criarBanco == "demo") {
-      CriarBancoDemo(conexao);
+      app::CriarBancoDemo(conexao);
       std::cerr << "Banco de demonstração criado em " << conexao.Descricao() << ".\n";
     } else {
       std::cerr << "--criar-banco espera vazio ou demo.\n";
@@ -123,16 +123,16 @@ int Executar(int& argc, char** argv, const FabricaJanela& fabrica,
   }
   const auto mostrar = mostrarErro ? mostrarErro : MostrarNaCaixa;
 
-  std::unique_ptr<Conexao> conexao;
-  std::unique_ptr<TDm> dm;
+  std::unique_ptr<app::Conexao> conexao;
+  std::unique_ptr<app::TDm> dm;
   try {
-    conexao = std::make_unique<Conexao>(a.banco);
-    dm = std::make_unique<TDm>(*conexao);
+    conexao = std::make_unique<app::Conexao>(a.banco);
+    dm = std::make_unique<app::TDm>(*conexao);
   } catch (const nfe::Erro& e) {
     mostrar(e.what());
     return 1;
   }
-  DefinirDm(dm.get());
+  app::DefinirDm(dm.get());
   int codigo = 0;
   {
     std::unique_ptr<QWidget> janela = fabrica(*dm, a);
@@ -140,10 +140,10 @@ int Executar(int& argc, char** argv, const FabricaJanela& fabrica,
     janela->show();
     codigo = QApplication::exec();
   }
-  DefinirDm(nullptr);
+  app::DefinirDm(nullptr);
   dm.reset();
   conexao.reset();
   return codigo;
 }
 
-}  // namespace app
+}  // namespace programa

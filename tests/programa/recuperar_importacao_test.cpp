@@ -20,8 +20,8 @@
 #include "PortalTeste.h"
 #include "import/JanelaImportacao.h"
 #include "import/ui/TFrmImportaXML.h"
-#include "portal/ui/RecuperarXML.h"
 #include "portal/ui/TfrmSalvaXML.h"
+#include "programa/Portal.h"
 #include "ui/GradeDados.h"
 #include "ui/ModeloConjunto.h"
 
@@ -38,7 +38,7 @@ TEST(RecuperarXML, OPortalEntregaANotaQueAJanelaDeImportacaoProcessa) {
 
   teste::LojaDemo loja;
   importacao::ui::TFrmImportaXML importacao(*loja.dm, "Maria");
-  importacao.DefinirPortal([&](QWidget* dono) { return portal::ui::AbrirPortal(dono, &config); });
+  importacao.DefinirPortal([&](QWidget* dono) { return programa::AbrirPortal(dono, &config); });
   importacao.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&importacao));
 

@@ -10,8 +10,10 @@
 #include <vector>
 
 namespace app {
-
 class TDm;
+}
+
+namespace programa {
 
 inline constexpr const char* kTituloAplicacao = "Importação de NFe";
 
@@ -29,7 +31,7 @@ Argumentos LerArgumentos(const std::vector<std::string>& argumentos, const char*
 
 // Makes the main window once the data module is open; the program ends when
 // the window closes.
-using FabricaJanela = std::function<std::unique_ptr<QWidget>(TDm& dm, const Argumentos& argumentos)>;
+using FabricaJanela = std::function<std::unique_ptr<QWidget>(app::TDm& dm, const Argumentos& argumentos)>;
 
 // Runs the program: sets the application title "Importação de NFe", opens
 // the database, creates the data module (a table that cannot be opened
@@ -41,4 +43,4 @@ using FabricaJanela = std::function<std::unique_ptr<QWidget>(TDm& dm, const Argu
 int Executar(int& argc, char** argv, const FabricaJanela& fabrica,
              const std::function<void(const std::string&)>& mostrarErro = {});
 
-}  // namespace app
+}  // namespace programa
