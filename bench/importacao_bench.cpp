@@ -49,7 +49,6 @@ class OperadorMudo : public importacao::Operador {
     d.Continuar();
   }
   void ConfirmaImportacao(importacao::DialogoConfirmaImportacao& d) override { d.Continuar(); }
-  void MensagemErro(importacao::DialogoMensagemErro& d) override { d.CliqueFechar(); }
   void MostrarProgresso() override {}
   void MaximoProgresso(int) override {}
   void PosicaoProgresso(int) override {}

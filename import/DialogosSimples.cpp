@@ -20,16 +20,4 @@ bool DialogoConfirmaImportacao::Tecla(int codigo) {
   return true;
 }
 
-bool DialogoMensagemErro::Tecla(int codigo) {
-  if (codigo != tecla::Enter && codigo != tecla::Esc) return false;
-  Fechar();
-  return true;
-}
-
-void DialogoMensagemErro::Fechar() {
-  if (fechado_) return;
-  fechado_ = true;
-  if (aoFechar_) aoFechar_();
-}
-
 }  // namespace importacao

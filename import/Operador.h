@@ -1,6 +1,6 @@
 #pragma once
 // The operator as the import logic sees it: message boxes, questions, the
-// four dialogs, the progress box, focus and repainting. The Qt windows
+// three dialogs, the progress box, focus and repainting. The Qt windows
 // implement it for real; tests implement it with scripted answers.
 //
 // Every call is modal: it returns when the operator is done. The dialogs are
@@ -15,7 +15,6 @@ namespace importacao {
 class DialogoCadastraProduto;
 class DialogoConfirmaPreco;
 class DialogoConfirmaImportacao;
-class DialogoMensagemErro;
 
 // Controls of the import window that the logic sends the focus to.
 enum class Controle { Nenhum, CampoCFOP, GradeItens };
@@ -34,11 +33,10 @@ class Operador {
   virtual bool PerguntaSimNao(std::string_view texto) = 0;
 
   // The dialogs, shown modally ("Cadastro Produto Novo", "Confirmação Preço
-  // Venda", "Importação Nota Fiscal", the portal's message window).
+  // Venda", "Importação Nota Fiscal").
   virtual void CadastraProduto(DialogoCadastraProduto& dialogo) = 0;
   virtual void ConfirmaPreco(DialogoConfirmaPreco& dialogo) = 0;
   virtual void ConfirmaImportacao(DialogoConfirmaImportacao& dialogo) = 0;
-  virtual void MensagemErro(DialogoMensagemErro& dialogo) = 0;
 
   // The progress box "Processando..." of the import window.
   virtual void MostrarProgresso() = 0;

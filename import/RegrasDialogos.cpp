@@ -24,9 +24,4 @@ std::optional<std::string> PrecoSugerido(double precoCusto, double margem, const
   return FormatarCasas(precoCusto + precoCusto * margem / 100, 2, loc);
 }
 
-Retangulo Centralizar(const Retangulo& area, int largura, int altura) {
-  // Integer division truncates toward zero, as the window's arithmetic does.
-  return {area.esquerda + (area.largura - largura) / 2, area.topo + (area.altura - altura) / 2, largura, altura};
-}
-
 }  // namespace importacao

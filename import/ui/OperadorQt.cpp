@@ -1,18 +1,21 @@
 #include "import/ui/OperadorQt.h"
 
 #include <QApplication>
-#include <QPointer>
 
 #include "app/Dm.h"
 #include "import/Dialogos.h"
 #include "import/DialogosSimples.h"
-#include "import/ui/Caixas.h"
 #include "import/ui/TFCadastraProduto.h"
 #include "import/ui/TFConfirmaImportacao.h"
 #include "import/ui/TFConfirmaPreco.h"
-#include "import/ui/TFMensagemErro.h"
+#include "ui/Caixas.h"
 
 namespace importacao::ui {
+
+using ::ui::CaixaAviso;
+using ::ui::CaixaErro;
+using ::ui::CaixaMensagem;
+using ::ui::CaixaPergunta;
 
 OperadorQt::OperadorQt(QWidget* janela, app::TDm& dm, PainelImportacao* painel)
     : janela_(janela), dm_(dm), painel_(painel) {}
@@ -35,12 +38,6 @@ void OperadorQt::ConfirmaPreco(DialogoConfirmaPreco& dialogo) {
 void OperadorQt::ConfirmaImportacao(DialogoConfirmaImportacao& dialogo) {
   TFConfirmaImportacao janela(dialogo, dm_.Resultado, janela_);
   janela.exec();
-}
-
-void OperadorQt::MensagemErro(DialogoMensagemErro& dialogo) {
-  // The window deletes itself when it closes.
-  QPointer<TFMensagemErro> janela = new TFMensagemErro(dialogo, janela_);
-  janela->exec();
 }
 
 void OperadorQt::MostrarProgresso() {

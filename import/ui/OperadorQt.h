@@ -1,6 +1,6 @@
 #pragma once
 // The operator of the import logic, answered through real windows: message
-// boxes, the four dialogs (created anew for each showing, owned by the
+// boxes, the three dialogs (created anew for each showing, owned by the
 // import window while shown), the import window's progress box and focus.
 
 #include <functional>
@@ -41,7 +41,6 @@ class OperadorQt : public Operador {
   void CadastraProduto(DialogoCadastraProduto& dialogo) override;
   void ConfirmaPreco(DialogoConfirmaPreco& dialogo) override;
   void ConfirmaImportacao(DialogoConfirmaImportacao& dialogo) override;
-  void MensagemErro(DialogoMensagemErro& dialogo) override;
 
   void MostrarProgresso() override;
   void MaximoProgresso(int maximo) override;

@@ -11,15 +11,29 @@
 
 #include "app/Dm.h"
 #include "import/Dialogos.h"
-#include "import/ui/Aparencia.h"
-#include "import/ui/Caixas.h"
-#include "import/ui/CampoDados.h"
-#include "import/ui/EditLookup.h"
-#include "import/ui/ListaLookup.h"
-#include "import/ui/PreviaTeclas.h"
 #include "nfe/Erro.h"
+#include "ui/Aparencia.h"
+#include "ui/Caixas.h"
+#include "ui/CampoDados.h"
+#include "ui/EditLookup.h"
+#include "ui/ListaLookup.h"
+#include "ui/PreviaTeclas.h"
 
 namespace importacao::ui {
+
+using ::ui::CaixaAviso;
+using ::ui::CampoDados;
+using ::ui::CentralizarNaTela;
+using ::ui::CodigoVirtual;
+using ::ui::ComboDados;
+using ::ui::EditLookup;
+using ::ui::EnterComoTab;
+using ::ui::FonteJanela;
+using ::ui::GravarNoCampo;
+using ::ui::ListaLookup;
+using ::ui::PreviaTeclas;
+using ::ui::Qs;
+using ::ui::Us;
 
 namespace {
 QLabel* Rotulo(const char* texto, QWidget* pai) { return new QLabel(QString::fromUtf8(texto), pai); }

@@ -21,11 +21,13 @@ namespace importacao {
 class DialogoCadastraProduto;
 }
 
-namespace importacao::ui {
-
+namespace ui {
 class CampoDados;
-class EditLookup;
 class ComboDados;
+class EditLookup;
+}  // namespace ui
+
+namespace importacao::ui {
 
 class TFCadastraProduto : public QDialog {
   Q_OBJECT
@@ -33,10 +35,10 @@ class TFCadastraProduto : public QDialog {
   // `dialogo` and `dm` must outlive the window.
   TFCadastraProduto(DialogoCadastraProduto& dialogo, app::TDm& dm, QWidget* pai = nullptr);
 
-  EditLookup* fornecedor() const { return fornecedor_; }
-  EditLookup* grupo() const { return grupo_; }
-  ComboDados* situacaoICMS() const { return situacaoICMS_; }
-  ComboDados* situacaoPisCofins() const { return situacaoPis_; }
+  ::ui::EditLookup* fornecedor() const { return fornecedor_; }
+  ::ui::EditLookup* grupo() const { return grupo_; }
+  ::ui::ComboDados* situacaoICMS() const { return situacaoICMS_; }
+  ::ui::ComboDados* situacaoPisCofins() const { return situacaoPis_; }
   QPushButton* continuar() const { return continuar_; }
 
  protected:
@@ -46,17 +48,17 @@ class TFCadastraProduto : public QDialog {
 
  private:
   bool Tecla(QKeyEvent& evento, QWidget* alvo);
-  void SairLookup(EditLookup* campo);
+  void SairLookup(::ui::EditLookup* campo);
   void Continuar();
   void GravarEdicoes();
   void MostrarLookups();
 
   DialogoCadastraProduto& dialogo_;
   app::TDm& dm_;
-  EditLookup* fornecedor_;
-  EditLookup* grupo_;
-  ComboDados* situacaoICMS_;
-  ComboDados* situacaoPis_;
+  ::ui::EditLookup* fornecedor_;
+  ::ui::EditLookup* grupo_;
+  ::ui::ComboDados* situacaoICMS_;
+  ::ui::ComboDados* situacaoPis_;
   QPushButton* continuar_;
   bool saindo_ = false;  // a lookup's leave check is running (its message takes the focus)
 };

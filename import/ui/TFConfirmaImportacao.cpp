@@ -8,13 +8,23 @@
 #include <QVBoxLayout>
 
 #include "import/DialogosSimples.h"
-#include "import/ui/Aparencia.h"
-#include "import/ui/Caixas.h"
-#include "import/ui/GradeDados.h"
-#include "import/ui/ModeloConjunto.h"
-#include "import/ui/PreviaTeclas.h"
+#include "ui/Aparencia.h"
+#include "ui/Caixas.h"
+#include "ui/GradeDados.h"
+#include "ui/ModeloConjunto.h"
+#include "ui/PreviaTeclas.h"
 
 namespace importacao::ui {
+
+using ::ui::CaixaAviso;
+using ::ui::CentralizarNaTela;
+using ::ui::CodigoVirtual;
+using ::ui::ColunaGrade;
+using ::ui::FonteJanela;
+using ::ui::FonteTitulo;
+using ::ui::GradeDados;
+using ::ui::ModeloConjunto;
+using ::ui::PreviaTeclas;
 
 TFConfirmaImportacao::TFConfirmaImportacao(DialogoConfirmaImportacao& dialogo, app::ConjuntoDados& resultado,
                                            QWidget* pai)

@@ -18,10 +18,12 @@ namespace importacao {
 class DialogoConfirmaImportacao;
 }
 
-namespace importacao::ui {
-
+namespace ui {
 class GradeDados;
 class ModeloConjunto;
+}  // namespace ui
+
+namespace importacao::ui {
 
 class TFConfirmaImportacao : public QDialog {
   Q_OBJECT
@@ -30,7 +32,7 @@ class TFConfirmaImportacao : public QDialog {
   TFConfirmaImportacao(DialogoConfirmaImportacao& dialogo, app::ConjuntoDados& resultado, QWidget* pai = nullptr);
   ~TFConfirmaImportacao() override;
 
-  GradeDados* grade() const { return grade_; }
+  ::ui::GradeDados* grade() const { return grade_; }
   QPushButton* continuar() const { return continuar_; }
   QPushButton* cancelar() const { return cancelar_; }
 
@@ -40,8 +42,8 @@ class TFConfirmaImportacao : public QDialog {
 
  private:
   DialogoConfirmaImportacao& dialogo_;
-  std::unique_ptr<ModeloConjunto> modelo_;
-  GradeDados* grade_;
+  std::unique_ptr<::ui::ModeloConjunto> modelo_;
+  ::ui::GradeDados* grade_;
   QPushButton* continuar_;
   QPushButton* cancelar_;
 };

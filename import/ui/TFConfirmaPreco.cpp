@@ -10,13 +10,23 @@
 
 #include "app/Dm.h"
 #include "import/Dialogos.h"
-#include "import/ui/Aparencia.h"
-#include "import/ui/Caixas.h"
-#include "import/ui/CampoDados.h"
-#include "import/ui/PreviaTeclas.h"
 #include "nfe/Erro.h"
+#include "ui/Aparencia.h"
+#include "ui/Caixas.h"
+#include "ui/CampoDados.h"
+#include "ui/PreviaTeclas.h"
 
 namespace importacao::ui {
+
+using ::ui::CaixaAviso;
+using ::ui::CampoDados;
+using ::ui::CentralizarNaTela;
+using ::ui::CodigoVirtual;
+using ::ui::EnterComoTab;
+using ::ui::FonteJanela;
+using ::ui::FonteTitulo;
+using ::ui::PreviaTeclas;
+using ::ui::Qs;
 
 TFConfirmaPreco::TFConfirmaPreco(DialogoConfirmaPreco& dialogo, app::TDm& dm, QWidget* pai)
     : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),

@@ -17,9 +17,11 @@ namespace importacao {
 class DialogoConfirmaPreco;
 }
 
-namespace importacao::ui {
-
+namespace ui {
 class CampoDados;
+}  // namespace ui
+
+namespace importacao::ui {
 
 class TFConfirmaPreco : public QDialog {
   Q_OBJECT
@@ -27,9 +29,9 @@ class TFConfirmaPreco : public QDialog {
   // `dialogo` and `dm` must outlive the window.
   TFConfirmaPreco(DialogoConfirmaPreco& dialogo, app::TDm& dm, QWidget* pai = nullptr);
 
-  CampoDados* precoCusto() const { return custo_; }
-  CampoDados* margem() const { return margem_; }
-  CampoDados* precoVenda() const { return venda_; }
+  ::ui::CampoDados* precoCusto() const { return custo_; }
+  ::ui::CampoDados* margem() const { return margem_; }
+  ::ui::CampoDados* precoVenda() const { return venda_; }
   QLabel* sugerido() const { return sugerido_; }
   QPushButton* continuar() const { return continuar_; }
 
@@ -43,9 +45,9 @@ class TFConfirmaPreco : public QDialog {
   void GravarEdicoes();
 
   DialogoConfirmaPreco& dialogo_;
-  CampoDados* custo_;
-  CampoDados* margem_;
-  CampoDados* venda_;
+  ::ui::CampoDados* custo_;
+  ::ui::CampoDados* margem_;
+  ::ui::CampoDados* venda_;
   QLabel* sugerido_;
   QPushButton* continuar_;
 };

@@ -22,16 +22,32 @@
 #include "app/Dm.h"
 #include "import/JanelaImportacao.h"
 #include "import/RegrasDialogos.h"
-#include "import/ui/Aparencia.h"
-#include "import/ui/Caixas.h"
-#include "import/ui/CampoDados.h"
-#include "import/ui/EditLookup.h"
-#include "import/ui/GradeDados.h"
-#include "import/ui/ListaLookup.h"
-#include "import/ui/ModeloConjunto.h"
-#include "import/ui/PreviaTeclas.h"
+#include "ui/Aparencia.h"
+#include "ui/Caixas.h"
+#include "ui/CampoDados.h"
+#include "ui/EditLookup.h"
+#include "ui/GradeDados.h"
+#include "ui/ListaLookup.h"
+#include "ui/ModeloConjunto.h"
+#include "ui/PreviaTeclas.h"
 
 namespace importacao::ui {
+
+using ::ui::CaixaAviso;
+using ::ui::CaixaMensagem;
+using ::ui::CampoDados;
+using ::ui::CentralizarNaTela;
+using ::ui::CodigoVirtual;
+using ::ui::ColunaGrade;
+using ::ui::DelegadoLookup;
+using ::ui::EditLookup;
+using ::ui::FonteJanela;
+using ::ui::GradeDados;
+using ::ui::ListaLookup;
+using ::ui::ModeloConjunto;
+using ::ui::PreviaTeclas;
+using ::ui::Qs;
+using ::ui::Us;
 
 namespace {
 

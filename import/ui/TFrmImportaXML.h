@@ -35,11 +35,13 @@ namespace importacao {
 class JanelaImportacao;
 }
 
-namespace importacao::ui {
-
+namespace ui {
 class EditLookup;
 class GradeDados;
 class ModeloConjunto;
+}  // namespace ui
+
+namespace importacao::ui {
 
 class TFrmImportaXML : public QWidget, private PainelImportacao {
   Q_OBJECT
@@ -71,12 +73,12 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   QPushButton* cxButton2() const { return sair_; }
   QPushButton* cxButton3() const { return importar_; }
   QPushButton* cxButton4() const { return recuperar_; }
-  EditLookup* wwDBLookupComboDlg3() const { return cfop_; }
+  ::ui::EditLookup* wwDBLookupComboDlg3() const { return cfop_; }
   QLineEdit* edt_frete() const { return frete_; }
   QLineEdit* MaskEdit1() const { return dataEntrada_; }
   QGroupBox* GroupBox7() const { return progresso_; }
   QProgressBar* Gauge1() const { return gauge_; }
-  GradeDados* wwDBGrid1() const { return grade_; }
+  ::ui::GradeDados* wwDBGrid1() const { return grade_; }
   QMenu* PopupMenu1() const { return menu_; }
   QTimer* Timer1() const { return timer_; }
   bool Processando() const { return ocupado_; }
@@ -113,7 +115,7 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   app::TDm& dm_;
   OperadorQt operador_;
   std::unique_ptr<JanelaImportacao> logica_;
-  std::unique_ptr<ModeloConjunto> modelo_;
+  std::unique_ptr<::ui::ModeloConjunto> modelo_;
   std::function<ResultadoPortal(QWidget*)> portal_;
   bool mostrada_ = false;
   bool ocupado_ = false;
@@ -124,12 +126,12 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   QPushButton* sair_ = nullptr;
   QPushButton* importar_ = nullptr;
   QPushButton* recuperar_ = nullptr;
-  EditLookup* cfop_ = nullptr;
+  ::ui::EditLookup* cfop_ = nullptr;
   QLineEdit* frete_ = nullptr;
   QLineEdit* dataEntrada_ = nullptr;
   QGroupBox* progresso_ = nullptr;
   QProgressBar* gauge_ = nullptr;
-  GradeDados* grade_ = nullptr;
+  ::ui::GradeDados* grade_ = nullptr;
   QMenu* menu_ = nullptr;
   QTimer* timer_ = nullptr;
 };

@@ -12,11 +12,12 @@
 #include <QWebEngineView>
 
 #include "nfe/Erro.h"
+#include "ui/Aparencia.h"
 
 namespace portal::ui {
 namespace {
 
-QString Qs(const std::string& t) { return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())); }
+using ::ui::Qs;
 
 // How long a finished load may take to show on the view, in steps of
 // kPasso milliseconds; a page that draws nothing new is taken as it is.

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "import/ui/Caixas.h"
 #include "portal/ConversaoPortal.h"
 #include "portal/ui/TfrmSalvaXML.h"
+#include "ui/Caixas.h"
 
 namespace portal::ui {
 
@@ -18,7 +18,7 @@ void RecuperarXML(QWidget* dono, DestinoXMLPortal* destino) {
   try {
     configuracao = LerConfiguracaoPortal(argumentos, [](const char* nome) { return std::getenv(nome); });
   } catch (const std::exception& e) {
-    importacao::ui::CaixaErro(dono, e.what());
+    ::ui::CaixaErro(dono, e.what());
     return;
   }
   RecuperarXML(dono, destino, configuracao);
@@ -29,10 +29,10 @@ void RecuperarXML(QWidget* dono, DestinoXMLPortal* destino, const ConfiguracaoPo
   janela.exec();
 }
 
-importacao::ui::TFrmImportaXML::ResultadoPortal AbrirPortal(QWidget* dono, const ConfiguracaoPortal* configuracao) {
+EntregaPortal AbrirPortal(QWidget* dono, const ConfiguracaoPortal* configuracao) {
   // The hand-off is kept until the window has closed: the import window's
   // timer must count its second from then, not from inside the modal loop.
-  importacao::ui::TFrmImportaXML::ResultadoPortal r;
+  EntregaPortal r;
   DestinoPorFuncoes destino;
   destino.aoEntregar = [&r](const std::string& copia, const std::string& gerado) {
     r.caminho = copia;

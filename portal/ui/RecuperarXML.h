@@ -1,10 +1,10 @@
 #pragma once
-// "Recuperar XML" of the import window: the portal window, shown modally.
+// "Recuperar XML": the portal window, shown modally over the window that asks.
 
 #include <functional>
+#include <optional>
 #include <string>
 
-#include "import/ui/TFrmImportaXML.h"
 #include "portal/ConfiguracaoPortal.h"
 #include "portal/LogicaSalvaXML.h"
 
@@ -35,11 +35,16 @@ void RecuperarXML(QWidget* dono, DestinoXMLPortal* destino);
 // The same with the given settings.
 void RecuperarXML(QWidget* dono, DestinoXMLPortal* destino, const ConfiguracaoPortal& configuracao);
 
-// "Recuperar XML" as the import window runs it (TFrmImportaXML::DefinirPortal):
-// the portal window over `dono`, and what it handed over once it has closed.
+// What the portal window handed over by the time it closed.
+struct EntregaPortal {
+  bool gerou = false;                  // it converted an invoice (LigarTemporizador)
+  std::optional<std::string> caminho;  // the copy in "XML Compras"
+  std::string gerado;                  // the conversion's own file
+};
+
+// The portal window over `dono`, and what it handed over once it has closed.
 // Without `configuracao` the settings come from the program's arguments and
 // environment.
-importacao::ui::TFrmImportaXML::ResultadoPortal AbrirPortal(QWidget* dono,
-                                                            const ConfiguracaoPortal* configuracao = nullptr);
+EntregaPortal AbrirPortal(QWidget* dono, const ConfiguracaoPortal* configuracao = nullptr);
 
 }  // namespace portal::ui

@@ -13,18 +13,18 @@
 #include <QPushButton>
 #include <functional>
 
-#include "import/DialogosSimples.h"
-#include "import/ui/Aparencia.h"
-#include "import/ui/Caixas.h"
-#include "import/ui/PreviaTeclas.h"
-#include "import/ui/TFMensagemErro.h"
+#include "portal/DialogoMensagemErro.h"
 #include "portal/ui/NavegadorWebEngine.h"
+#include "portal/ui/TFMensagemErro.h"
+#include "ui/Aparencia.h"
+#include "ui/Caixas.h"
+#include "ui/PreviaTeclas.h"
 
 namespace portal::ui {
 namespace {
 
-using importacao::ui::Qs;
-using importacao::ui::Us;
+using ::ui::Qs;
+using ::ui::Us;
 
 // A label that acts on a click (the captcha picture and its caption).
 class RotuloClicavel : public QLabel {
@@ -51,7 +51,7 @@ TfrmSalvaXML::TfrmSalvaXML(const ConfiguracaoPortal& configuracao, DestinoXMLPor
   setObjectName(QStringLiteral("frmSalvaXML"));
   setWindowTitle(Qs(kTituloSalvaXML));
   setFixedSize(602, 196);
-  setFont(importacao::ui::FonteJanela());
+  setFont(::ui::FonteJanela());
   setModal(true);
 
   auto* rotuloChave = new QLabel(QStringLiteral("Chave de acesso da nota fiscal: "), this);
@@ -126,14 +126,14 @@ TfrmSalvaXML::TfrmSalvaXML(const ConfiguracaoPortal& configuracao, DestinoXMLPor
   connect(navegador_, &NavegadorWebEngine::DocumentoCompleto, this,
           [this](bool carregou) { Executar([this, carregou] { logica_->DocumentoCompleto(carregou); }); });
 
-  new importacao::ui::PreviaTeclas(*this, [this](QKeyEvent& e, QWidget* alvo) {
+  new ::ui::PreviaTeclas(*this, [this](QKeyEvent& e, QWidget* alvo) {
     if (e.key() == Qt::Key_Escape) {
       close();
       return true;
     }
-    return importacao::ui::EnterComoTab(e, alvo);
+    return ::ui::EnterComoTab(e, alvo);
   });
-  importacao::ui::CentralizarNaTela(*this);
+  ::ui::CentralizarNaTela(*this);
 
   Executar([this] { logica_->IniciarConsulta(); });
 }
@@ -194,17 +194,17 @@ void TfrmSalvaXML::MostrarProgresso(const EstadoProgresso& estado) {
 void TfrmSalvaXML::MensagemErro(std::string_view titulo, const std::vector<std::string>& linhas) {
   // The message object lives as long as its window, which deletes itself
   // some time after it closed.
-  auto dialogo = std::make_shared<importacao::DialogoMensagemErro>();
+  auto dialogo = std::make_shared<DialogoMensagemErro>();
   dialogo->titulo = std::string(titulo);
   for (const auto& l : linhas) dialogo->AdicionarLinha(l);
-  auto* janela = new importacao::ui::TFMensagemErro(*dialogo, this, frameGeometry());
+  auto* janela = new TFMensagemErro(*dialogo, this, frameGeometry());
   connect(janela, &QObject::destroyed, janela, [dialogo] {});
   janela->exec();
 }
 
-void TfrmSalvaXML::Mensagem(std::string_view texto) { importacao::ui::CaixaMensagem(this, texto); }
+void TfrmSalvaXML::Mensagem(std::string_view texto) { ::ui::CaixaMensagem(this, texto); }
 
-void TfrmSalvaXML::MostrarErro(std::string_view texto) { importacao::ui::CaixaErro(this, texto); }
+void TfrmSalvaXML::MostrarErro(std::string_view texto) { ::ui::CaixaErro(this, texto); }
 
 void TfrmSalvaXML::Fechar() { done(QDialog::Accepted); }
 

@@ -62,7 +62,6 @@ class OperadorRoteiro : public Operador {
     if (aoConfirmarImportacao) aoConfirmarImportacao(d);
     else d.Continuar();
   }
-  void MensagemErro(DialogoMensagemErro& d) override { d.Tecla(tecla::Enter); }
   void MostrarProgresso() override { progressoVisivel = true; }
   void MaximoProgresso(int m) override { maximoProgresso = m; }
   void PosicaoProgresso(int p) override { posicaoProgresso = p; }

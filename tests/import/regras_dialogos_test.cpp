@@ -40,15 +40,6 @@ TEST(RegrasDialogos, PrecoSugerido) {
   EXPECT_FALSE(PrecoSugerido(10, -5, br));
 }
 
-TEST(RegrasDialogos, CentralizacaoDaJanelaDeMensagem) {
-  const auto r = Centralizar({10, 20, 101, 51}, 40, 20);
-  EXPECT_EQ(r.esquerda, 10 + 30);  // (101 - 40) / 2 = 30.5 truncated
-  EXPECT_EQ(r.topo, 20 + 15);
-  const auto maior = Centralizar({0, 0, 100, 100}, 141, 103);
-  EXPECT_EQ(maior.esquerda, -20);  // -20.5 toward zero
-  EXPECT_EQ(maior.topo, -1);
-}
-
 TEST(RegrasDialogos, ConfirmacaoSoContinuaComContinuar) {
   struct Caso { const char* acao; bool confirmada; };
   for (const auto& c : {Caso{"continuar", true}, Caso{"f5", true}, Caso{"cancelar", false}, Caso{"caixa", false}}) {
@@ -68,16 +59,4 @@ TEST(RegrasDialogos, ConfirmacaoSoContinuaComContinuar) {
   DialogoConfirmaImportacao d(confirmada);
   EXPECT_FALSE(d.Tecla(tecla::Enter));
   EXPECT_FALSE(d.Fechado());
-}
-
-TEST(RegrasDialogos, JanelaDeMensagemFechaComEnterEscOuClique) {
-  for (int codigo : {tecla::Enter, tecla::Esc}) {
-    int fechamentos = 0;
-    DialogoMensagemErro m([&] { ++fechamentos; });
-    EXPECT_FALSE(m.Tecla('a'));
-    EXPECT_TRUE(m.Tecla(codigo));
-    m.CliqueFechar();
-    EXPECT_TRUE(m.Fechado());
-    EXPECT_EQ(fechamentos, 1);
-  }
 }

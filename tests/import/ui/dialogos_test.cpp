@@ -13,14 +13,15 @@
 #include "LojaDemo.h"
 #include "app/Campo.h"
 #include "import/Dialogos.h"
-#include "import/ui/CampoDados.h"
-#include "import/ui/EditLookup.h"
-#include "import/ui/ListaLookup.h"
 #include "import/ui/OperadorQt.h"
 #include "import/ui/TFCadastraProduto.h"
 #include "import/ui/TFConfirmaPreco.h"
+#include "ui/CampoDados.h"
+#include "ui/EditLookup.h"
+#include "ui/ListaLookup.h"
 
 using namespace importacao::ui;
+using namespace ui;
 
 namespace {
 

@@ -22,16 +22,17 @@
 #include "app/Campo.h"
 #include "app/Consulta.h"
 #include "import/JanelaImportacao.h"
-#include "import/ui/CampoDados.h"
-#include "import/ui/EditLookup.h"
-#include "import/ui/GradeDados.h"
-#include "import/ui/ListaLookup.h"
-#include "import/ui/ModeloConjunto.h"
 #include "import/ui/TFCadastraProduto.h"
 #include "import/ui/TFConfirmaPreco.h"
 #include "import/ui/TFrmImportaXML.h"
+#include "ui/CampoDados.h"
+#include "ui/EditLookup.h"
+#include "ui/GradeDados.h"
+#include "ui/ListaLookup.h"
+#include "ui/ModeloConjunto.h"
 
 using namespace importacao::ui;
+using namespace ui;
 
 namespace {
 

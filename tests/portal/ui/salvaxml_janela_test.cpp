@@ -76,7 +76,7 @@ TEST(SalvaXMLJanela, DoCaptchaAteAEntregaDoXML) {
   ConfiguracaoPortal config = servidor.Configuracao();
   config.pasta = pasta.path().toStdString();
 
-  ui::DestinoPorFuncoes destino;
+  portal::ui::DestinoPorFuncoes destino;
   QStringList entregas;
   bool temporizador = false;
   // Stands for the import window: its one-second timer loads the file of
@@ -93,7 +93,7 @@ TEST(SalvaXMLJanela, DoCaptchaAteAEntregaDoXML) {
   };
 
   Mensagens mensagens;
-  ui::TfrmSalvaXML janela(config, &destino, &GerarXMLDaPagina);
+  portal::ui::TfrmSalvaXML janela(config, &destino, &GerarXMLDaPagina);
   EXPECT_EQ(janela.windowTitle(), "Recuperar XML NF-e");
   EXPECT_EQ(janela.size(), QSize(602, 196));
   janela.show();

@@ -1,0 +1,146 @@
+#include "ui/GradeDados.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "ui/Aparencia.h"
+#include "ui/EditLookup.h"
+#include "ui/ModeloConjunto.h"
+
+namespace ui {
+
+bool DelegadoGrade::eventFilter(QObject* objeto, QEvent* evento) {
+  if (evento->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(evento);
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && aoEnter) {
+      aoEnter();  // the move stores the cell and closes the editor
+      return true;
+    }
+  }
+  return QStyledItemDelegate::eventFilter(objeto, evento);
+}
+
+DelegadoLookup::DelegadoLookup(std::function<std::optional<QString>(const QString&)> abrirLista, QObject* pai)
+    : DelegadoGrade(pai), abrirLista_(std::move(abrirLista)) {}
+
+QWidget* DelegadoLookup::createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex&) const {
+  auto* editor = new EditLookup(pai);
+  editor->setObjectName(QStringLiteral("editorLookup"));
+  editor->abrirLista = abrirLista_;
+  connect(editor, &EditLookup::escolhido, this, [this, editor] {
+    emit const_cast<DelegadoLookup*>(this)->commitData(editor);
+  });
+  return editor;
+}
+
+void DelegadoLookup::setEditorData(QWidget* editor, const QModelIndex& indice) const {
+  auto* campo = static_cast<EditLookup*>(editor);
+  // A key that opened the editor has already put its character in; keep it.
+  if (!campo->edit()->isModified()) campo->setText(indice.data(Qt::EditRole).toString());
+}
+
+void DelegadoLookup::setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const {
+  modelo->setData(indice, static_cast<EditLookup*>(editor)->text(), Qt::EditRole);
+}
+
+GradeDados::GradeDados(ModeloConjunto& modelo, QWidget* pai) : QTableView(pai), modelo_(modelo) {
+  setModel(&modelo_);
+  setFont(FonteJanela());
+  horizontalHeader()->setFont(FonteJanela());
+  horizontalHeader()->setHighlightSections(false);
+  verticalHeader()->setDefaultSectionSize(QFontMetrics(FonteJanela()).height() + 6);
+  verticalHeader()->setFixedWidth(14);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::SelectedClicked);
+  setTabKeyNavigation(true);
+  setWordWrap(false);
+  auto* delegado = new DelegadoGrade(this);
+  delegado->aoEnter = [this] { ProximaColuna(); };
+  setItemDelegate(delegado);
+  AjustarColunas();
+  connect(&modelo_, &ModeloConjunto::LinhaAtualMudou, this, &GradeDados::SeguirConjunto);
+  connect(&modelo_, &QAbstractItemModel::modelReset, this, [this] {
+    AjustarColunas();
+    SeguirConjunto(modelo_.LinhaAtual());
+  });
+}
+
+void GradeDados::AjustarColunas() {
+  const auto& colunas = modelo_.Colunas();
+  for (std::size_t i = 0; i < colunas.size(); ++i)
+    setColumnWidth(static_cast<int>(i), LarguraCaracteres(font(), colunas[i].largura));
+}
+
+bool GradeDados::GravarLinha() {
+  if (state() == QAbstractItemView::EditingState) {
+    if (QWidget* editor = indexWidget(currentIndex()); editor) commitData(editor);
+    if (QWidget* editor = focusWidget(); editor && editor != this && isAncestorOf(editor)) {
+      commitData(editor);
+      closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+  }
+  return modelo_.Gravar();
+}
+
+void GradeDados::DefinirEditor(const std::string& campo, DelegadoGrade* delegado) {
+  const int coluna = modelo_.ColunaDoCampo(campo);
+  if (coluna < 0) return;
+  delegado->setParent(this);
+  delegado->aoEnter = [this] { ProximaColuna(); };
+  setItemDelegateForColumn(coluna, delegado);
+}
+
+bool GradeDados::edit(const QModelIndex& indice, EditTrigger gatilho, QEvent* evento) {
+  if (gatilho == QAbstractItemView::DoubleClicked) return false;  // a double click is the window's
+  return QTableView::edit(indice, gatilho, evento);
+}
+
+void GradeDados::mouseDoubleClickEvent(QMouseEvent* evento) {
+  // A double click never edits here: the window gives it a meaning of its own.
+  const QModelIndex indice = indexAt(evento->position().toPoint());
+  if (indice.isValid() && indice != currentIndex()) setCurrentIndex(indice);
+  evento->accept();
+  emit duploClique();
+}
+
+void GradeDados::keyPressEvent(QKeyEvent* evento) {
+  if ((evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) && evento->modifiers() == Qt::NoModifier) {
+    ProximaColuna();
+    return;
+  }
+  QTableView::keyPressEvent(evento);
+}
+
+void GradeDados::ProximaColuna() {
+  const QModelIndex atual = currentIndex();
+  if (!atual.isValid()) return;
+  int linha = atual.row();
+  int coluna = atual.column() + 1;
+  if (coluna >= model()->columnCount()) {
+    coluna = 0;
+    if (linha + 1 < model()->rowCount()) ++linha;
+    else coluna = atual.column();
+  }
+  setCurrentIndex(model()->index(linha, coluna));
+}
+
+void GradeDados::currentChanged(const QModelIndex& atual, const QModelIndex& anterior) {
+  QTableView::currentChanged(atual, anterior);
+  if (seguindo_ || !atual.isValid()) return;
+  if (anterior.isValid() && anterior.row() != atual.row()) modelo_.Gravar();  // the row is left: store it
+  modelo_.IrPara(atual.row());
+}
+
+void GradeDados::SeguirConjunto(int linha) {
+  if (linha < 0 || linha >= model()->rowCount()) return;
+  if (currentIndex().row() == linha) return;
+  seguindo_ = true;
+  const int coluna = currentIndex().isValid() ? currentIndex().column() : 0;
+  setCurrentIndex(model()->index(linha, coluna));
+  seguindo_ = false;
+}
+
+}  // namespace ui
