@@ -2,7 +2,9 @@
 // Conversions between the kinds of value the store handles, in the
 // connection's Localidade. Null converts to "" / 0 / the zero date / false.
 // A text that is not of the wanted kind raises nfe::ErroConversao with a
-// message naming it; "" (or blanks) reads as 0 or the zero date.
+// message naming it; "" (or blanks) reads as 0 or the zero date. Blanks
+// around a value are ignored: spaces, tabs, line breaks and the other control
+// characters (the rule of nfe/Texto.h).
 
 #include <cstdint>
 #include <string>

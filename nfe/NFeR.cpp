@@ -47,7 +47,7 @@ std::string IdSemPrefixo(std::string_view id) {
 
 bool TemDigito(std::string_view s) {
   for (char c : s) {
-    if (c >= '0' && c <= '9') return true;
+    if (texto::Digito(c)) return true;
   }
   return false;
 }
