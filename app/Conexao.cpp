@@ -13,6 +13,7 @@
 #include "app/ConexaoInterna.h"
 #include "app/ConversaoValor.h"
 #include "nfe/Erro.h"
+#include "nfe/Texto.h"
 
 namespace app {
 namespace {
@@ -44,7 +45,7 @@ bool Preparavel(const QString& sql) {
 }
 
 bool Comeca(std::string_view t, std::string_view prefixo) {
-  return t.size() >= prefixo.size() && MinusculasAscii(t.substr(0, prefixo.size())) == prefixo;
+  return t.size() >= prefixo.size() && nfe::texto::Minusculas(t.substr(0, prefixo.size())) == prefixo;
 }
 
 struct DadosPg {
@@ -111,23 +112,15 @@ std::vector<std::string> SepararCampos(std::string_view campos) {
     auto fim = campos.find(';', ini);
     if (fim == std::string_view::npos) fim = campos.size();
     std::string_view c = campos.substr(ini, fim - ini);
-    while (!c.empty() && c.front() == ' ') c.remove_prefix(1);
-    while (!c.empty() && c.back() == ' ') c.remove_suffix(1);
+    c = nfe::texto::Aparar(c);
     if (!c.empty()) r.emplace_back(c);
     ini = fim + 1;
   }
   return r;
 }
 
-std::string MinusculasAscii(std::string_view texto) {
-  std::string r(texto);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return r;
-}
-
 std::string SemExtensao(std::string_view tabela) {
-  if (tabela.size() > 3 && MinusculasAscii(tabela.substr(tabela.size() - 3)) == ".db")
+  if (tabela.size() > 3 && nfe::texto::Minusculas(tabela.substr(tabela.size() - 3)) == ".db")
     tabela.remove_suffix(3);
   return std::string(tabela);
 }
@@ -136,7 +129,7 @@ ErroRegistroAlterado::ErroRegistroAlterado() : nfe::Erro("Registro alterado por 
 
 bool EhPostgreSQL(std::string_view local) {
   if (Comeca(local, "postgresql://") || Comeca(local, "postgres://")) return true;
-  const std::string m = MinusculasAscii(local);
+  const std::string m = nfe::texto::Minusculas(local);
   for (const char* chave : {"host=", "dbname=", "hostaddr="}) {
     const auto p = m.find(chave);
     if (p != std::string::npos && (p == 0 || m[p - 1] == ' ')) return true;
@@ -331,7 +324,7 @@ void Transacao::Confirmar() {
 // ---- Impl ------------------------------------------------------------------
 
 int EstruturaTabela::Coluna(std::string_view n) const {
-  const auto it = porNome.find(MinusculasAscii(n));
+  const auto it = porNome.find(nfe::texto::Minusculas(n));
   return it == porNome.end() ? -1 : it->second;
 }
 

@@ -107,7 +107,6 @@ struct Conexao::Impl {
 
 // The table name without the suite's ".DB".
 std::string SemExtensao(std::string_view tabela);
-std::string MinusculasAscii(std::string_view texto);
 // The field names of a list such as "CODIGO;NOME" (blanks around names dropped).
 std::vector<std::string> SepararCampos(std::string_view campos);
 

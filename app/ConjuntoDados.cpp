@@ -4,6 +4,8 @@
 #include "app/ConversaoValor.h"
 #include "app/Leiautes.h"
 #include "nfe/Erro.h"
+#include "nfe/Texto.h"
+#include "nfe/Utf8.h"
 
 namespace app {
 ConjuntoDados::ConjuntoDados(Conexao& conexao, std::string nome) : conexao_(&conexao), nome_(std::move(nome)) {}
@@ -28,7 +30,7 @@ void ConjuntoDados::Open() {
   for (auto& l : lookups_) {
     DefCampo d;
     d.nome = l.nome;
-    d.chave = MinusculasAscii(l.nome);
+    d.chave = nfe::texto::Minusculas(l.nome);
     d.tipo = TipoCampo::Texto;
     d.tamanho = l.tamanho;
     d.lookup = static_cast<int>(&l - lookups_.data());
@@ -61,7 +63,7 @@ void ConjuntoDados::LimparCampos() {
 }
 
 void ConjuntoDados::AdicionarColuna(DefCampo def) {
-  if (def.chave.empty()) def.chave = MinusculasAscii(def.nome);
+  if (def.chave.empty()) def.chave = nfe::texto::Minusculas(def.nome);
   if (leiaute_ && def.lookup < 0)
     if (const auto* c = leiaute_->Campo(def.nome)) {
       def.nome = c->nome;  // the suite's spelling (PostgreSQL keeps names in lower case)
@@ -76,10 +78,10 @@ void ConjuntoDados::AdicionarColuna(DefCampo def) {
 void ConjuntoDados::VerificarLeiaute(std::string_view tabela, const std::vector<std::string>& colunas) const {
   if (!leiaute_) return;
   for (const auto& c : leiaute_->campos) {
-    const std::string m = MinusculasAscii(c.nome);
+    const std::string m = nfe::texto::Minusculas(c.nome);
     bool achou = false;
     for (const auto& col : colunas)
-      if (MinusculasAscii(col) == m) {
+      if (nfe::texto::Minusculas(col) == m) {
         achou = true;
         break;
       }
@@ -196,7 +198,7 @@ Campo ConjuntoDados::Fields(int indice) {
 }
 
 std::optional<Campo> ConjuntoDados::FindField(std::string_view nome) {
-  const auto it = porNome_.find(MinusculasAscii(nome));
+  const auto it = porNome_.find(nfe::texto::Minusculas(nome));
   if (it == porNome_.end()) return std::nullopt;
   return Campo(*this, it->second);
 }
@@ -422,7 +424,10 @@ Valor ConjuntoDados::ValorLookup(const DefCampo& def) {
   Valor r;
   if (l.origem->Active()) {
     r = l.origem->Lookup(l.campoBusca, {chave}, l.campoResultado);
-    if (!r.Nulo()) r = CortarUtf8(ValorParaTexto(r, conexao_->interno().localidade), l.tamanho);
+    if (!r.Nulo()) {
+      const std::string t = ValorParaTexto(r, conexao_->interno().localidade);
+      r = std::string(l.tamanho > 0 ? nfe::utf8::Primeiros(t, static_cast<std::size_t>(l.tamanho)) : t);
+    }
   }
   l.cache.emplace(k, r);
   return r;

@@ -4,6 +4,7 @@
 #include "app/ConversaoValor.h"
 #include "app/Leiautes.h"
 #include "nfe/Erro.h"
+#include "nfe/Texto.h"
 
 namespace app {
 namespace {
@@ -47,10 +48,10 @@ void Parametro::SetAsInteger(std::int64_t valor) { SetValor(Valor(static_cast<lo
 void Parametro::SetAsDateTime(nfe::DataHora valor) { SetValor(Valor(valor)); }
 void Parametro::SetAsMoeda(nfe::Moeda valor) { SetValor(Valor(valor)); }
 void Parametro::SetAsBoolean(bool valor) { SetValor(Valor(valor)); }
-void Parametro::SetValor(const Valor& valor) { consulta_->parametros_[MinusculasAscii(nome_)] = valor; }
+void Parametro::SetValor(const Valor& valor) { consulta_->parametros_[nfe::texto::Minusculas(nome_)] = valor; }
 void Parametro::Clear() { SetValor(Valor()); }
 Valor Parametro::AsValor() const {
-  const auto it = consulta_->parametros_.find(MinusculasAscii(nome_));
+  const auto it = consulta_->parametros_.find(nfe::texto::Minusculas(nome_));
   return it == consulta_->parametros_.end() ? Valor() : it->second;
 }
 
@@ -73,7 +74,7 @@ std::string Consulta::Texto() const {
 
 Parametro Consulta::ParamByName(std::string_view nome) {
   const auto t = conexao().interno().Traduzir(Texto());
-  const std::string m = MinusculasAscii(nome);
+  const std::string m = nfe::texto::Minusculas(nome);
   for (const auto& p : t->parametros)
     if (p == m) return Parametro(*this, std::string(nome));
   throw nfe::Erro("Parâmetro '" + std::string(nome) + "' não encontrado.");

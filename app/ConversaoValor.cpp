@@ -2,27 +2,17 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 
 #include "nfe/Erro.h"
+#include "nfe/FormatoNumero.h"
+#include "nfe/Texto.h"
 
 namespace app {
 namespace {
 
-std::string_view Aparar(std::string_view t) {
-  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-  return t;
-}
-
-std::string Minusculas(std::string_view t) {
-  std::string r(t);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return r;
-}
+using nfe::texto::Aparar;
 
 [[noreturn]] void NaoConverte(std::string_view texto, const char* oque) {
   throw nfe::ErroConversao("'" + std::string(texto) + "' não é " + oque + ".");
@@ -135,57 +125,12 @@ std::int64_t ArredondarParInteiro(double v) {
 
 }  // namespace
 
-std::string FloatParaTexto(double valor, const nfe::Localidade& loc) {
-  if (!std::isfinite(valor)) return std::isnan(valor) ? "NAN" : (valor > 0 ? "INF" : "-INF");
-  if (valor == 0) return "0";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", valor);  // d.dddddddddddddde+XX: 15 significant digits
-  std::string_view s(buf);
-  const bool negativo = s.front() == '-';
-  if (negativo) s.remove_prefix(1);
-  const auto e = s.find('e');
-  std::string digitos;
-  for (char c : s.substr(0, e))
-    if (c != '.') digitos += c;
-  int expoente = 0;
-  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), expoente);
-  while (digitos.size() > 1 && digitos.back() == '0') digitos.pop_back();
-  std::string r = negativo ? "-" : "";
-  if (expoente < -5 || expoente >= 15) {
-    r += digitos[0];
-    if (digitos.size() > 1) {
-      r += loc.separadorDecimal;
-      r += digitos.substr(1);
-    }
-    r += 'E';
-    r += std::to_string(expoente);
-    return r;
-  }
-  if (expoente < 0) {
-    r += '0';
-    r += loc.separadorDecimal;
-    r.append(static_cast<std::size_t>(-expoente - 1), '0');
-    r += digitos;
-    return r;
-  }
-  const auto inteiros = static_cast<std::size_t>(expoente) + 1;
-  if (digitos.size() <= inteiros) {
-    r += digitos;
-    r.append(inteiros - digitos.size(), '0');
-  } else {
-    r += digitos.substr(0, inteiros);
-    r += loc.separadorDecimal;
-    r += digitos.substr(inteiros);
-  }
-  return r;
-}
-
 std::string ValorParaTexto(const Valor& valor, const nfe::Localidade& loc) {
   struct V {
     const nfe::Localidade& loc;
     std::string operator()(std::monostate) const { return {}; }
     std::string operator()(const std::string& t) const { return t; }
-    std::string operator()(double d) const { return FloatParaTexto(d, loc); }
+    std::string operator()(double d) const { return nfe::FormatarNumero(d, "", loc); }
     std::string operator()(std::int64_t i) const { return std::to_string(i); }
     std::string operator()(nfe::Moeda m) const { return m.TextoCurto(loc.separadorDecimal); }
     std::string operator()(nfe::DataHora d) const {
@@ -284,7 +229,7 @@ bool ValorParaLogico(const Valor& valor, const nfe::Localidade&) {
   struct V {
     bool operator()(std::monostate) const { return false; }
     bool operator()(const std::string& t) const {
-      const std::string m = Minusculas(Aparar(t));
+      const std::string m = nfe::texto::Minusculas(Aparar(t));
       if (m.empty() || m == "false" || m == "f" || m == "0" || m == "n" || m == "nao" || m == "não" || m == "no")
         return false;
       if (m == "true" || m == "t" || m == "1" || m == "s" || m == "sim" || m == "y" || m == "yes") return true;
@@ -326,28 +271,6 @@ Valor ConverterValor(const Valor& valor, TipoCampo tipo, const nfe::Localidade& 
     case TipoCampo::Moeda: return ValorParaMoeda(valor, loc);
     default: return {};
   }
-}
-
-std::string CortarUtf8(std::string_view texto, int largura) {
-  if (largura <= 0) return std::string(texto);
-  std::size_t pos = 0;
-  int n = 0;
-  while (pos < texto.size()) {
-    if (n == largura) return std::string(texto.substr(0, pos));
-    const auto c = static_cast<unsigned char>(texto[pos]);
-    std::size_t passo = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    if (c >= 0x80 && c < 0xC0) passo = 1;  // stray continuation byte: one character
-    pos += passo;
-    ++n;
-  }
-  return std::string(texto);
-}
-
-int ContarCaracteres(std::string_view texto) {
-  int n = 0;
-  for (char c : texto)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  return n;
 }
 
 std::string_view NomeDoTipo(TipoCampo tipo) {

@@ -2,7 +2,9 @@
 // Conversions between the kinds of value the store handles, in the
 // connection's Localidade. Null converts to "" / 0 / the zero date / false.
 // A text that is not of the wanted kind raises nfe::ErroConversao with a
-// message naming it; "" (or blanks) reads as 0 or the zero date.
+// message naming it; "" (or blanks) reads as 0 or the zero date. Blanks
+// around a value are ignored: spaces, tabs, line breaks and the other control
+// characters (the rule of nfe/Texto.h).
 
 #include <cstdint>
 #include <string>
@@ -13,6 +15,8 @@
 
 namespace app {
 
+// A double is written in the general number form (nfe::FormatarNumero with
+// an empty mask: "12,5", "1E-6").
 std::string ValorParaTexto(const Valor& valor, const nfe::Localidade& loc);
 double ValorParaFloat(const Valor& valor, const nfe::Localidade& loc);
 std::int64_t ValorParaInteiro(const Valor& valor, const nfe::Localidade& loc);
@@ -24,15 +28,5 @@ bool ValorParaLogico(const Valor& valor, const nfe::Localidade& loc);
 // double, integer, DataHora, bool or Moeda). Null stays null; so do "" and
 // the zero date for kinds other than text. Data keeps the date part.
 Valor ConverterValor(const Valor& valor, TipoCampo tipo, const nfe::Localidade& loc);
-
-// A floating value as text in the general format: up to 15 significant
-// digits, no trailing zeros, the locale's decimal separator, and scientific
-// notation ("1E-6") only below 0.00001 or from 10^15 on.
-std::string FloatParaTexto(double valor, const nfe::Localidade& loc);
-
-// The first `largura` characters (code points) of UTF-8 `texto`.
-std::string CortarUtf8(std::string_view texto, int largura);
-// Number of characters (code points) of UTF-8 `texto`.
-int ContarCaracteres(std::string_view texto);
 
 }  // namespace app

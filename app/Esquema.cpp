@@ -6,6 +6,7 @@
 #include "app/SqlLocal.h"
 #include "app/Tabela.h"
 #include "nfe/Erro.h"
+#include "nfe/Texto.h"
 
 namespace app {
 namespace {
@@ -32,7 +33,7 @@ std::string TipoSql(const CampoLeiaute& c, Motor motor, bool chaveAuto) {
 }
 
 std::string NomeDoIndice(const LeiauteTabela& l, std::size_t n) {
-  return "ix_" + MinusculasAscii(l.tabela) + "_" + std::to_string(n + 1);
+  return "ix_" + nfe::texto::Minusculas(l.tabela) + "_" + std::to_string(n + 1);
 }
 
 }  // namespace
@@ -89,10 +90,10 @@ void GarantirIndices(Conexao& conexao, const LeiauteTabela& leiaute) {
       if (!colunas.empty()) colunas += ", ";
       colunas += IdentificadorSql(col.nome, Motor::SQLite);  // the name as the database holds it
       if (motor == Motor::PostgreSQL && col.anulavel) colunas += " NULLS FIRST";
-      usados.push_back(MinusculasAscii(col.nome));
+      usados.push_back(nfe::texto::Minusculas(col.nome));
     }
     for (const auto& k : chave) {
-      if (std::find(usados.begin(), usados.end(), MinusculasAscii(k)) != usados.end()) continue;
+      if (std::find(usados.begin(), usados.end(), nfe::texto::Minusculas(k)) != usados.end()) continue;
       colunas += ", " + IdentificadorSql(k, Motor::SQLite);
     }
     const std::string sql = "CREATE INDEX " + IdentificadorSql(nome, motor) + " ON " +

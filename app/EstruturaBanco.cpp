@@ -11,6 +11,9 @@
 #include "app/ConexaoInterna.h"
 #include "app/ConversaoValor.h"
 #include "nfe/Erro.h"
+#include "nfe/FormatoNumero.h"
+#include "nfe/Texto.h"
+#include "nfe/Utf8.h"
 
 namespace app {
 namespace {
@@ -27,7 +30,7 @@ int LarguraEntreParenteses(const std::string& tipo) {
 
 // A declared type (SQLite) or format_type() text (PostgreSQL) as a field kind.
 void TipoDeclarado(const std::string& declarado, ColunaInfo& c) {
-  const std::string t = MinusculasAscii(declarado);
+  const std::string t = nfe::texto::Minusculas(declarado);
   if (t.empty()) {
     c.tipo = TipoCampo::Texto;
   } else if (Contem(t, "char") || Contem(t, "string")) {
@@ -70,7 +73,7 @@ QString TextoData(nfe::DataHora d, bool comHora) {
 
 std::shared_ptr<const EstruturaTabela> Conexao::Impl::EstruturaSeExistir(std::string_view tabela) {
   const std::string semExt = SemExtensao(tabela);
-  const std::string chave = MinusculasAscii(semExt);
+  const std::string chave = nfe::texto::Minusculas(semExt);
   if (auto it = estruturas.find(chave); it != estruturas.end()) return it->second;
 
   auto e = std::make_shared<EstruturaTabela>();
@@ -150,7 +153,7 @@ std::shared_ptr<const EstruturaTabela> Conexao::Impl::EstruturaSeExistir(std::st
     }
   }
   for (std::size_t i = 0; i < e->colunas.size(); ++i)
-    e->porNome.emplace(MinusculasAscii(e->colunas[i].nome), static_cast<int>(i));
+    e->porNome.emplace(nfe::texto::Minusculas(e->colunas[i].nome), static_cast<int>(i));
   estruturas.emplace(chave, e);
   return e;
 }
@@ -166,8 +169,12 @@ QVariant Conexao::Impl::ParaBruto(const Valor& tipado, TipoCampo tipo, int largu
   const auto& d = tipado.dado();
   switch (tipo) {
     case TipoCampo::Texto:
-    case TipoCampo::Memo:
-      return QString::fromStdString(CortarUtf8(std::get<std::string>(d), largura));
+    case TipoCampo::Memo: {
+      const std::string& t = std::get<std::string>(d);
+      // Width 0: no width known, nothing is cut.
+      const std::string_view cortado = largura > 0 ? nfe::utf8::Primeiros(t, static_cast<std::size_t>(largura)) : t;
+      return QString::fromUtf8(cortado.data(), static_cast<qsizetype>(cortado.size()));
+    }
     case TipoCampo::Blob: {
       const auto& s = std::get<std::string>(d);
       return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
@@ -209,7 +216,7 @@ Valor Conexao::Impl::DeBruto(const QVariant& bruto, TipoCampo tipo) const {
   switch (tipo) {
     case TipoCampo::Texto:
     case TipoCampo::Memo:
-      if (id == QMetaType::Double) return FloatParaTexto(bruto.toDouble(), localidade);
+      if (id == QMetaType::Double) return nfe::FormatarNumero(bruto.toDouble(), "", localidade);
       return bruto.toString().toStdString();
     case TipoCampo::Blob: {
       const QByteArray b = bruto.toByteArray();

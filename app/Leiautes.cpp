@@ -2,6 +2,7 @@
 
 #include "app/ConexaoInterna.h"
 #include "nfe/Erro.h"
+#include "nfe/Texto.h"
 
 namespace app {
 namespace {
@@ -39,9 +40,9 @@ CampoLeiaute Moeda(std::string nome, std::string titulo, bool visivel = true) {
 }  // namespace
 
 const CampoLeiaute* LeiauteTabela::Campo(std::string_view nome) const {
-  const std::string m = MinusculasAscii(nome);
+  const std::string m = nfe::texto::Minusculas(nome);
   for (const auto& c : campos)
-    if (MinusculasAscii(c.nome) == m) return &c;
+    if (nfe::texto::Minusculas(c.nome) == m) return &c;
   return nullptr;
 }
 
@@ -151,11 +152,11 @@ const std::vector<LeiauteTabela>& LeiautesDaSuite() {
 }
 
 const LeiauteTabela& LeiauteDe(std::string_view conjuntoOuTabela) {
-  const std::string m = MinusculasAscii(SemExtensao(conjuntoOuTabela));
+  const std::string m = nfe::texto::Minusculas(SemExtensao(conjuntoOuTabela));
   for (const auto& l : LeiautesDaSuite())
-    if (MinusculasAscii(l.conjunto) == m || MinusculasAscii(l.tabela) == m) return l;
+    if (nfe::texto::Minusculas(l.conjunto) == m || nfe::texto::Minusculas(l.tabela) == m) return l;
   for (const LeiauteTabela* l : {&LeiauteImportaXML(), &LeiauteParcelaXML(), &LeiauteResultado()})
-    if (MinusculasAscii(l->conjunto) == m || MinusculasAscii(l->tabela) == m) return *l;
+    if (nfe::texto::Minusculas(l->conjunto) == m || nfe::texto::Minusculas(l->tabela) == m) return *l;
   throw nfe::Erro("Leiaute desconhecido: " + std::string(conjuntoOuTabela));
 }
 

@@ -1,6 +1,7 @@
 #include "app/SqlLocal.h"
 
 #include "nfe/Erro.h"
+#include "nfe/Texto.h"
 
 namespace app {
 namespace {
@@ -13,14 +14,8 @@ struct Token {
 };
 
 bool Letra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
-bool Digito(unsigned char c) { return c >= '0' && c <= '9'; }
-
-std::string Minusculas(std::string_view t) {
-  std::string r(t);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return r;
-}
+using nfe::texto::Digito;
+using nfe::texto::Minusculas;
 
 std::vector<Token> Separar(std::string_view s) {
   std::vector<Token> r;
@@ -72,12 +67,12 @@ std::vector<Token> Separar(std::string_view s) {
       }
       r.push_back({Tk::IdentAspas, nome});
     } else if (Letra(c)) {
-      while (i < s.size() && (Letra(static_cast<unsigned char>(s[i])) || Digito(static_cast<unsigned char>(s[i])) ||
+      while (i < s.size() && (Letra(static_cast<unsigned char>(s[i])) || Digito(s[i]) ||
                               s[i] == '$'))
         ++i;
       r.push_back({Tk::Palavra, std::string(s.substr(ini, i - ini))});
-    } else if (Digito(c)) {
-      while (i < s.size() && (Letra(static_cast<unsigned char>(s[i])) || Digito(static_cast<unsigned char>(s[i])) ||
+    } else if (Digito(s[i])) {
+      while (i < s.size() && (Letra(static_cast<unsigned char>(s[i])) || Digito(s[i]) ||
                               s[i] == '.'))
         ++i;
       r.push_back({Tk::Numero, std::string(s.substr(ini, i - ini))});
@@ -86,7 +81,7 @@ std::vector<Token> Separar(std::string_view s) {
       r.push_back({Tk::Simbolo, "::"});
     } else if (c == ':' && i + 1 < s.size() && Letra(static_cast<unsigned char>(s[i + 1]))) {
       ++i;
-      while (i < s.size() && (Letra(static_cast<unsigned char>(s[i])) || Digito(static_cast<unsigned char>(s[i]))))
+      while (i < s.size() && (Letra(static_cast<unsigned char>(s[i])) || Digito(s[i])))
         ++i;
       r.push_back({Tk::Parametro, std::string(s.substr(ini + 1, i - ini - 1))});
     } else if (c == '?') {

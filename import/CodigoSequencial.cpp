@@ -1,7 +1,7 @@
 #include "import/CodigoSequencial.h"
 
 #include "app/Conexao.h"
-#include "import/Formatos.h"
+#include "nfe/Texto.h"
 
 namespace importacao {
 
@@ -24,7 +24,7 @@ std::string Procura_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabe
       std::int64_t n = mestre.FieldByName("MST_PROX").AsInteger();
       std::string candidato;
       for (;;) {
-        candidato = ZerosAEsquerda(std::to_string(n), static_cast<std::size_t>(largura));
+        candidato = nfe::texto::CompletarComZeros(std::to_string(n), static_cast<std::size_t>(largura));
         if (!alvo.FindKey({candidato})) break;
         ++n;
       }

@@ -8,6 +8,7 @@
 
 #include "nfe/FormatoNumero.h"
 #include "nfe/Funcoes.h"
+#include "nfe/Texto.h"
 #include "nfe/Utf8.h"
 
 namespace importacao {
@@ -21,14 +22,6 @@ std::string Trecho(std::string_view texto, std::size_t inicio, std::size_t n = s
 
 }  // namespace
 
-std::string ZerosAEsquerda(std::string_view texto, std::size_t largura) {
-  const std::size_t n = Contar(texto);
-  std::string r;
-  if (n < largura) r.assign(largura - n, '0');
-  r += texto;
-  return r;
-}
-
 std::string TextoDecimal(double valor, const nfe::Localidade& loc) { return nfe::FormatarNumero(valor, "", loc); }
 
 std::string TextoDecimal(nfe::Moeda valor, const nfe::Localidade& loc) {
@@ -39,8 +32,7 @@ std::string TextoDecimal(nfe::Moeda valor, const nfe::Localidade& loc) {
 }
 
 std::optional<double> LerDecimal(std::string_view texto, const nfe::Localidade& loc) {
-  while (!texto.empty() && texto.front() == ' ') texto.remove_prefix(1);
-  while (!texto.empty() && texto.back() == ' ') texto.remove_suffix(1);
+  texto = nfe::texto::Aparar(texto);
   if (texto.empty()) return std::nullopt;
   std::string normal;
   bool viuSeparador = false;
@@ -64,8 +56,7 @@ std::optional<double> LerDecimal(std::string_view texto, const nfe::Localidade& 
 }
 
 std::optional<long long> LerInteiro(std::string_view texto) {
-  while (!texto.empty() && texto.front() == ' ') texto.remove_prefix(1);
-  while (!texto.empty() && texto.back() == ' ') texto.remove_suffix(1);
+  texto = nfe::texto::Aparar(texto);
   if (!texto.empty() && texto.front() == '+') texto.remove_prefix(1);
   if (texto.empty()) return std::nullopt;
   long long r = 0;
@@ -84,11 +75,11 @@ std::string FormatarCNPJ(std::string_view d) {
 }
 
 std::string FormatarCEP(std::string_view cep) {
-  const std::string c = ZerosAEsquerda(cep, 8);
+  const std::string c = nfe::texto::CompletarComZeros(cep, 8);
   return Trecho(c, 0, 5) + "-" + Trecho(c, 5, 3);
 }
 
-std::string NumeroNotaCompra(std::string_view numero) { return ZerosAEsquerda(Trecho(numero, 0, 6), 6); }
+std::string NumeroNotaCompra(std::string_view numero) { return nfe::texto::CompletarComZeros(Trecho(numero, 0, 6), 6); }
 
 CFOPConvertido ConverterCFOP(std::string_view cfop) {
   const std::string resto = Trecho(cfop, 1, 10);

@@ -14,9 +14,6 @@
 
 namespace importacao {
 
-// "0" put in front until the text has at least `largura` characters.
-std::string ZerosAEsquerda(std::string_view texto, std::size_t largura);
-
 // The general number form of the staged texts: up to 15 significant digits,
 // no thousands separator, no trailing zeros, the locale's decimal mark;
 // scientific ("1E-6", "1,5E16") only below 0.00001 or past 15 integer digits.

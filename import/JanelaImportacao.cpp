@@ -9,6 +9,7 @@
 #include "import/LinhaStaging.h"
 #include "import/Staging.h"
 #include "nfe/Erro.h"
+#include "nfe/Texto.h"
 
 namespace importacao {
 
@@ -116,9 +117,8 @@ void JanelaImportacao::Processar() {
       auto& notas = componente_->NotasFiscais;
       notas.Clear();
       // Regeneration completes what the reader leaves open (the Id prefix,
-      // cDV and cNF from the key, an empty IPI cEnq) before staging. A build
-      // without the XML writer stages the documents as read.
-      notas.CarregarDeArquivo(arquivo, nfe::TNotasFiscais::RegeneracaoDisponivel());
+      // cDV and cNF from the key, an empty IPI cEnq) before staging.
+      notas.CarregarDeArquivo(arquivo, true);
       std::vector<nfe::TNFe*> documentos;
       for (int i = 0; i < notas.Count(); ++i) documentos.push_back(&notas[i].NFe);
       Preencher(documentos);
@@ -260,6 +260,8 @@ void JanelaImportacao::AbrirListaProdutos() {
   dm_.Produtos.SetIndexFieldNames("NOME");
 }
 
-std::string JanelaImportacao::F5ListaProdutos(std::string_view texto) { return ZerosAEsquerda(texto, 6); }
+std::string JanelaImportacao::F5ListaProdutos(std::string_view texto) {
+  return nfe::texto::CompletarComZeros(texto, 6);
+}
 
 }  // namespace importacao

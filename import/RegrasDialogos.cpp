@@ -1,15 +1,16 @@
 #include "import/RegrasDialogos.h"
 
 #include "import/Formatos.h"
+#include "nfe/Texto.h"
 
 namespace importacao {
 
 std::string PadronizarGrupo(std::string_view texto) {
   if (texto.empty()) return {};
-  return ZerosAEsquerda(texto, 6);
+  return nfe::texto::CompletarComZeros(texto, 6);
 }
 
-std::string PadronizarFornecedor(std::string_view texto) { return ZerosAEsquerda(texto, 6); }
+std::string PadronizarFornecedor(std::string_view texto) { return nfe::texto::CompletarComZeros(texto, 6); }
 
 std::optional<SituacaoICMS> RegraSituacaoICMS(std::string_view item) {
   if (item == "Isento") return SituacaoICMS{"Isento", "040", 0.0, 0.0};

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <span>
 
+#include "nfe/Texto.h"
+
 namespace nfe {
 namespace {
 
@@ -465,15 +467,6 @@ struct Tabela<TTipoValor> {
       "vtDec10", "vtHora", "vtDec6", "vtDataCompacta", "vtHoraCompacta", "vtDataDMA"});
 };
 
-bool IguaisSemCaixa(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto minuscula = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (minuscula(a[i]) != minuscula(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 template <class E>
@@ -482,7 +475,7 @@ E CodigoParaEnumerado(std::string_view codigo, bool* ok) {
   E resultado = Tabela<E>::leitura[0].valor;
   bool achou = false;
   for (const auto& l : linhas) {
-    if (IguaisSemCaixa(l.codigo, codigo)) {
+    if (texto::IguaisSemCaixa(l.codigo, codigo)) {
       resultado = l.valor;
       achou = true;
     }

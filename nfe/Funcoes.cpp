@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "nfe/Texto.h"
 #include "nfe/Utf8.h"
 
 namespace nfe {
@@ -29,15 +30,8 @@ constexpr UF kUFs[] = {
     {"SP", 35}, {"SE", 28}, {"TO", 17}, {"DF", 90}, {"DF", 91},
 };
 
-constexpr bool Espaco(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view Aparar(std::string_view t) {
-  while (!t.empty() && Espaco(t.front())) t.remove_prefix(1);
-  while (!t.empty() && Espaco(t.back())) t.remove_suffix(1);
-  return t;
-}
-
-constexpr bool Digito(char c) { return c >= '0' && c <= '9'; }
+using texto::Aparar;
+using texto::Digito;
 
 }  // namespace
 
@@ -88,17 +82,15 @@ bool TextoNumerico(std::string_view texto) {
 
 std::string ZerosAEsquerda(std::int64_t numero, int largura) {
   if (largura <= 0) return {};
-  std::string s = std::to_string(numero);
   const auto l = static_cast<std::size_t>(largura);
-  if (s.size() < l) s.insert(0, l - s.size(), '0');
+  const std::string s = texto::CompletarComZeros(std::to_string(numero), l);
   return s.substr(s.size() - l);
 }
 
 std::string PreencherComZeros(int largura, std::int64_t numero) {
   if (largura < 0) return {};
-  std::string s = std::to_string(numero);
   const auto l = static_cast<std::size_t>(largura);
-  if (s.size() < l) s.insert(0, l - s.size(), '0');
+  std::string s = texto::CompletarComZeros(std::to_string(numero), l);
   s.resize(l);
   return s;
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "nfe/Funcoes.h"
+#include "nfe/Texto.h"
 #include "nfe/Utf8.h"
 
 namespace nfe {
@@ -41,26 +42,8 @@ bool NadaAFazer(std::string_view texto, bool retirarEspacos) {
 // Characters an XML document cannot carry (or should not: C1 controls).
 bool Controle(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF; }
 
-std::string_view Aparar(std::string_view t) {
-  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
-  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
-  return t;
-}
-
-void SubstituirTodos(std::string& s, std::string_view de, std::string_view para) {
-  auto p = s.find(de);
-  if (p == std::string::npos) return;
-  std::string r;
-  r.reserve(s.size());
-  std::size_t i = 0;
-  for (; p != std::string::npos; p = s.find(de, i)) {
-    r.append(s, i, p - i);
-    r += para;
-    i = p + de.size();
-  }
-  r.append(s, i);
-  s = std::move(r);
-}
+using texto::Aparar;
+using texto::SubstituirTodos;
 
 bool CaractereValido(char32_t c) { return c != 0 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
 

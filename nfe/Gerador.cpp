@@ -7,26 +7,16 @@
 
 #include "nfe/Erro.h"
 #include "nfe/Funcoes.h"
+#include "nfe/Texto.h"
 #include "nfe/Utf8.h"
 
 namespace nfe {
 namespace {
 
-std::string_view Aparar(std::string_view t) {
-  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
-  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
-  return t;
-}
+using texto::Aparar;
+using texto::SubstituirTodos;
 
 int Caracteres(std::string_view t) { return static_cast<int>(utf8::Contar(t)); }
-
-void SubstituirTodos(std::string& texto, std::string_view de, std::string_view por) {
-  std::size_t pos = 0;
-  while ((pos = texto.find(de, pos)) != std::string::npos) {
-    texto.replace(pos, de.size(), por);
-    pos += por.size();
-  }
-}
 
 // Shortest text that reads back as the same double ("1.5", "0.1").
 std::string DoubleCurto(double v) {
@@ -135,14 +125,6 @@ int CasasDoTipo(TTipoValor tipo) {
   }
 }
 
-std::string SoDigitos(std::string_view t) {
-  std::string r;
-  for (char c : t) {
-    if (c >= '0' && c <= '9') r += c;
-  }
-  return r;
-}
-
 }  // namespace
 
 std::string ValorCampo::ComoTexto() const {
@@ -168,8 +150,7 @@ std::string ValorCampo::ComoTexto() const {
 
 void TGerador::EscreverGrupo(std::string_view tagBruta, std::string_view id, bool identar) {
   const std::string_view tag = Aparar(tagBruta);
-  IDNivel.clear();
-  for (char c : Aparar(id)) IDNivel += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  IDNivel = texto::Maiusculas(Aparar(id));
   const bool fechamento = !tag.empty() && tag.front() == '/';
 
   if (!ComecaComItemDaLista(tag, TagsForaDoCaminho)) {
@@ -222,7 +203,7 @@ void TGerador::EscreverCampo(TTipoValor tipo, std::string_view idBruto, std::str
     case TTipoValor::vtInteiro: {
       const std::int64_t n = ComoInteiro(valor);
       s = std::to_string(n);
-      if (Caracteres(s) < minimo) s.insert(0, static_cast<std::size_t>(minimo - Caracteres(s)), '0');
+      if (minimo > 0) s = texto::CompletarComZeros(s, static_cast<std::size_t>(minimo));
       vazio = n == 0 && ocorrencia == 0;
       break;
     }
@@ -241,7 +222,7 @@ void TGerador::EscreverCampo(TTipoValor tipo, std::string_view idBruto, std::str
         s = ano + "-" + mes + "-" + dia + "T" + DoisDigitos(p.hora) + ":" + DoisDigitos(p.minuto) + ":" +
             DoisDigitos(p.segundo);
       } else if (tipo == TTipoValor::vtDataCompacta) {
-        s = SoDigitos(ano + mes + dia);
+        s = ApenasDigitos(ano + mes + dia);
       } else {
         s = dia + "/" + mes + "/" + ano;
       }
@@ -253,7 +234,7 @@ void TGerador::EscreverCampo(TTipoValor tipo, std::string_view idBruto, std::str
       vazio = p.hora == 0 && p.minuto == 0 && p.segundo == 0;
       if (vazio) break;
       s = DoisDigitos(p.hora) + ":" + DoisDigitos(p.minuto) + ":" + DoisDigitos(p.segundo);
-      if (tipo == TTipoValor::vtHoraCompacta) s = SoDigitos(s);
+      if (tipo == TTipoValor::vtHoraCompacta) s = ApenasDigitos(s);
       break;
     }
     case TTipoValor::vtDigitos: {
@@ -267,7 +248,7 @@ void TGerador::EscreverCampo(TTipoValor tipo, std::string_view idBruto, std::str
       bool nulo = false, semFracao = false;
       s = ComoDecimal(valor, casas, nulo, semFracao);
       if (Opcoes.SuprimirDecimais && semFracao) s = std::to_string(ComoInteiro(valor));
-      if (Caracteres(s) < minimo) s.insert(0, static_cast<std::size_t>(minimo - Caracteres(s)), '0');
+      if (minimo > 0) s = texto::CompletarComZeros(s, static_cast<std::size_t>(minimo));
       vazio = nulo && ocorrencia == 0;
       break;
     }

@@ -6,8 +6,12 @@
 #include <limits>
 #include <unordered_map>
 
+#include "nfe/Texto.h"
+
 namespace nfe {
 namespace {
+
+using texto::IguaisSemCaixa;
 
 constexpr std::array<bool, 256> kDelimitador = [] {
   std::array<bool, 256> t{};
@@ -42,16 +46,6 @@ std::uint64_t Maiusculas(std::uint64_t w) {
   const std::uint64_t depoisZ = baixos + kUns * (0x80 - 'z' - 1);  // high bit: byte > 'z'
   const std::uint64_t letra = desdeA & ~depoisZ & ~w & kAltos;
   return w ^ (letra >> 2);
-}
-
-bool IguaisSemCaixa(const char* a, const char* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The first '<' in [p, fim), eight bytes at a time, or fim.
@@ -93,7 +87,7 @@ std::int32_t IndiceDeTags::Achar(std::string_view texto, const Chave& c) const {
     if (slot.hash != c.hash || slot.dobrado != c.dobrado) continue;
     const std::string_view k = chaves_[static_cast<std::size_t>(slot.id)];
     if (k.size() == texto.size() &&
-        (k.size() <= 8 || IguaisSemCaixa(k.data() + 8, texto.data() + 8, k.size() - 8))) {
+        (k.size() <= 8 || IguaisSemCaixa(k.substr(8), texto.substr(8)))) {
       return slot.id;
     }
   }

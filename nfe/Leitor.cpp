@@ -11,6 +11,7 @@
 #include "nfe/Erro.h"
 #include "nfe/Funcoes.h"
 #include "nfe/IndiceDeTags.h"
+#include "nfe/Texto.h"
 #include "nfe/TextoXML.h"
 
 namespace nfe {
@@ -42,14 +43,9 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-constexpr bool Branco(char c) { return static_cast<unsigned char>(c) <= ' '; }
-constexpr char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string_view Aparar(std::string_view s) {
-  while (!s.empty() && Branco(s.front())) s.remove_prefix(1);
-  while (!s.empty() && Branco(s.back())) s.remove_suffix(1);
-  return s;
-}
+using texto::Aparar;
+using texto::Branco;
+using texto::Maiuscula;
 
 // One searched pattern: "<" or "</", a name and a closing character.
 struct Padrao {

@@ -5,6 +5,8 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include "nfe/Texto.h"
+
 namespace nfe {
 namespace {
 
@@ -60,9 +62,9 @@ std::string Formatar(const PartesDataHora& p, std::string_view padrao) {
   std::string r;
   bool depoisDeHora = false;
   for (std::size_t i = 0; i < padrao.size();) {
-    const char c = static_cast<char>(padrao[i] | 0x20);
+    const char c = texto::Minuscula(padrao[i]);
     std::size_t n = 1;
-    while (i + n < padrao.size() && (padrao[i + n] | 0x20) == c) ++n;
+    while (i + n < padrao.size() && texto::Minuscula(padrao[i + n]) == c) ++n;
     switch (c) {
       case 'd': r += n >= 2 ? DoisDigitos(p.dia) : std::to_string(p.dia); break;
       case 'm':
@@ -106,13 +108,12 @@ std::string DataCurta(DataHora d, const Localidade& loc) { return Formatar(d.Par
 std::string HoraLonga(DataHora d, const Localidade& loc) { return Formatar(d.Partes(), loc.formatoHoraLonga); }
 
 std::optional<DataHora> LerDataCurta(std::string_view texto, const Localidade& loc) {
-  while (!texto.empty() && texto.front() == ' ') texto.remove_prefix(1);
-  while (!texto.empty() && texto.back() == ' ') texto.remove_suffix(1);
+  texto = texto::Aparar(texto);
   // The order of day, month and year comes from the pattern; the separators
   // may be any non-digit.
   std::string ordem;
   for (char c : loc.formatoDataCurta) {
-    const char l = static_cast<char>(c | 0x20);
+    const char l = texto::Minuscula(c);
     if ((l == 'd' || l == 'm' || l == 'y') && ordem.find(l) == std::string::npos) ordem += l;
   }
   if (ordem.size() != 3) ordem = "dmy";

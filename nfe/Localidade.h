@@ -31,8 +31,8 @@ std::string DataCurta(DataHora d, const Localidade& loc);
 // Formats the time part with formatoHoraLonga ("10:20:30").
 std::string HoraLonga(DataHora d, const Localidade& loc);
 // Reads a date written with formatoDataCurta; empty when it is not a valid
-// date. Day and month may have one or two digits; a two-digit year is taken
-// in the 1950..2049 window.
+// date. Blanks around it are ignored (nfe/Texto.h). Day and month may have
+// one or two digits; a two-digit year is taken in the 1950..2049 window.
 std::optional<DataHora> LerDataCurta(std::string_view texto, const Localidade& loc);
 
 }  // namespace nfe

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "nfe/Texto.h"
+
 namespace nfe {
 namespace {
 
@@ -75,8 +77,7 @@ Moeda::Moeda(double valor) {
 }
 
 std::optional<Moeda> Moeda::DeTexto(std::string_view texto, char separador) {
-  while (!texto.empty() && static_cast<unsigned char>(texto.front()) <= ' ') texto.remove_prefix(1);
-  while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= ' ') texto.remove_suffix(1);
+  texto = texto::Aparar(texto);
   bool negativo = false;
   if (!texto.empty() && (texto.front() == '-' || texto.front() == '+')) {
     negativo = texto.front() == '-';

@@ -6,8 +6,6 @@
 
 namespace nfe {
 
-bool TNotasFiscais::RegeneracaoDisponivel() { return true; }
-
 ResultadoGeracao TNotasFiscais::GerarXMLDaNota(NotaFiscal& nota, bool comTXT) {
   const TConfiguracoesGeral& geral = dono_.Configuracoes.Geral;
   TNFeW escritor(nota.NFe);

@@ -2,6 +2,7 @@
 
 #include "nfe/Erro.h"
 #include "nfe/NFeR.h"
+#include "nfe/Texto.h"
 #include "nfe/TextoXML.h"
 
 namespace nfe {
@@ -9,12 +10,6 @@ namespace {
 
 constexpr std::string_view kFimNFe = "</NFe>";
 constexpr std::string_view kFimProc = "</nfeProc>";
-
-std::string_view Aparar(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
 
 // versao="3.10" gives 3.10.
 std::string SemAtributo(std::string versao) {
@@ -24,10 +19,6 @@ std::string SemAtributo(std::string versao) {
 }
 
 }  // namespace
-
-void ExigirRegeneracao() {
-  if (!TNotasFiscais::RegeneracaoDisponivel()) throw Erro(std::string(kSemGravador));
-}
 
 int TConfiguracoesGeral::ModeloDFCodigo() const { return ModeloDF == TModeloDF::moNFCe ? 65 : 55; }
 
@@ -86,12 +77,10 @@ const NotaFiscal& TNotasFiscais::Items(int i) const {
 }
 
 bool TNotasFiscais::CarregarDeArquivo(const std::string& caminho, bool regenerar) {
-  if (regenerar) ExigirRegeneracao();
   return CarregarDeTexto(LerBytes(caminho), caminho, regenerar);
 }
 
 bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& nomeArquivo, bool regenerar) {
-  if (regenerar) ExigirRegeneracao();
   const auto arquivo = std::make_shared<const std::string>(TextoDoArquivo(bytes, nomeArquivo));
   const std::string_view texto = *arquivo;
   TConfiguracoesGeral& cfg = dono_.Configuracoes.Geral;
@@ -110,7 +99,7 @@ bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& n
                                   ? proximoProc + kFimProc.size() - inicio
                                   : fimNFe + kFimNFe.size();
     const std::string_view documento = atual.substr(0, corte);
-    const std::string_view resto = Aparar(atual.substr(corte));
+    const std::string_view resto = texto::Aparar(atual.substr(corte));
     inicio = static_cast<std::size_t>(resto.data() - texto.data());
     fim = inicio + resto.size();
 

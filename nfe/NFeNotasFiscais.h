@@ -21,12 +21,6 @@ namespace nfe {
 
 class TComponenteNFe;
 
-// The message of a regeneration asked for while the writer is not available.
-inline constexpr std::string_view kSemGravador =
-    "Não é possível regenerar o XML: o gravador de NF-e não faz parte deste programa";
-// Raises Erro kSemGravador unless TNotasFiscais::RegeneracaoDisponivel().
-void ExigirRegeneracao();
-
 class TConfiguracoesGeral {
  public:
   static constexpr std::string_view kFormatoAlertaPadrao = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
@@ -117,8 +111,6 @@ class TNotasFiscais {
   // collection and returns true (also when the file holds no document).
   // Raises:
   // - Erro naming the file when it cannot be read or decoded (nothing added);
-  // - Erro when regenerar is true and the writer is not available (nothing
-  //   read);
   // - the reader's error for a document: the documents before it stay, and
   //   so does the failing document's item, filled as far as the reader got.
   bool CarregarDeArquivo(const std::string& caminho, bool regenerar = false);
@@ -126,14 +118,11 @@ class TNotasFiscais {
   // into messages and into NomeArquivo.
   bool CarregarDeTexto(std::string_view bytes, const std::string& nomeArquivo, bool regenerar = false);
 
-  // True when the XML writer is part of the program, so that documents can be
-  // regenerated.
-  static bool RegeneracaoDisponivel();
   // Regenerates every item: XML := the writer's XML, Alertas := its alerts.
   void RegenerarTodas();
   // The XML (and alerts, and the TXT form when comTXT) of one document, by
   // the writer with this configuration. Changes the document as the writer
-  // does. Raises Erro when the writer is not available.
+  // does.
   ResultadoGeracao GerarXMLDaNota(NotaFiscal& nota, bool comTXT = false);
 
  private:

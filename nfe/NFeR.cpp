@@ -3,6 +3,7 @@
 #include "nfe/Erro.h"
 #include "nfe/Funcoes.h"
 #include "nfe/NFeRInterno.h"
+#include "nfe/Texto.h"
 
 namespace nfe {
 
@@ -39,25 +40,14 @@ namespace {
 
 // Upper case (ASCII) with every "NFE" removed: "NFe3515..." gives "3515...".
 std::string IdSemPrefixo(std::string_view id) {
-  std::string maiusculo(id);
-  for (char& c : maiusculo) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  std::string r;
-  r.reserve(maiusculo.size());
-  for (std::size_t i = 0; i < maiusculo.size();) {
-    if (maiusculo.compare(i, 3, "NFE") == 0) {
-      i += 3;
-    } else {
-      r += maiusculo[i++];
-    }
-  }
+  std::string r = texto::Maiusculas(id);
+  texto::SubstituirTodos(r, "NFE", "");
   return r;
 }
 
 bool TemDigito(std::string_view s) {
   for (char c : s) {
-    if (c >= '0' && c <= '9') return true;
+    if (texto::Digito(c)) return true;
   }
   return false;
 }
@@ -146,7 +136,7 @@ void TNFeR::LerIdentificacao() {
     ref.refNFe = l.LerDigitos("refNFe");
     // refNF and refNFP only say which kind the reference is; their tags are
     // read from the whole "NFref".
-    if (!leitura::Aparar(l.LerDigitos("refNF")).empty()) {
+    if (!texto::Aparar(l.LerDigitos("refNF")).empty()) {
       ref.RefNF.cUF = l.LerInteiro("cUF");
       ref.RefNF.AAMM = l.LerDigitos("AAMM");
       ref.RefNF.CNPJ = l.LerDigitos("CNPJ");
@@ -154,7 +144,7 @@ void TNFeR::LerIdentificacao() {
       ref.RefNF.serie = l.LerInteiro("serie");
       ref.RefNF.nNF = l.LerInteiro("nNF");
     }
-    if (!leitura::Aparar(l.LerDigitos("refNFP")).empty()) {
+    if (!texto::Aparar(l.LerDigitos("refNFP")).empty()) {
       ref.RefNFP.cUF = l.LerInteiro("cUF");
       ref.RefNFP.AAMM = l.LerDigitos("AAMM");
       ref.RefNFP.CNPJCPF = l.LerCNPJCPF();

@@ -53,10 +53,4 @@ class SeparadorDeItens {
   std::size_t comeco_ = 0;
 };
 
-inline std::string_view Aparar(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace nfe::leitura

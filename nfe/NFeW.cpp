@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "nfe/Funcoes.h"
+#include "nfe/Texto.h"
 
 namespace nfe {
 
@@ -11,18 +12,14 @@ using enum TTipoValor;
 
 namespace {
 
+using texto::Aparar;
+
 constexpr std::string_view kMsgOcorrencias = "Número de ocorrências maior que o máximo permitido - Máximo ";
 
 }  // namespace
 
 TNFeW::TNFeW(TNFe& nfe) : NFe(nfe) {
   Gerador.TagsForaDoCaminho = "|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|";
-}
-
-std::string TNFeW::Aparado(std::string_view t) {
-  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
-  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
-  return std::string(t);
 }
 
 std::string TNFeW::Atributo(std::string_view t) {
@@ -84,19 +81,11 @@ void TNFeW::CompletarChave() {
   if (!montada) Gerador.RegistrarAlerta("A01", "infNFe", "Chave da NFe", "Erro ao gerar a chave da NFe!");
 
   std::string& id = NFe.infNFe.ID;
-  if (Aparado(id).empty()) id = chave;
+  if (Aparar(id).empty()) id = chave;
   if (id.compare(0, 3, "NFe") != 0) id = "NFe" + id;
   if (!id.empty() && ChaveValida(id)) {
-    std::string maiusculo;
-    for (char c : id) maiusculo += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    std::string semPrefixo;
-    for (std::size_t i = 0; i < maiusculo.size();) {
-      if (maiusculo.compare(i, 3, "NFE") == 0) {
-        i += 3;
-      } else {
-        semPrefixo += maiusculo[i++];
-      }
-    }
+    std::string semPrefixo = texto::Maiusculas(id);
+    texto::SubstituirTodos(semPrefixo, "NFE", "");
     id = "NFe" + semPrefixo;
   } else {
     id = chave;
@@ -345,7 +334,7 @@ void TNFeW::GerarEmit() {
 
 void TNFeW::GerarAvulsa() {
   const auto& a = NFe.Avulsa;
-  if (Aparado(a.CNPJ).empty()) return;
+  if (Aparar(a.CNPJ).empty()) return;
   Gerador.EscreverGrupo("avulsa", "D01");
   Campo(vtTexto, "D02", "CNPJ", 14, 14, 1, a.CNPJ, "CNPJ(MF)");
   Campo(vtTexto, "D03", "xOrgao", 1, 60, 1, a.xOrgao, "Orgão emitente");
@@ -391,7 +380,7 @@ void TNFeW::GerarDest() {
       Campo(vtTexto, "E17", "IE", 0, 14, 1, "", "Inscrição Estadual");
     } else if (dest.IE == "ISENTO") {
       Campo(vtTexto, "E17", "IE", 0, 14, 1, dest.IE, "Inscrição Estadual");
-    } else if (!(NFe.Ide.modelo == 65 && Aparado(dest.IE).empty())) {
+    } else if (!(NFe.Ide.modelo == 65 && Aparar(dest.IE).empty())) {
       Campo(vtTexto, "E17", "IE", 0, 14, 1, ApenasDigitos(dest.IE), "Inscrição Estadual");
     }
   }
@@ -429,7 +418,7 @@ void TNFeW::GerarEnderDest() {
 
 void TNFeW::GerarRetirada() {
   const auto& r = NFe.Retirada;
-  if (Aparado(r.xLgr).empty()) return;
+  if (Aparar(r.xLgr).empty()) return;
   const int pais = NFe.Emit.EnderEmit.cPais;
   const Municipio mun = AjustarMunicipio(r.cMun, r.xMun, r.UF, pais);
   Gerador.EscreverGrupo("retirada", "F01");
@@ -448,7 +437,7 @@ void TNFeW::GerarRetirada() {
 
 void TNFeW::GerarEntrega() {
   const auto& e = NFe.Entrega;
-  if (Aparado(e.xLgr).empty()) return;
+  if (Aparar(e.xLgr).empty()) return;
   Gerador.EscreverGrupo("entrega", "G01");
   Gerador.EscreverDocumento("G02", "G02a", e.CNPJCPF, 1058);
   Campo(vtTexto, "G03", "xLgr", 2, 60, 1, e.xLgr, "Logradouro");

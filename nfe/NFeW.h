@@ -50,7 +50,6 @@ class TNFeW {
     int cMun;
     std::string xMun, UF;
   };
-  static std::string Aparado(std::string_view t);
   // Escapes &, < and " of a value that goes into an attribute.
   static std::string Atributo(std::string_view t);
   static Municipio AjustarMunicipio(int cMun, const std::string& xMun, const std::string& UF, int cPais);

@@ -2,12 +2,15 @@
 // number checks that only these groups use.
 #include "nfe/Funcoes.h"
 #include "nfe/NFeW.h"
+#include "nfe/Texto.h"
 
 namespace nfe {
 
 using enum TTipoValor;
 
 namespace {
+
+using texto::Aparar;
 
 int AnoAtual() { return DataHora::Hoje().Partes().ano; }
 
@@ -112,7 +115,7 @@ void TNFeW::GerarProd(TDetCollectionItem& det) {
   GerarArma(p);
   GerarComb(p.comb);
   Campo(vtTexto, "L109", "nRECOPI", 20, 20, 0, p.nRECOPI, "Número do RECOPI");
-  if (!Aparado(p.nRECOPI).empty() && !RECOPIValido(p.nRECOPI)) {
+  if (!Aparar(p.nRECOPI).empty() && !RECOPIValido(p.nRECOPI)) {
     Gerador.RegistrarAlerta("L109", "nRECOPI", "Número do RECOPI", kMsgConteudoInvalido);
   }
   Gerador.EscreverGrupo("/prod");
@@ -154,7 +157,7 @@ void TNFeW::GerarDI(const TProd& prod) {
       Campo(vtTexto, "I28", "cFabricante", 1, 60, 1, adi.cFabricante, "Fabricante");
       Campo(vtDec2, "I29", "vDescDI", 0, 15, 0, adi.vDescDI, "Valor do desconto do item da DI – adição");
       Campo(vtTexto, "I29a", "nDraw", 9, 11, 0, adi.nDraw, "Número do Drawback");
-      if (!Aparado(adi.nDraw).empty() && !DrawbackValido(adi.nDraw, ano)) {
+      if (!Aparar(adi.nDraw).empty() && !DrawbackValido(adi.nDraw, ano)) {
         Gerador.RegistrarAlerta("I29a", "nDraw", "Número do Drawback", kMsgConteudoInvalido);
       }
       Gerador.EscreverGrupo("/adi");
@@ -170,7 +173,7 @@ void TNFeW::GerarDetExport(const TProd& prod) {
   for (const auto& ex : prod.detExport) {
     Gerador.EscreverGrupo("detExport", "I50");
     Campo(vtTexto, "I51", "nDraw", 9, 11, 0, ex.nDraw, "Número do Drawback");
-    if (!Aparado(ex.nDraw).empty() && !DrawbackValido(ex.nDraw, ano)) {
+    if (!Aparar(ex.nDraw).empty() && !DrawbackValido(ex.nDraw, ano)) {
       Gerador.RegistrarAlerta("I51", "nDraw", "Número do Drawback", kMsgConteudoInvalido);
     }
     if (!ex.nRE.empty()) {
@@ -193,7 +196,7 @@ void TNFeW::GerarDetExport(const TProd& prod) {
 }
 
 void TNFeW::GerarVeicProd(const TveicProd& v) {
-  if (Aparado(v.chassi).empty()) return;
+  if (Aparar(v.chassi).empty()) return;
   Gerador.EscreverGrupo("veicProd", "J01");
   Campo(vtTexto, "J02", "tpOp", 1, 1, 1, EnumeradoParaCodigo(v.tpOP), "Tipo da operação");
   Campo(vtTexto, "J03", "chassi", 17, 17, 1, v.chassi, "Número do chassi");
@@ -252,7 +255,7 @@ void TNFeW::GerarComb(const TComb& c) {
   Gerador.EscreverGrupo("comb", "L01");
   Campo(vtInteiro, "L102", "cProdANP", 9, 9, 1, c.cProdANP, "Código do produto ANP");
   Campo(vtDec4, "L102a", "pMixGN", 0, 6, 0, c.pMixGN, "Percentual de Gás Natural");
-  if (!Aparado(c.CODIF).empty()) {
+  if (!Aparar(c.CODIF).empty()) {
     Campo(vtDigitos, "L103", "CODIF", 0, 21, 1, c.CODIF, "Código de autorização / registro do CODIF");
   }
   if (!c.qTemp.Zero()) {

@@ -2,6 +2,7 @@
 // information, export, purchase and sugar cane.
 #include "nfe/Funcoes.h"
 #include "nfe/NFeW.h"
+#include "nfe/Texto.h"
 #include "nfe/Utf8.h"
 
 namespace nfe {
@@ -9,6 +10,8 @@ namespace nfe {
 using enum TTipoValor;
 
 namespace {
+
+using texto::Aparar;
 
 bool Positivo(Moeda m) { return m > Moeda(0); }
 
@@ -84,13 +87,13 @@ void TNFeW::GerarTransp() {
   Campo(vtTexto, "X02", "modFrete", 1, 1, 1, EnumeradoParaCodigo(t.modFrete), "Modalidade do Frete");
 
   const auto& tr = t.Transporta;
-  auto preenchido = [](const std::string& s) { return !Aparado(s).empty(); };
+  auto preenchido = [](const std::string& s) { return !Aparar(s).empty(); };
   if (preenchido(tr.CNPJCPF) || preenchido(tr.xNome) || preenchido(tr.IE) || preenchido(tr.xEnder) ||
       preenchido(tr.xMun) || preenchido(tr.UF)) {
     Gerador.EscreverGrupo("transporta", "X03");
     if (preenchido(tr.CNPJCPF)) Gerador.EscreverDocumento("X04", "X05", tr.CNPJCPF, 1058);
     Campo(vtTexto, "X06", "xNome", 1, 60, 0, tr.xNome, "Razão Social ou Nome");
-    Campo(vtTexto, "X07", "IE", 2, 14, 0, Aparado(tr.IE) == "ISENTO" ? tr.IE : ApenasDigitos(tr.IE),
+    Campo(vtTexto, "X07", "IE", 2, 14, 0, Aparar(tr.IE) == "ISENTO" ? tr.IE : ApenasDigitos(tr.IE),
           "Inscrição Estadual");
     Campo(vtTexto, "X08", "xEnder", 1, 60, 0, tr.xEnder, "Endereço Completo");
     Campo(vtTexto, "X09", "xMun", 1, 60, 0, tr.xMun, "Nome do Município");
@@ -160,7 +163,7 @@ void TNFeW::GerarTransp() {
 
 void TNFeW::GerarCobr() {
   const auto& fat = NFe.Cobr.Fat;
-  const bool comFatura = !Aparado(fat.nFat).empty() || Positivo(fat.vOrig) || Positivo(fat.vDesc) ||
+  const bool comFatura = !Aparar(fat.nFat).empty() || Positivo(fat.vOrig) || Positivo(fat.vDesc) ||
                          Positivo(fat.vLiq);
   const auto& dups = NFe.Cobr.Dup;
   if (!comFatura && dups.Count() == 0) return;
@@ -203,7 +206,7 @@ void TNFeW::GerarPag() {
 
 void TNFeW::GerarInfAdic() {
   const auto& inf = NFe.InfAdic;
-  if (Aparado(inf.infAdFisco).empty() && Aparado(inf.infCpl).empty() && inf.obsCont.Count() == 0 &&
+  if (Aparar(inf.infAdFisco).empty() && Aparar(inf.infCpl).empty() && inf.obsCont.Count() == 0 &&
       inf.obsFisco.Count() == 0 && inf.procRef.Count() == 0) {
     return;
   }
@@ -216,7 +219,7 @@ void TNFeW::GerarInfAdic() {
     Ocorrencias(lista.Count(), 10, idGrupo, grupo, descricao);
     for (const auto& obs : lista) {
       Gerador.EscreverGrupo(std::string(grupo) + " xCampo=\"" + Atributo(obs.xCampo) + "\"", idGrupo);
-      const std::string campo = Aparado(obs.xCampo);
+      const std::string campo(Aparar(obs.xCampo));
       if (utf8::Contar(campo) > 20) {
         Gerador.RegistrarAlerta(idCampo, "xCampo", "Identificação do Campo", kMsgTamanhoMaior);
       } else if (campo.empty()) {
@@ -243,13 +246,13 @@ void TNFeW::GerarExporta() {
   constexpr std::string_view descUF = "Sigla da UF onde ocorrerá o embarque dos produtos";
   constexpr std::string_view descLocal = "Local onde ocorrerá o embarque dos produtos";
   if (!ApartirDe(3.10)) {
-    if (Aparado(e.UFembarq).empty()) return;
+    if (Aparar(e.UFembarq).empty()) return;
     Gerador.EscreverGrupo("exporta", "ZA01");
     Campo(vtTexto, "ZA02", "UFEmbarq", 2, 2, 1, e.UFembarq, descUF);
     if (!UFSiglaValida(e.UFembarq)) Gerador.RegistrarAlerta("ZA02", "UFEmbarq", descUF, kMsgConteudoInvalido);
     Campo(vtTexto, "ZA03", "xLocEmbarq", 1, 60, 1, e.xLocEmbarq, descLocal);
   } else {
-    if (Aparado(e.UFSaidaPais).empty()) return;
+    if (Aparar(e.UFSaidaPais).empty()) return;
     Gerador.EscreverGrupo("exporta", "ZA01");
     Campo(vtTexto, "ZA02", "UFSaidaPais", 2, 2, 1, e.UFSaidaPais, descUF);
     if (!UFSiglaValida(e.UFSaidaPais)) Gerador.RegistrarAlerta("ZA02", "UFSaidaPais", descUF, kMsgConteudoInvalido);
@@ -261,7 +264,7 @@ void TNFeW::GerarExporta() {
 
 void TNFeW::GerarCompra() {
   const auto& c = NFe.compra;
-  if (Aparado(c.xNEmp).empty() && Aparado(c.xPed).empty() && Aparado(c.xCont).empty()) return;
+  if (Aparar(c.xNEmp).empty() && Aparar(c.xPed).empty() && Aparar(c.xCont).empty()) return;
   Gerador.EscreverGrupo("compra", "ZB01");
   Campo(vtTexto, "ZB02", "xNEmp", 1, 22, 0, c.xNEmp, "Nota de Empenho");
   Campo(vtTexto, "ZB03", "xPed", 1, 60, 0, c.xPed, "Pedido");
@@ -271,7 +274,7 @@ void TNFeW::GerarCompra() {
 
 void TNFeW::GerarCana() {
   const auto& c = NFe.cana;
-  if (Aparado(c.safra).empty() && Aparado(c.ref).empty() && c.fordia.Count() == 0 && c.deduc.Count() == 0) return;
+  if (Aparar(c.safra).empty() && Aparar(c.ref).empty() && c.fordia.Count() == 0 && c.deduc.Count() == 0) return;
   Gerador.EscreverGrupo("cana", "ZC01");
   Campo(vtTexto, "ZC02", "safra", 4, 9, 0, c.safra, "Identificação da safra");
   Campo(vtTexto, "ZC03", "ref", 4, 9, 0, c.ref, "Mês e ano de referência");

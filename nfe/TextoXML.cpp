@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "nfe/Erro.h"
+#include "nfe/Texto.h"
 #include "nfe/Utf8.h"
 
 namespace nfe {
@@ -14,15 +15,7 @@ namespace {
 
 enum class Codificacao { utf8, latin1, windows1252 };
 
-char Minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IguaisSemCaixa(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Minuscula(a[i]) != Minuscula(b[i])) return false;
-  }
-  return true;
-}
+using texto::IguaisSemCaixa;
 
 bool Espaco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 

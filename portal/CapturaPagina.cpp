@@ -1,6 +1,6 @@
 #include "portal/CapturaPagina.h"
 
-#include <cctype>
+#include "nfe/Texto.h"
 
 namespace portal {
 namespace {
@@ -13,10 +13,7 @@ std::string SemNbsp(std::string_view linha) {
   r.reserve(linha.size());
   std::size_t i = 0;
   while (i < linha.size()) {
-    bool casa = linha[i] == '&' && linha.size() - i >= kNbsp.size();
-    for (std::size_t k = 1; casa && k < kNbsp.size(); ++k)
-      casa = std::tolower(static_cast<unsigned char>(linha[i + k])) == kNbsp[k];
-    if (casa) {
+    if (linha[i] == '&' && nfe::texto::IguaisSemCaixa(linha.substr(i, kNbsp.size()), kNbsp)) {
       i += kNbsp.size();
     } else {
       r.push_back(linha[i]);
@@ -26,11 +23,7 @@ std::string SemNbsp(std::string_view linha) {
   return r;
 }
 
-bool Vazia(std::string_view linha) {
-  for (unsigned char c : linha)
-    if (c > ' ') return false;
-  return true;
-}
+bool Vazia(std::string_view linha) { return nfe::texto::Aparar(linha).empty(); }
 
 bool LinhaDeScript(std::string_view linha) {
   return linha.find("function") != std::string_view::npos || linha.find("document") != std::string_view::npos ||

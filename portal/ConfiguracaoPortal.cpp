@@ -4,6 +4,7 @@
 
 #include "nfe/Erro.h"
 #include "nfe/Funcoes.h"
+#include "nfe/Texto.h"
 
 namespace portal {
 namespace {
@@ -117,9 +118,7 @@ bool MesmoEndereco(std::string_view a, std::string_view b) noexcept {
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i]) return false;
     if (a[i] == '%' && i + 2 < a.size() && Hex(a[i + 1]) && Hex(a[i + 2]) && Hex(b[i + 1]) && Hex(b[i + 2])) {
-      for (std::size_t k = i + 1; k <= i + 2; ++k)
-        if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
-          return false;
+      if (!nfe::texto::IguaisSemCaixa(a.substr(i + 1, 2), b.substr(i + 1, 2))) return false;
       i += 2;
     }
   }

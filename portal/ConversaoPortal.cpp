@@ -3,6 +3,7 @@
 #include "nfe/Conversao.h"
 #include "nfe/Erro.h"
 #include "nfe/Funcoes.h"
+#include "nfe/Texto.h"
 #include "portal/ItensPortal.h"
 #include "portal/PaginaPortal.h"
 
@@ -170,7 +171,7 @@ bool MaisQue(string_view t, std::size_t n) { return SemOsPrimeiros(t, n).size() 
 string_view LinhasDaTabela(string_view t, string_view titulo, string_view ultimaColuna) {
   const std::size_t p = Procurar(t, titulo);
   if (p == string_view::npos) return {};
-  string_view r = SemOsPrimeiros(t.substr(p + Aparar(titulo).size()), 3);
+  string_view r = SemOsPrimeiros(t.substr(p + nfe::texto::Aparar(titulo).size()), 3);
   const std::size_t q = Procurar(r, ultimaColuna);
   if (q == string_view::npos) return {};
   return SemOsPrimeiros(r.substr(q + ultimaColuna.size()), 4);
@@ -244,7 +245,7 @@ nfe::TNFe LerPagina(string_view pagina) {
   // (at "Totais" without it), so the rest stays there too.
   string_view cobranca;
   CortarSecao("Informações Adicionais", resto, descartado, cobranca);
-  if (!Aparar(cobranca).empty()) LerCobranca(cobranca, nfe);
+  if (!nfe::texto::Aparar(cobranca).empty()) LerCobranca(cobranca, nfe);
 
   CortarSecao("Dados dos Produtos e Serviços", resto, resto, secao);
   LerInformacoesAdicionais(secao, nfe);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "nfe/Conversao.h"
+#include "nfe/Texto.h"
 #include "portal/PaginaPortal.h"
 
 namespace portal {
@@ -74,7 +75,7 @@ void LerICMSST(string_view imp, nfe::TICMS& icms) {
 
 void LerICMS(string_view t, nfe::TICMS& icms) {
   icms.orig = nfe::CodigoParaEnumerado<nfe::TOrigemMercadoria>(ValorDoRotulo(t, "Origem da Mercadoria", 1));
-  icms.CST = nfe::CodigoParaEnumerado<nfe::TCSTIcms>(Aparar(ValorDoRotulo(t, "Tributação do ICMS", 3)));
+  icms.CST = nfe::CodigoParaEnumerado<nfe::TCSTIcms>(nfe::texto::Aparar(ValorDoRotulo(t, "Tributação do ICMS", 3)));
   string_view imp = MoverPara(t, "Modalidade");
   if (icms.CST == nfe::TCSTIcms::cst70) {
     icms.pRedBC = Numero(imp, "Percentual Redução de BC do ICMS Normal");

@@ -7,14 +7,15 @@
 
 #include "nfe/Erro.h"
 #include "nfe/Localidade.h"
+#include "nfe/Texto.h"
 #include "nfe/Utf8.h"
 
 namespace portal {
 namespace {
 
-constexpr char Minuscula(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-constexpr bool Digito(char c) noexcept { return c >= '0' && c <= '9'; }
+using nfe::texto::Aparar;
+using nfe::texto::Digito;
+using nfe::texto::Minuscula;
 
 bool DigitosEm(std::string_view t, std::size_t pos, std::size_t n) noexcept {
   if (pos + n > t.size()) return false;
@@ -41,13 +42,6 @@ std::string TextoEmCelulas(std::string_view pagina) {
     }
   }
   return r;
-}
-
-std::string_view Aparar(std::string_view texto) noexcept {
-  auto branco = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!texto.empty() && branco(texto.front())) texto.remove_prefix(1);
-  while (!texto.empty() && branco(texto.back())) texto.remove_suffix(1);
-  return texto;
 }
 
 std::size_t Procurar(std::string_view texto, std::string_view rotulo) noexcept {
@@ -167,8 +161,6 @@ std::string_view SemOsPrimeiros(std::string_view texto, std::size_t n) noexcept 
   return texto.substr(nfe::utf8::Deslocamento(texto, n));
 }
 
-std::size_t ContarCaracteres(std::string_view texto) noexcept { return nfe::utf8::Contar(texto); }
-
 std::optional<nfe::DataHora> DataDaPagina(std::string_view texto) {
   return nfe::LerDataCurta(Aparar(texto), nfe::Localidade::Brasileira());
 }
@@ -213,7 +205,7 @@ Endereco DividirEndereco(std::string_view endereco) {
   }
   numero = nfe::utf8::Primeiros(numero, 30);
   const std::string_view aparado = Aparar(numero);
-  if (!aparado.empty() && aparado.back() == ',') numero = Caracteres(numero, 1, ContarCaracteres(numero) - 1);
+  if (!aparado.empty() && aparado.back() == ',') numero = Caracteres(numero, 1, nfe::utf8::Contar(numero) - 1);
   e.nro = std::string(numero);
   return e;
 }

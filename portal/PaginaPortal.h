@@ -30,9 +30,6 @@ inline constexpr std::string_view kSeparador = "|&|";
 // on this system has) by the cell separator.
 std::string TextoEmCelulas(std::string_view pagina);
 
-// Removes leading and trailing characters with code 32 or below.
-std::string_view Aparar(std::string_view texto) noexcept;
-
 // Byte offset of the first occurrence of `rotulo` (trimmed; a-z case
 // ignored) in `texto`, or npos. An empty label is never found.
 std::size_t Procurar(std::string_view texto, std::string_view rotulo) noexcept;
@@ -86,9 +83,6 @@ std::string_view Caracteres(std::string_view texto, std::size_t inicio, std::siz
 
 // Drops the first `n` characters.
 std::string_view SemOsPrimeiros(std::string_view texto, std::size_t n) noexcept;
-
-// Number of characters of the text.
-std::size_t ContarCaracteres(std::string_view texto) noexcept;
 
 // A date printed dd/mm/yyyy (day and month may have one digit); empty when
 // the text is not one.

@@ -11,7 +11,7 @@ namespace {
 
 const nfe::Localidade kBr = nfe::Localidade::Brasileira();
 
-TEST(ConversaoValor, FloatComoTextoGeral) {
+TEST(ConversaoValor, DoubleComoTextoGeral) {
   struct Caso {
     double valor;
     const char* texto;
@@ -21,7 +21,7 @@ TEST(ConversaoValor, FloatComoTextoGeral) {
       {0.1 + 0.2, "0,3"}, {0.00001, "0,00001"}, {0.000001, "1E-6"}, {1e15, "1E15"},  {123456789012345.0, "123456789012345"},
       {2.675, "2,675"},   {1.0 / 3, "0,333333333333333"},
   };
-  for (const auto& c : casos) EXPECT_EQ(app::FloatParaTexto(c.valor, kBr), c.texto) << c.valor;
+  for (const auto& c : casos) EXPECT_EQ(app::ValorParaTexto(Valor(c.valor), kBr), c.texto) << c.valor;
 }
 
 TEST(ConversaoValor, TextoParaCadaTipo) {
@@ -49,13 +49,6 @@ TEST(ConversaoValor, TextoParaCadaTipo) {
   } catch (const nfe::ErroConversao& e) {
     EXPECT_STREQ(e.what(), "'x1' não é um valor numérico válido.");
   }
-}
-
-TEST(ConversaoValor, CorteEmCaracteres) {
-  EXPECT_EQ(app::CortarUtf8("Serviços", 6), "Serviç");
-  EXPECT_EQ(app::CortarUtf8("ação", 10), "ação");
-  EXPECT_EQ(app::CortarUtf8("€€€", 2), "€€");
-  EXPECT_EQ(app::ContarCaracteres("Serviços"), 8);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/ConexaoInterna.h"
 #include "app/SqlLocal.h"
 #include "nfe/Erro.h"
+#include "nfe/Texto.h"
 
 using app::Consulta;
 using app::Motor;
@@ -124,7 +125,7 @@ TEST_P(SqlLocal, ErrosViramMensagem) {
     q.Open();
     FAIL();
   } catch (const nfe::Erro& e) {
-    EXPECT_NE(app::MinusculasAscii(e.what()).find("tabela_que_nao_existe"), std::string::npos) << e.what();
+    EXPECT_NE(nfe::texto::Minusculas(e.what()).find("tabela_que_nao_existe"), std::string::npos) << e.what();
   }
   q.SetSQL("select :a");
   EXPECT_THROW(q.ParamByName("b"), nfe::Erro);

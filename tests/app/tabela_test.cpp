@@ -9,6 +9,7 @@
 #include "app/Esquema.h"
 #include "app/Tabela.h"
 #include "nfe/Erro.h"
+#include "nfe/Texto.h"
 
 using app::Tabela;
 using app::TipoCampo;
@@ -235,7 +236,7 @@ TEST_P(Tabelas, ConverteValoresPelaLocalidade) {
   EXPECT_EQ(t.FieldByName("QTD").AsInteger(), 0);
   EXPECT_EQ(t.FieldByName("PRECO").AsInteger(), 1234);  // half to even
   EXPECT_THROW(t.FieldByName("CODIGO").AsFloat(), nfe::ErroConversao);
-  EXPECT_EQ(app::MinusculasAscii(t.FieldByName("preco").FieldName()), "preco");
+  EXPECT_EQ(nfe::texto::Minusculas(t.FieldByName("preco").FieldName()), "preco");
   EXPECT_EQ(t.FieldByName("NOME").Size(), 12);
   EXPECT_EQ(t.FieldByName("VALOR").DataType(), TipoCampo::Moeda);
 }

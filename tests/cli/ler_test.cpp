@@ -100,9 +100,6 @@ TEST(NfeLer, AjudaEmPortugues) {
 TEST(NfeLer, RegenerarAcrescentaXmlEAlertas) {
   const std::string erros = ::testing::TempDir() + "nfe_ler_regenerar.txt";
   const Saida s = Rodar("ler --regenerar " + Fixture("v310_m55_proc_icms00.xml"), erros);
-  if (s.status == 2 && LerArquivo(erros).find("gravador de NF-e") != std::string::npos) {
-    GTEST_SKIP() << "sem o gravador de NF-e";
-  }
   ASSERT_EQ(s.status, 0) << LerArquivo(erros);
   const auto j = nlohmann::json::parse(s.out);
   ASSERT_EQ(j.size(), 1u);

@@ -54,9 +54,6 @@ TEST(Formatos, LeiautesDeCNPJCEPENumeroDaNota) {
   EXPECT_EQ(FormatarCEP(""), "00000-000");
   EXPECT_EQ(NumeroNotaCompra("1234"), "001234");
   EXPECT_EQ(NumeroNotaCompra("1234567"), "123456");
-  EXPECT_EQ(ZerosAEsquerda("123", 6), "000123");
-  EXPECT_EQ(ZerosAEsquerda("1234567", 6), "1234567");
-  EXPECT_EQ(ZerosAEsquerda("çã", 4), "00çã");
 }
 
 TEST(Formatos, ConversaoDoCFOP) {

@@ -90,23 +90,30 @@ TEST(TNotasFiscais, CortaODocumentoPorDocumento) {
   EXPECT_EQ(&k.notas[0].XMLArquivo(), &k.notas[1].XMLArquivo());
   EXPECT_EQ(k.notas[1].NomeArquivo, "dois.xml");
   EXPECT_EQ(k.notas[1].Alertas, "");
+}
 
-  // An nfeProc ends at "</nfeProc>"; an NFe followed by an nfeProc is cut at
-  // the first "</nfeProc>", so both end up in one document.
-  k.notas.Clear();
+// An nfeProc ends at "</nfeProc>".
+TEST(TNotasFiscais, NfeProcTerminaNoFimDoEnvelope) {
+  Componente k;
   k.notas.CarregarDeTexto(Proc(Nfe(3)) + Nfe(4), "proc.xml");
   ASSERT_EQ(k.notas.Count(), 2);
   EXPECT_EQ(k.notas[0].XML, Proc(Nfe(3)));
   EXPECT_EQ(k.notas[0].NFe.procNFe.nProt, "999");
   EXPECT_EQ(k.notas[1].NFe.procNFe.nProt, "");
-  k.notas.Clear();
+}
+
+// An NFe followed by an nfeProc is cut at the first "</nfeProc>", so both end
+// up in one document.
+TEST(TNotasFiscais, NFeSeguidaDeNfeProcFicamNumDocumento) {
+  Componente k;
   k.notas.CarregarDeTexto(Nfe(5) + Proc(Nfe(6)), "junto.xml");
   ASSERT_EQ(k.notas.Count(), 1);
   EXPECT_EQ(k.notas[0].NFe.Ide.nNF, 5);
   EXPECT_EQ(k.notas[0].NFe.procNFe.nProt, "999");
+}
 
-  // Nothing to cut: nothing loaded, and no error.
-  k.notas.Clear();
+TEST(TNotasFiscais, SemDocumentoNadaCarregaESemErro) {
+  Componente k;
   EXPECT_TRUE(k.notas.CarregarDeTexto("<nfeProc/>", "vazio.xml"));
   EXPECT_EQ(k.notas.Count(), 0);
 }
@@ -157,27 +164,27 @@ TEST(TNotasFiscais, FormatoAlertaComValorPadrao) {
   EXPECT_EQ(g.FormatoAlerta(), padrao);
 }
 
-TEST(TNotasFiscais, Erros) {
+TEST(TNotasFiscais, SemDonoLevanta) {
   try {
     TNotasFiscais semDono(nullptr);
     FAIL();
   } catch (const Erro& e) {
     EXPECT_STREQ(e.what(), "AOwner deve ser do tipo TComponenteNFe");
   }
+}
 
+TEST(TNotasFiscais, ArquivoIlegivelOuIndiceForaNaoMudamAColecao) {
   Componente k;
   k.notas.CarregarDeTexto(Nfe(1), "um.xml");
   EXPECT_THROW(k.notas.CarregarDeArquivo("/nao/existe.xml"), Erro);
   EXPECT_EQ(k.notas.Count(), 1);
   EXPECT_THROW(k.notas.Items(1), Erro);
+}
 
-  if (!TNotasFiscais::RegeneracaoDisponivel()) {
-    EXPECT_THROW(k.notas.CarregarDeTexto(Nfe(2), "dois.xml", true), Erro);
-    EXPECT_EQ(k.notas.Count(), 1);
-  }
-
-  // A reader error stops the load; the failing document's item stays,
-  // filled as far as the reader got.
+// A reader error stops the load; the failing document's item stays, filled as
+// far as the reader got.
+TEST(TNotasFiscais, ErroDoLeitorGuardaOsDocumentosAnteriores) {
+  Componente k;
   const std::string ruim = "<NFe><infNFe versao=\"3.10\" Id=\"sem digitos\"></infNFe></NFe>";
   try {
     k.notas.CarregarDeTexto(Nfe(3) + ruim + Nfe(4), "tres.xml");
@@ -185,9 +192,76 @@ TEST(TNotasFiscais, Erros) {
   } catch (const Erro& e) {
     EXPECT_STREQ(e.what(), "Não encontrei o atributo: Id");
   }
-  ASSERT_EQ(k.notas.Count(), 3);
-  EXPECT_EQ(k.notas[1].NFe.Ide.nNF, 3);
-  EXPECT_EQ(k.notas[2].NFe.infNFe.ID, "sem digitos");
+  ASSERT_EQ(k.notas.Count(), 2);
+  EXPECT_EQ(k.notas[0].NFe.Ide.nNF, 3);
+  EXPECT_EQ(k.notas[1].NFe.infNFe.ID, "sem digitos");
+}
+
+// Loading with regeneration hands every document to the writer: its XML and
+// the key's prefix replace what was read.
+TEST(TNotasFiscais, CarregarRegenerandoGuardaOXMLDoGravador) {
+  Componente k;
+  ASSERT_TRUE(k.notas.CarregarDeTexto(Nfe(2), "dois.xml", true));
+  ASSERT_EQ(k.notas.Count(), 1);
+  const std::string inicio = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"3.10\" Id=\"NFe";
+  EXPECT_EQ(k.notas[0].XML.rfind(inicio, 0), 0u) << k.notas[0].XML;
+  EXPECT_EQ(k.notas[0].NFe.infNFe.ID.rfind("NFe", 0), 0u);
+  EXPECT_NE(k.notas[0].Alertas, "");
+}
+
+// Every way a file can be broken raises with a message that says what and
+// where; a file that cannot be decoded adds nothing.
+TEST(TNotasFiscais, EntradasMalformadasDaoSuaMensagem) {
+  const std::string id = "Id=\"NFe35150612345678000195550010000001231000000012\"";
+  auto documento = [&](const std::string& corpo, const std::string& versao = "versao=\"3.10\"") {
+    return "<NFe><infNFe " + versao + " " + id + ">" + corpo + "</infNFe></NFe>";
+  };
+  const std::string ide = "<ide><mod>55</mod><nNF>1</nNF></ide>";
+  struct Caso {
+    const char* nome;
+    std::string bytes;
+    std::string mensagem;
+  };
+  const Caso casos[] = {
+      {"latin1 sem declaração", documento("<emit><xNome>JOS\xC9</xNome></emit>"),
+       "Arquivo ruim.xml: o texto não é UTF-8 válido (byte 97); declare a codificação do arquivo no cabeçalho XML"},
+      {"codificação desconhecida", "<?xml version=\"1.0\" encoding=\"EBCDIC\"?>" + documento(ide),
+       "Arquivo ruim.xml: codificação não suportada: EBCDIC"},
+      {"UTF-16", std::string("\xFF\xFE<\0N\0F\0e\0>\0", 12),
+       "Arquivo ruim.xml: codificação UTF-16 ou UTF-32 não suportada"},
+      {"Id sem dígitos", "<NFe><infNFe versao=\"3.10\" Id=\"NFe\">" + ide + "</infNFe></NFe>",
+       "Não encontrei o atributo: Id"},
+      {"sem Id", "<NFe><infNFe versao=\"3.10\">" + ide + "</infNFe></NFe>", "Não encontrei o atributo: Id"},
+      {"sem versao", documento(ide, ""), "Não encontrei o atributo: versao"},
+      {"versao não numérica", documento(ide, "versao=\"x\""), "Não encontrei o atributo: versao"},
+      {"data de emissão", documento("<ide><mod>55</mod><dhEmi>2015-13-01T10:00:00-03:00</dhEmi></ide>"),
+       "'2015-13-01T10:00:00-03:00' não é uma data e hora válida (dhEmi)"},
+      {"número do item", documento(ide + "<det nItem=\"x\"><prod/></det><total/>"),
+       "'x' não é um número inteiro válido (nItem)"},
+      {"data de validade do item",
+       documento(ide + "<det nItem=\"1\"><prod><med><dVal>2016-02-30</dVal></med></prod></det><total/>"),
+       "'2016-02-30' não é uma data válida (dVal)"},
+      {"moeda fora do limite", documento(ide + "<total><ICMSTot><vNF>1e30</vNF></ICMSTot></total>"),
+       "Valor fora do limite da moeda: '1e30' (vNF)"},
+      {"município da retenção", documento(ide + "<transp><retTransp><cMunFG>35A</cMunFG></retTransp></transp>"),
+       "'35A' não é um número inteiro válido (cMunFG)"},
+      {"dia do fornecimento", documento(ide + "<cana><forDia dia=\"1x\"><qtde>1</qtde></forDia></cana>"),
+       "'1x' não é um número inteiro válido (dia)"},
+      {"referência de caractere", documento(ide + "<emit><xNome>A&#xZZ;</xNome></emit>"),
+       "Referência hexadecimal inválida: \"&#xZZ;\""},
+  };
+  for (const Caso& c : casos) {
+    Componente k;
+    try {
+      k.notas.CarregarDeTexto(c.bytes, "ruim.xml");
+      ADD_FAILURE() << c.nome << ": carregou sem erro";
+    } catch (const Erro& e) {
+      EXPECT_EQ(e.what(), c.mensagem) << c.nome;
+      if (c.mensagem.starts_with("Arquivo ")) {
+        EXPECT_EQ(k.notas.Count(), 0) << c.nome;
+      }
+    }
+  }
 }
 
 TEST(TNotasFiscais, CarregarDeArquivoDecodificaOArquivo) {

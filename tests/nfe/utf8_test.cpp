@@ -20,6 +20,14 @@ TEST(Utf8, ContaECortaPorCaractere) {
   EXPECT_EQ(utf8::Deslocamento(t, 5), 5u);
   EXPECT_EQ(utf8::Deslocamento(t, 6), 7u);
   EXPECT_EQ(utf8::Deslocamento(t, 99), t.size());
+  EXPECT_EQ(utf8::Primeiros("Serviços", 6), "Serviç");
+  EXPECT_EQ(utf8::Primeiros("ação", 10), "ação");
+  EXPECT_EQ(utf8::Primeiros("€€€", 2), "€€");
+  EXPECT_EQ(utf8::Contar("Serviços"), 8u);
+  // A lead byte whose sequence breaks off is one character: it never takes
+  // the plain letters after it along.
+  EXPECT_EQ(utf8::Primeiros("\xE0" "ab", 1), "\xE0");
+  EXPECT_EQ(utf8::Primeiros("\x80" "abc", 2), "\x80" "a");
 }
 
 TEST(Utf8, IteraEDevolveOsCodigos) {
@@ -49,6 +57,8 @@ TEST(Utf8, BytesInvalidosValemUmCaractereCada) {
       {"\xF4\x90\x80\x80", 4},     // above U+10FFFF
       {"\xF8\x88\x80\x80\x80", 5}, // five-byte form
       {"\xE2\x82", 2},             // truncated euro sign
+      {"\x80" "abc", 4},           // stray continuation first: still a character
+      {"\xE0" "ab", 3},            // three-byte lead followed by plain letters
   };
   for (const auto& c : casos) {
     EXPECT_EQ(utf8::Contar(c.texto), c.caracteres) << testing::PrintToString(c.texto);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -364,15 +366,17 @@ TEST(LerPagina, ConversoesEstritasLevantam) {
   for (const std::string& c : casos) EXPECT_THROW(LerPagina(c), nfe::ErroConversao) << c.substr(0, 40);
 }
 
-// Cuts of a page, also inside a character (every 7th byte keeps it quick),
-// convert or raise the conversion error; nothing else escapes and nothing
-// reads past the text.
+// Every cut of a page, also inside a character, converts or raises the
+// conversion error; nothing else escapes. Each cut is copied into a heap block
+// of exactly its size, so a read past the end trips the address sanitizer.
 TEST(LerPagina, TodoPrefixoConverteOuLevantaErroDeConversao) {
   for (const char* nome : {"pagina_310.txt", "pagina_110.txt"}) {
     const std::string pagina = Pagina(nome);
-    for (std::size_t n = 0; n <= pagina.size(); n += 7) {
+    for (std::size_t n = 0; n <= pagina.size(); ++n) {
+      const auto bloco = std::make_unique<char[]>(n);
+      std::copy_n(pagina.data(), n, bloco.get());
       try {
-        LerPagina(std::string_view(pagina).substr(0, n));
+        LerPagina(std::string_view(bloco.get(), n));
       } catch (const nfe::ErroConversao&) {
       } catch (const std::exception& e) {
         ADD_FAILURE() << nome << " cortada em " << n << ": " << e.what();
