@@ -5,10 +5,12 @@
 // rows and the operator has confirmed them: the staging table holds the
 // invoice, its current row any of the invoice's rows.
 //
-// The booking comes in two calls, because the first one asks the operator
-// about every product and must not hold a transaction open meanwhile:
+// The booking comes in two calls: the supplier and the products are
+// registered first, row by row with a dialog per product; the purchase is
+// then booked all or nothing, so a failure never leaves half an invoice.
 //
-// Cadastrar() stores, each row on its own as it goes (no transaction):
+// Cadastrar() stores, each row on its own as it goes (call it outside any
+// transaction):
 //   - the log row "Importação NFe" (Log: next SEQUENCIA, today's date and
 //     time from the clock, the operator, "<nNF> <xNome> <vNF>");
 //   - the supplier (Fornecedores, found by its formatted CNPJ in CGC;
@@ -20,9 +22,10 @@
 //     left alone. "Cadastro Produto Novo" is shown for each, and what the
 //     operator typed there is stored with it.
 //   A product or tax row the store refuses is dropped and the booking goes
-//   on. Any other failure (the store's, or one of the dialog) is raised
-//   after the rows being written are dropped; the rows stored before it
-//   stay (the log row, the supplier, the products already shown).
+//   on. Any other failure (the store's, or the dialog's) is raised after
+//   the rows being written are dropped; what was stored before it stays
+//   (the log row, the supplier and its code counter, the products already
+//   shown).
 //
 // Lancar(), called after Cadastrar (it books to the supplier found there),
 // stores inside the transaction the caller opened (all or nothing; raises
@@ -32,7 +35,8 @@
 //   - one item per staged row (ComprasItem), quantity and unit price in the
 //     shop's units (times and divided by the conversion factor);
 //   - the stock of the product that carries it (Produtos.SALDO_ATU and the
-//     day's MvtoProduto row), unless the header's CFOP is marked FORA_ESTB;
+//     entry day's MvtoProduto row), when the quantity is above zero and the
+//     header's CFOP is not marked FORA_ESTB;
 //   - when AjusteSist.Calcula_Custo is set, each product's cost price and
 //     real cost, with "Confirmação Preço Venda" shown (and the ICMS rate
 //     difference asked) inside the transaction;
@@ -63,23 +67,23 @@ class LancamentoNota {
     std::string usuario;      // the operator, for the log row
     std::string cfop;         // the header's CFOP (checked by the window)
     std::string frete;        // "Frete/Despesas" as typed; not a number counts 0
-    std::string dataEntrada;  // the entry date as typed, dd/mm/yyyy
+    std::string dataEntrada;  // the entry date as typed (the locale's short date)
     std::function<nfe::DataHora()> relogio;
   };
   enum class Resultado { Lancada, JaImportada };
 
   // `fornecedorInformado` is the window's FornecedorInformado: the supplier
-  // the operator typed in the first "Cadastro Produto Novo", offered again
-  // in the next ones. All three must outlive the object.
+  // confirmed in the last "Cadastro Produto Novo", which the next one puts
+  // into its product. All three must outlive the object.
   LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada, std::string& fornecedorInformado);
 
   // See the header comment for what each stores.
   void Cadastrar();
   [[nodiscard]] Resultado Lancar();
-  // After a Lancar that raised and the rollback that followed: drops the
-  // rows left half-written in the datasets and re-reads the tables the
-  // booking writes, which a rollback may have left on rows that are gone.
-  // Never raises.
+  // After the caller rolled back a Lancar (it raised, or was not to be
+  // kept): drops the rows left half-written in the datasets and re-reads the
+  // tables the booking writes, which a rollback may have left on rows that
+  // are gone. Never raises.
   void RecomporAposFalha();
 
   // Appends a row to the suite's log: the next SEQUENCIA, the clock's date
