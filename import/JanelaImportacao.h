@@ -3,9 +3,10 @@
 // (operator, file, CFOP, freight and entry-date fields, the "Importar" and
 // timer flags, the NF-e component, FornecedorInformado,
 // ImportacaoConfirmada), its events as operations, the processing of a file
-// into the staging tables, the editing of the item mapping and the commit.
-// The Qt window shows this state and forwards the operator's actions; tests
-// drive it directly with a scripted Operador.
+// into the staging tables, the editing of the item mapping, and "Importar",
+// which checks the staged rows and hands them to the booking
+// (import/Lancamento.h). The Qt window shows this state and forwards the
+// operator's actions; tests drive it directly with a scripted Operador.
 
 #include <functional>
 #include <optional>
@@ -41,6 +42,8 @@ class JanelaImportacao {
   std::string dataEntrada;  // "Data Entrada", mask 99/99/9999
   bool ImportarHabilitado() const { return importar_; }
   bool TimerAtivo() const { return timer_; }
+  // True once the operator left with "Sair" or an invoice was booked: the
+  // Qt window closes.
   bool Fechada() const { return fechada_; }
   nfe::TComponenteNFe& Componente() { return *componente_; }
   std::string FornecedorInformado;
@@ -58,7 +61,7 @@ class JanelaImportacao {
   // date); tests pin it.
   std::function<nfe::DataHora()> relogio = [] { return nfe::DataHora::Agora(); };
 
-  // ---- Window events (Part of the window without drawing) --------------
+  // ---- What the operator does in the window ----------------------------
   // Shown: recreates the staging tables and sets the entry date to today.
   void AoMostrar();
   // The pick button, after the open-file dialog ("Selecione a NFE"):
@@ -96,14 +99,21 @@ class JanelaImportacao {
   // F5 in the product lookup: "0" in front up to 6 characters.
   static std::string F5ListaProdutos(std::string_view texto);
 
-  // ---- Commit ("Importar") -------------------------------------------
+  // ---- "Importar" ------------------------------------------------------
+  // Does nothing while a file is being processed. Refuses, with its message,
+  // an empty staging table, a missing, unknown or wrong-state CFOP (focus on
+  // the CFOP field), an item without destination, factor or quantity or
+  // with a new destination that exists (focus on the grid), and a zero
+  // invoice total. Then fills the confirmation list and asks; confirmed, it
+  // books the invoice: supplier and products first, then the purchase in one
+  // transaction committed here. An invoice booked before gets a warning; a
+  // failure shows its message and leaves the purchase unbooked. It closes
+  // the window only when the invoice was booked.
   void Importar();
-  // Appends a row to the suite's log.
-  void GeraLog(std::string_view usuario, std::string_view acao, std::string_view registro);
 
  private:
   class Fonte;
-  // Steps of the processing: start (empty the tables, progress shown),
+  // The processing of a file: start (empty the tables, progress shown),
   // fill (instalments, then items), a failure, and the end (grid reopened).
   void Iniciar();
   void Preencher(const std::vector<nfe::TNFe*>& documentos);
@@ -113,8 +123,6 @@ class JanelaImportacao {
   bool ValidarCFOP();
   bool ValidarItens();
   void PreencherResultado();
-  void Registrar();  // steps 6-8 of the commit
-  void Lancar();     // steps 9-15, inside one transaction
 
   app::TDm& dm_;
   Operador& operador_;
@@ -124,9 +132,6 @@ class JanelaImportacao {
   bool timer_ = false;
   bool fechada_ = false;
   bool processando_ = false;
-  // The invoice's supplier once the commit has found or registered it.
-  std::string fornecedorCodigo_;
-  std::string fornecedorNome_;
 };
 
 }  // namespace importacao

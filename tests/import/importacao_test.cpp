@@ -1,6 +1,9 @@
-// One whole import per engine: a real invoice staged, mapped in the grid,
-// committed with scripted dialogs, and every table checked afterwards.
+// Whole imports per engine, one scenario per test: a real invoice staged,
+// mapped in the grid, booked with scripted dialogs, and each table the
+// booking writes checked by a test of its own.
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "AmbienteImportacao.h"
 
@@ -9,15 +12,81 @@ using namespace importacao::teste;
 
 namespace {
 
-class Importacao : public AmbienteImportacao {};
-
 nfe::DataHora Dia(int a, int m, int d) { return *nfe::DataHora::DePartes(a, m, d); }
+
+// The Plotag invoice staged: a registered supplier, five items.
+class ImportacaoPlotag : public AmbienteImportacao {
+ protected:
+  void SetUp() override {
+    AmbienteImportacao::SetUp();
+    if (IsSkipped()) return;
+    janela->Escolher(Fixture(kPlotag));
+    ASSERT_TRUE(operador.Textos("aviso").empty()) << operador.Textos("aviso").front();
+  }
+
+  // The operator maps: the second item keeps the supplier's code (F4), the
+  // fourth is split (quantity 1: one row at the end, to be mapped again),
+  // and books with a group and an ICMS situation typed for the new product
+  // 1070100752 and every price confirmed with F5.
+  void ImportarMapeada() {
+    auto& r = dm->ResultadoXML;
+    IrParaItem("1070100752");
+    janela->F4();
+    IrParaItem("B17040056");
+    janela->SepararQuantidades();
+    EXPECT_TRUE(operador.Textos("erro").empty());
+    r.Last();
+    EXPECT_EQ(r.FieldByName("varCProd").AsString(), "B17040056");
+    EXPECT_EQ(r.FieldByName("ProdDestino").AsString(), "");
+    Digitar("ProdDestino", JanelaImportacao::F5ListaProdutos("2"));
+    janela->frete = "10,00";
+
+    operador.aoCadastrar = [this](DialogoCadastraProduto& d) {
+      if (++cadastro == 2) {  // the row of 1070100752
+        EXPECT_TRUE(d.SairGrupo("2"));
+        d.MudarSituacaoICMS("Tributado");
+      }
+      d.Continuar();
+    };
+    operador.aoConfirmarPreco = [](DialogoConfirmaPreco& d) {
+      d.Tecla(tecla::F5);
+      d.Continuar();
+    };
+    janela->Importar();
+    ASSERT_TRUE(operador.Textos("erro").empty()) << operador.Textos("erro").front();
+    ASSERT_TRUE(janela->Fechada());
+  }
+
+  int cadastro = 0;  // "Cadastro Produto Novo" shown so far
+};
+
+// The Square Enix invoice staged: an unknown supplier from another state,
+// three items with IPI.
+class ImportacaoSquareEnix : public AmbienteImportacao {
+ protected:
+  void SetUp() override {
+    AmbienteImportacao::SetUp();
+    if (IsSkipped()) return;
+    janela->Escolher(Fixture(kSquareEnix));
+    ASSERT_TRUE(operador.Textos("aviso").empty()) << operador.Textos("aviso").front();
+  }
+
+  // One item keeps the supplier's code (F4), another comes in boxes of ten.
+  void ImportarMapeada() {
+    janela->cfop = "2102";
+    IrParaItem("11231412300");
+    janela->F4();
+    IrParaItem("41161957200");
+    Digitar("FatorConversao", "10");
+    janela->Importar();
+    ASSERT_TRUE(operador.Textos("erro").empty()) << operador.Textos("erro").front();
+    ASSERT_TRUE(janela->Fechada());
+  }
+};
 
 }  // namespace
 
-TEST_P(Importacao, FornecedorCadastradoItensMapeadosSeparadosENovos) {
-  janela->Escolher(Fixture(kPlotag));
-  ASSERT_TRUE(operador.Textos("aviso").empty()) << operador.Textos("aviso").front();
+TEST_P(ImportacaoPlotag, TabelaDeImportacaoComCabecalhoEItens) {
   ASSERT_TRUE(janela->ImportarHabilitado());
   EXPECT_EQ(operador.maximoProgresso, 5);
   EXPECT_FALSE(operador.progressoVisivel);
@@ -67,35 +136,10 @@ TEST_P(Importacao, FornecedorCadastradoItensMapeadosSeparadosENovos) {
     r.Next();
   }
   EXPECT_EQ(Numero("select MST_PROX from Acadmest where MST_CADS = 'PRD'"), 8);
+}
 
-  // The operator maps: the second item keeps the supplier's code (F4), the
-  // fourth is split (quantity 1: one row at the end, to be mapped again).
-  IrParaItem("1070100752");
-  janela->F4();
-  IrParaItem("B17040056");
-  janela->SepararQuantidades();
-  EXPECT_TRUE(operador.Textos("erro").empty());
-  r.Last();
-  EXPECT_EQ(r.FieldByName("varCProd").AsString(), "B17040056");
-  EXPECT_EQ(r.FieldByName("ProdDestino").AsString(), "");
-  Digitar("ProdDestino", JanelaImportacao::F5ListaProdutos("2"));
-  janela->frete = "10,00";
-
-  int cadastro = 0;
-  operador.aoCadastrar = [&](DialogoCadastraProduto& d) {
-    if (++cadastro == 2) {  // the row of 1070100752
-      EXPECT_TRUE(d.SairGrupo("2"));
-      d.MudarSituacaoICMS("Tributado");
-    }
-    d.Continuar();
-  };
-  operador.aoConfirmarPreco = [](DialogoConfirmaPreco& d) {
-    d.Tecla(tecla::F5);
-    d.Continuar();
-  };
-  janela->Importar();
-  ASSERT_TRUE(operador.Textos("erro").empty()) << operador.Textos("erro").front();
-  ASSERT_TRUE(janela->Fechada());
+TEST_P(ImportacaoPlotag, ConfirmaComUmaListaEDialogosPorProduto) {
+  ASSERT_NO_FATAL_FAILURE(ImportarMapeada());
   EXPECT_EQ(operador.confirmacoesImportacao, 1);
   EXPECT_EQ(operador.cadastros, 5);
   EXPECT_EQ(operador.confirmacoesPreco, 5);
@@ -105,11 +149,17 @@ TEST_P(Importacao, FornecedorCadastradoItensMapeadosSeparadosENovos) {
   EXPECT_EQ(dm->Resultado.RecordCount(), 5);
   ASSERT_TRUE(dm->Resultado.Locate("COD_DESTINO", app::Valor("1070100752")));
   EXPECT_EQ(dm->Resultado.FieldByName("DESCRICAO_DESTINO").AsString(), "*PAPEL MAXPLOT- 1070X100MX75GRS 2\"");
+}
 
+TEST_P(ImportacaoPlotag, FornecedorEncontradoNaoECadastradoDeNovo) {
+  ASSERT_NO_FATAL_FAILURE(ImportarMapeada());
   // Supplier: found, not registered again; no supplier code taken.
   EXPECT_EQ(Contar("Acadforn"), 2);
   EXPECT_EQ(Numero("select MST_PROX from Acadmest where MST_CADS = 'FOR'"), 3);
+}
 
+TEST_P(ImportacaoPlotag, ProdutosNovosComTributacaoEExistentesAtualizados) {
+  ASSERT_NO_FATAL_FAILURE(ImportarMapeada());
   // Products: two new with their tax rows, three edited.
   EXPECT_EQ(Contar("Acadprod"), 7);
   auto p = Consultar("select * from Acadprod where CODIGO = '1070100752'");
@@ -138,7 +188,10 @@ TEST_P(Importacao, FornecedorCadastradoItensMapeadosSeparadosENovos) {
   EXPECT_EQ(t->FieldByName("TRIBUTO").AsString(), "Subst. Tributária");
   EXPECT_EQ(t->FieldByName("COD_STRIB").AsString(), "060");
   EXPECT_EQ(Contar("Aprdtrib"), 7);
+}
 
+TEST_P(ImportacaoPlotag, EstoqueECustosDosProdutos) {
+  ASSERT_NO_FATAL_FAILURE(ImportarMapeada());
   struct Custo { const char* codigo; double saldo, precoCust, custoReal, custoMini, custoMedio; };
   const Custo custos[] = {
       {"000001", 14, 140.305, 140.305, 52.524, 52.524},  // two items of one unit
@@ -146,6 +199,7 @@ TEST_P(Importacao, FornecedorCadastradoItensMapeadosSeparadosENovos) {
       {"000007", 1, 152.002, 152.002, 152.002, 152.002},
       {"000003", 20, 45.0, 45.0, 45.0, 45.0},  // not on the invoice
   };
+  std::unique_ptr<app::Consulta> p;
   for (const auto& c : custos) {
     p = Consultar(std::string("select * from Acadprod where CODIGO = '") + c.codigo + "'");
     ASSERT_FALSE(p->IsEmpty()) << c.codigo;
@@ -158,7 +212,10 @@ TEST_P(Importacao, FornecedorCadastradoItensMapeadosSeparadosENovos) {
   p = Consultar("select * from Acadprod where CODIGO = '000002'");
   EXPECT_EQ(p->FieldByName("REFERENCIA").AsString(), "B17040056");
   EXPECT_DOUBLE_EQ(p->FieldByName("PRECO_VEND").AsFloat(), 326.52);  // suggested: 217.68 + 50 %
+}
 
+TEST_P(ImportacaoPlotag, CompraEItens) {
+  ASSERT_NO_FATAL_FAILURE(ImportarMapeada());
   // Purchase header and items.
   auto c = Consultar("select * from LCOMPRAS");
   ASSERT_FALSE(c->IsEmpty());
@@ -194,7 +251,10 @@ TEST_P(Importacao, FornecedorCadastradoItensMapeadosSeparadosENovos) {
     i->Next();
   }
   EXPECT_TRUE(i->Eof());
+}
 
+TEST_P(ImportacaoPlotag, MovimentoDeEstoquePorProdutoEDia) {
+  ASSERT_NO_FATAL_FAILURE(ImportarMapeada());
   // Stock movement: one row per product and day, running balances.
   auto m = Consultar("select * from Mvtoprod where PRODUTO = '000001' order by DATA");
   EXPECT_EQ(m->FieldByName("SALDO").AsFloat(), 12.0);
@@ -207,7 +267,10 @@ TEST_P(Importacao, FornecedorCadastradoItensMapeadosSeparadosENovos) {
   EXPECT_EQ(m->FieldByName("ENTRADA").AsFloat(), 1.0);
   EXPECT_EQ(m->FieldByName("SALDO").AsFloat(), 1.0);
   EXPECT_EQ(Contar("Mvtoprod"), 9);
+}
 
+TEST_P(ImportacaoPlotag, ContaAPagarPorParcela) {
+  ASSERT_NO_FATAL_FAILURE(ImportarMapeada());
   // Payables, one per instalment.
   auto cp = Consultar("select * from Ctapagar order by DOCUMENTO");
   for (int k = 1; k <= 7; ++k) {
@@ -221,7 +284,10 @@ TEST_P(Importacao, FornecedorCadastradoItensMapeadosSeparadosENovos) {
     cp->Next();
   }
   EXPECT_EQ(Contar("Ctapagar"), 7);
+}
 
+TEST_P(ImportacaoPlotag, LinhaDeLog) {
+  ASSERT_NO_FATAL_FAILURE(ImportarMapeada());
   // Log row.
   auto l = Consultar("select * from Log");
   ASSERT_FALSE(l->IsEmpty());
@@ -234,9 +300,7 @@ TEST_P(Importacao, FornecedorCadastradoItensMapeadosSeparadosENovos) {
   EXPECT_EQ(Numero("select MST_PROX from Acadmest where MST_CADS = 'PRD'"), 8);
 }
 
-TEST_P(Importacao, FornecedorNovoDeOutroEstadoComIPI) {
-  janela->Escolher(Fixture(kSquareEnix));
-  ASSERT_TRUE(operador.Textos("aviso").empty()) << operador.Textos("aviso").front();
+TEST_P(ImportacaoSquareEnix, TabelaDeImportacaoComCFOPDeOutroEstadoEIPI) {
   EXPECT_EQ(janela->cfop, "2.102");
   auto& r = dm->ResultadoXML;
   IrParaItem("11191602002");
@@ -244,7 +308,9 @@ TEST_P(Importacao, FornecedorNovoDeOutroEstadoComIPI) {
   EXPECT_EQ(r.FieldByName("varIPI_VBC").AsString(), "48,98");
   EXPECT_EQ(r.FieldByName("varIPI_vIPI").AsString(), "0");
   EXPECT_EQ(r.FieldByName("ProdDestino").AsString(), "000008");
+}
 
+TEST_P(ImportacaoSquareEnix, CFOPDoEstadoRecusadoAntesDeGravar) {
   // In-state CFOP for a supplier from another state.
   janela->cfop = "1102";
   janela->Importar();
@@ -252,16 +318,10 @@ TEST_P(Importacao, FornecedorNovoDeOutroEstadoComIPI) {
   EXPECT_EQ(operador.foco, Controle::CampoCFOP);
   EXPECT_EQ(operador.confirmacoesImportacao, 0);
   EXPECT_EQ(Contar("Log"), 0);
+}
 
-  janela->cfop = "2102";
-  IrParaItem("11231412300");
-  janela->F4();
-  IrParaItem("41161957200");
-  Digitar("FatorConversao", "10");
-  janela->Importar();
-  ASSERT_EQ(operador.Textos("erro").size(), 1u) << operador.Textos("erro").back();
-  ASSERT_TRUE(janela->Fechada());
-
+TEST_P(ImportacaoSquareEnix, FornecedorNovoCadastrado) {
+  ASSERT_NO_FATAL_FAILURE(ImportarMapeada());
   auto f = Consultar("select * from Acadforn where CODIGO = '000003'");
   ASSERT_FALSE(f->IsEmpty());
   EXPECT_EQ(f->FieldByName("NOME").AsString(), "Square Enix Ltd");
@@ -275,7 +335,10 @@ TEST_P(Importacao, FornecedorNovoDeOutroEstadoComIPI) {
   EXPECT_EQ(f->FieldByName("CGC").AsString(), "12.323.434/3222-22");
   EXPECT_EQ(f->FieldByName("INSCRICAO").AsString(), "4161268777");
   EXPECT_EQ(Numero("select MST_PROX from Acadmest where MST_CADS = 'FOR'"), 4);
+}
 
+TEST_P(ImportacaoSquareEnix, ProdutosComFatorDeConversaoECustos) {
+  ASSERT_NO_FATAL_FAILURE(ImportarMapeada());
   auto p = Consultar("select * from Acadprod where CODIGO = '000007'");
   ASSERT_FALSE(p->IsEmpty());
   EXPECT_EQ(p->FieldByName("FC").AsFloat(), 10.0);
@@ -293,7 +356,10 @@ TEST_P(Importacao, FornecedorNovoDeOutroEstadoComIPI) {
   EXPECT_DOUBLE_EQ(p->FieldByName("CUSTO_MEDIO").AsFloat(), 3.102);
   p = Consultar("select * from Acadprod where CODIGO = '000008'");
   EXPECT_DOUBLE_EQ(p->FieldByName("CUSTO_MEDIO").AsFloat(), 45.551);
+}
 
+TEST_P(ImportacaoSquareEnix, CompraComIPIEItens) {
+  ASSERT_NO_FATAL_FAILURE(ImportarMapeada());
   auto c = Consultar("select * from LCOMPRAS");
   ASSERT_FALSE(c->IsEmpty());
   EXPECT_EQ(c->FieldByName("NRO_NOTA").AsString(), "866051");
@@ -323,7 +389,10 @@ TEST_P(Importacao, FornecedorNovoDeOutroEstadoComIPI) {
   EXPECT_DOUBLE_EQ(i->FieldByName("BASE_COFINS").AsFloat(), 45.26);
   EXPECT_DOUBLE_EQ(i->FieldByName("VALOR_COFINS").AsFloat(), 3.44);
   EXPECT_EQ(i->FieldByName("CFOP").AsString(), "2.102");
+}
 
+TEST_P(ImportacaoSquareEnix, ContaAPagarELog) {
+  ASSERT_NO_FATAL_FAILURE(ImportarMapeada());
   auto cp = Consultar("select * from Ctapagar");
   ASSERT_FALSE(cp->IsEmpty());
   EXPECT_EQ(Contar("Ctapagar"), 1);
@@ -334,4 +403,5 @@ TEST_P(Importacao, FornecedorNovoDeOutroEstadoComIPI) {
   EXPECT_EQ(Contar("Log"), 1);
 }
 
-KORVANE_NOS_MOTORES(Importacao);
+KORVANE_NOS_MOTORES(ImportacaoPlotag);
+KORVANE_NOS_MOTORES(ImportacaoSquareEnix);

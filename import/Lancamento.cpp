@@ -1,0 +1,304 @@
+#include "import/Lancamento.h"
+
+#include <string>
+
+#include "app/Conexao.h"
+#include "import/CodigoSequencial.h"
+#include "import/Dialogos.h"
+#include "import/EstoqueCusto.h"
+#include "import/Formatos.h"
+#include "nfe/Erro.h"
+
+namespace importacao {
+namespace {
+
+using app::ConjuntoDados;
+using app::EstadoConjunto;
+using app::Valor;
+
+std::string S(ConjuntoDados& d, std::string_view campo) { return d.FieldByName(campo).AsString(); }
+double F(ConjuntoDados& d, std::string_view campo) { return d.FieldByName(campo).AsFloat(); }
+nfe::Moeda M(ConjuntoDados& d, std::string_view campo) { return d.FieldByName(campo).AsMoeda(); }
+
+// A staged value passes through its text into the target field, which
+// converts it with the locale as the staging fill wrote it.
+void Copiar(ConjuntoDados& destino, std::string_view campoDestino, ConjuntoDados& origem,
+            std::string_view campoOrigem) {
+  destino.FieldByName(campoDestino).SetAsString(origem.FieldByName(campoOrigem).AsString());
+}
+
+bool Pendente(const ConjuntoDados& d) {
+  return d.Active() && (d.State() == EstadoConjunto::Editando || d.State() == EstadoConjunto::Inserindo);
+}
+
+void Descartar(ConjuntoDados& d) {
+  try {
+    if (Pendente(d)) d.Cancel();
+  } catch (const std::exception&) {
+  }
+}
+
+// Stores a dataset's pending row; a failure is ignored and the row dropped,
+// so it does not come back at the next move.
+void GravarIgnorandoFalha(ConjuntoDados& d) {
+  try {
+    if (Pendente(d)) d.Post();
+  } catch (const std::exception&) {
+    Descartar(d);
+  }
+}
+
+}  // namespace
+
+LancamentoNota::LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada, std::string& fornecedorInformado)
+    : dm_(dm), operador_(operador), entrada_(std::move(entrada)), fornecedorInformado_(fornecedorInformado) {}
+
+void LancamentoNota::GeraLog(std::string_view usuario, std::string_view acao, std::string_view registro) {
+  auto& log = dm_.Log;
+  log.SetIndexFieldNames("SEQUENCIA");
+  log.Refresh();
+  log.Last();
+  const double sequencia = log.IsEmpty() ? 1 : F(log, "SEQUENCIA") + 1;
+  const nfe::DataHora agora = entrada_.relogio();
+  log.Append();
+  log.FieldByName("SEQUENCIA").SetAsFloat(sequencia);
+  log.FieldByName("DATA").SetAsDateTime(agora.SoData());
+  log.FieldByName("HORA").SetAsString(nfe::HoraLonga(agora, dm_.conexao().Localidade()));
+  log.FieldByName("USUARIO").SetAsString(usuario);
+  log.FieldByName("ACAO").SetAsString(acao);
+  log.FieldByName("REGISTRO").SetAsString(registro);
+  log.Post();
+}
+
+void LancamentoNota::Cadastrar() {
+  auto& r = dm_.ResultadoXML;
+  try {
+    GeraLog(entrada_.usuario, "Importação NFe",
+            S(r, "varnNF") + " " + S(r, "varXnome") + " " + S(r, "varTotal_vNF"));
+    CadastrarFornecedor();
+    CadastrarProdutos();
+  } catch (const std::exception&) {
+    // The row being written goes; the ones stored before it stay.
+    for (ConjuntoDados* d : {static_cast<ConjuntoDados*>(&dm_.Trib), static_cast<ConjuntoDados*>(&dm_.Produtos),
+                             static_cast<ConjuntoDados*>(&dm_.Fornecedores), static_cast<ConjuntoDados*>(&dm_.Log)})
+      Descartar(*d);
+    throw;
+  }
+}
+
+void LancamentoNota::CadastrarFornecedor() {
+  auto& r = dm_.ResultadoXML;
+  auto& forn = dm_.Fornecedores;
+  r.First();
+  const std::string cnpj = FormatarCNPJ(S(r, "varCNPJCPF"));
+  if (!forn.Locate("CGC", Valor(cnpj))) {
+    const std::string codigo = Procura_codigo("FOR", dm_.TabelaMestre, forn, 6);
+    forn.Append();
+    forn.FieldByName("CODIGO").SetAsString(codigo);
+    Copiar(forn, "NOME", r, "varXnome");
+    Copiar(forn, "RAZAO_SOCIAL", r, "varxFantasia");
+    forn.FieldByName("ENDERECO").SetAsString(S(r, "varxLgr") + " " + S(r, "varNro"));
+    Copiar(forn, "BAIRRO", r, "varBairro");
+    Copiar(forn, "CIDADE", r, "varxMun");
+    Copiar(forn, "UF", r, "varUF");
+    forn.FieldByName("CEP").SetAsString(FormatarCEP(S(r, "varCEP")));
+    Copiar(forn, "FONE", r, "varFone");
+    forn.FieldByName("CGC").SetAsString(cnpj);
+    Copiar(forn, "INSCRICAO", r, "varIE");
+    forn.Post();
+  }
+  fornecedorCodigo_ = S(forn, "CODIGO");
+  fornecedorNome_ = S(forn, "NOME");
+}
+
+void LancamentoNota::CadastrarProdutos() {
+  auto& r = dm_.ResultadoXML;
+  auto& prod = dm_.Produtos;
+  auto& trib = dm_.Trib;
+  const std::string uf = S(dm_.Parametros, "UF");
+  for (r.First(); !r.Eof(); r.Next()) {
+    const std::string destino = S(r, "ProdDestino");
+    const bool existe = prod.Locate("CODIGO", Valor(destino));
+    if (ProdutoNovo(S(r, "ProdutoNovo")) && !existe) {
+      prod.Append();
+      prod.FieldByName("CODIGO").SetAsString(destino);
+      Copiar(prod, "NOME", r, "varxProd");
+      prod.FieldByName("ATIVO").SetAsString("Ativo");
+      Copiar(prod, "COD_FORN", r, "varCProd");
+      trib.Append();
+      trib.FieldByName("UF").SetAsString(uf);
+      trib.FieldByName("COD_PROD").SetAsString(destino);
+      trib.FieldByName("PERC_ICM").SetAsFloat(0);
+      trib.FieldByName("PERC_ICM1").SetAsFloat(0);
+      trib.FieldByName("TRIBUTO").SetAsString("Subst. Tributária");
+      trib.FieldByName("COD_STRIB").SetAsString("060");
+    } else if (existe) {
+      prod.Edit();
+    } else {
+      continue;
+    }
+    Copiar(prod, "REFERENCIA", r, "varCProd");
+    Copiar(prod, "UNIDADE", r, "varUCom");
+    Copiar(prod, "NCM", r, "varNCM");
+    Copiar(prod, "FC", r, "FatorConversao");
+    Copiar(prod, "EAN", r, "varCEAN");
+    prod.FieldByName("FORNECEDOR").SetAsString(fornecedorCodigo_);
+
+    DialogoCadastraProduto dialogo(dm_, operador_, fornecedorInformado_);
+    operador_.CadastraProduto(dialogo);
+    GravarIgnorandoFalha(trib);
+    GravarIgnorandoFalha(prod);
+  }
+}
+
+LancamentoNota::Resultado LancamentoNota::Lancar() {
+  if (!dm_.conexao().EmTransacao())
+    throw nfe::Erro("O lançamento da nota precisa de uma transação aberta (erro do programa).");
+  auto& r = dm_.ResultadoXML;
+  auto& cab = dm_.Compras;
+  auto& item = dm_.ComprasItem;
+  auto& prod = dm_.Produtos;
+  auto& pagar = dm_.ContasPagar;
+  const nfe::Localidade& loc = dm_.conexao().Localidade();
+
+  const std::string numero = NumeroNotaCompra(S(r, "varnNF"));
+  if (cab.Locate("NRO_NOTA;SER_NOTA;COD_FORNEC", {Valor(numero), Valor("NFE"), Valor(fornecedorCodigo_)}))
+    return Resultado::JaImportada;
+
+  nfe::Moeda basesIPI;
+  for (r.First(); !r.Eof(); r.Next()) basesIPI += M(r, "varIPI_VBC");
+  r.First();
+
+  cab.Append();
+  cab.FieldByName("NRO_NOTA").SetAsString(numero);
+  cab.FieldByName("SER_NOTA").SetAsString("NFE");
+  cab.FieldByName("COD_FORNEC").SetAsString(fornecedorCodigo_);
+  Copiar(cab, "DT_EMISS", r, "vardEmi");
+  cab.FieldByName("DT_ENTRA").SetAsString(entrada_.dataEntrada);
+  cab.FieldByName("CFOP").SetAsString(entrada_.cfop);
+  Copiar(cab, "VL_IPI", r, "varTotal_vIPI");
+  Copiar(cab, "VL_ICM", r, "varTotal_vICMS");
+  Copiar(cab, "TOT_NOTA", r, "varTotal_vNF");
+  Copiar(cab, "ICM_BCALC", r, "varTotal_vBC");
+  Copiar(cab, "BASE_SUBST", r, "varTotal_vBCST");
+  Copiar(cab, "VL_SUBST", r, "varTotal_vST");
+  cab.FieldByName("IPI_BCALC").SetAsMoeda(basesIPI);
+  Copiar(cab, "ICM_OUTRA", r, "varTotal_vOutro");
+  cab.FieldByName("VLR_FRETE").SetAsFloat(LerDecimal(entrada_.frete, loc).value_or(0));
+  // Money in fixed point: in doubles 117.87 - 112.77 - 5.10 is not 0.
+  const nfe::Moeda isento =
+      M(cab, "TOT_NOTA") - M(cab, "ICM_BCALC") - M(cab, "VL_IPI") - M(r, "varTotal_vFrete") - M(cab, "VL_SUBST");
+  cab.FieldByName("ICM_ISENT").SetAsMoeda(isento < nfe::Moeda() ? nfe::Moeda() : isento);
+  // The header is stored at once (and completed below): its items hang on
+  // its key, and the whole booking is one transaction anyway.
+  cab.Post();
+
+  const std::string cfopCab = S(cab, "CFOP");
+  // One operation code for the whole invoice: whether it moves stock is the
+  // same for every item.
+  const bool foraDoEstabelecimento =
+      dm_.CFOP.Locate("CODIGO", Valor(cfopCab)) && S(dm_.CFOP, "FORA_ESTB") == "Sim";
+  const nfe::DataHora entrada = cab.FieldByName("DT_ENTRA").AsDateTime();
+  const bool calculaCusto = dm_.AjusteSist.FieldByName("Calcula_Custo").AsBoolean();
+  nfe::Moeda somaIPI, somaICMS, somaTotal;
+  int sequencia = 0;
+  for (r.First(); !r.Eof(); r.Next()) {
+    const std::string destino = S(r, "ProdDestino");
+    const double fator = F(r, "FatorConversao");
+    const double quantidade = F(r, "varQCom") * fator;
+    item.Append();
+    item.FieldByName("NRO_NOTA").SetAsString(numero);
+    item.FieldByName("SER_NOTA").SetAsString("NFE");
+    item.FieldByName("COD_FORNEC").SetAsString(fornecedorCodigo_);
+    item.FieldByName("DT_NOTA").SetAsDateTime(cab.FieldByName("DT_EMISS").AsDateTime());
+    item.FieldByName("SEQ_PRODUTO").SetAsFloat(++sequencia);
+    item.FieldByName("CFOP").SetAsString(CFOPItemCompra(S(r, "varCFOP")));
+    item.FieldByName("COD_PRODUTO").SetAsString(destino);
+    item.FieldByName("QUANTIDADE").SetAsFloat(quantidade);
+    item.FieldByName("VL_UNITARIO").SetAsFloat(F(r, "varVunCom") / fator);
+    item.FieldByName("VL_TOTAL").SetAsFloat(F(r, "varVProd") + F(r, "varIPI_vIPI"));
+    item.FieldByName("ETIQUETAS").SetAsFloat(quantidade);
+    Copiar(item, "PERC_ICMS", r, "varICMS_pICMS");
+    Copiar(item, "VL_ICMS", r, "varICMS_vICMS");
+    Copiar(item, "PERC_IPI", r, "varIPI_pIPI");
+    Copiar(item, "VL_IPI", r, "varIPI_vIPI");
+    Copiar(item, "BASE_ST", r, "varICMS_vBCST");
+    Copiar(item, "VALOR_ST", r, "varICMS_vICMSST");
+    Copiar(item, "BASE_PIS", r, "varPIS_vBC");
+    Copiar(item, "VALOR_PIS", r, "varPIS_vPIS");
+    Copiar(item, "BASE_COFINS", r, "varCofins_vBC");
+    Copiar(item, "VALOR_COFINS", r, "varCofins_vCofins");
+    item.FieldByName("ESTOQUE").SetAsString("Sim");
+    item.Post();
+
+    // The stock goes to the product that carries it, in its units.
+    if (!prod.Locate("CODIGO", Valor(destino))) throw nfe::Erro("Produto não cadastrado: " + destino);
+    const std::string ligado = S(prod, "PRODUTO");
+    const std::string produtoEstoque = ligado.empty() ? destino : ligado;
+    const double caixao = F(prod, "CAIXAO");
+    const nfe::Moeda qtdEstoque(caixao > 0 ? F(item, "QUANTIDADE") * caixao : F(item, "QUANTIDADE"));
+    if (qtdEstoque > nfe::Moeda() && !foraDoEstabelecimento)
+      Mvto_Produto(dm_, "+", cfopCab.substr(0, 1), entrada, produtoEstoque, qtdEstoque.ParaDouble());
+
+    if (calculaCusto) {
+      CalculaCustoEntrada(dm_, operador_);
+      DialogoConfirmaPreco dialogo(dm_);
+      operador_.ConfirmaPreco(dialogo);
+      if (Pendente(prod)) prod.Post();
+    }
+    somaIPI += M(item, "VL_IPI");
+    somaICMS += M(item, "VL_ICMS");
+    somaTotal += M(item, "VL_TOTAL");
+  }
+
+  cab.Edit();
+  cab.FieldByName("D_IPIV").SetAsMoeda(somaIPI);
+  cab.FieldByName("D_ICMV").SetAsMoeda(somaICMS + M(cab, "ICM_FRETE"));
+  cab.FieldByName("D_TOTNT").SetAsMoeda(somaTotal + M(cab, "VLR_FRETE") - M(cab, "ICM_OUTRA") + M(cab, "IPI_ISENT") +
+                                        M(cab, "VL_SUBST"));
+  cab.FieldByName("CUSTO").SetAsString("S");
+  cab.Post();
+
+  auto& parcelas = dm_.qryDuplicata;
+  try {
+    parcelas.Close();
+    parcelas.SetSQL("select * from PARCELA_XML");
+    parcelas.Open();
+  } catch (const std::exception&) {
+    // Reading the closed query below raises the error the operator sees.
+  }
+  int k = 0;
+  for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
+    pagar.Append();
+    pagar.FieldByName("NRO_NOTA").SetAsString(numero);
+    pagar.FieldByName("SER_NOTA").SetAsString("NFE");
+    pagar.FieldByName("COD_FORNEC").SetAsString(fornecedorCodigo_);
+    pagar.FieldByName("DOCUMENTO").SetAsString(numero + "/" + std::to_string(++k));
+    pagar.FieldByName("DAT_NOTA").SetAsDateTime(cab.FieldByName("DT_EMISS").AsDateTime());
+    pagar.FieldByName("NOM_FORNEC").SetAsString(fornecedorNome_);
+    Copiar(pagar, "VENCTO", parcelas, "varDVenc");
+    Copiar(pagar, "VALOR", parcelas, "varVDupl");
+    Copiar(pagar, "VL_SALDO", parcelas, "varVDupl");
+    pagar.Post();
+  }
+  parcelas.Close();
+
+  CalculaCM(dm_);
+  return Resultado::Lancada;
+}
+
+void LancamentoNota::RecomporAposFalha() {
+  for (ConjuntoDados* d :
+       {static_cast<ConjuntoDados*>(&dm_.Compras), static_cast<ConjuntoDados*>(&dm_.ComprasItem),
+        static_cast<ConjuntoDados*>(&dm_.Trib), static_cast<ConjuntoDados*>(&dm_.MvtoProduto),
+        static_cast<ConjuntoDados*>(&dm_.Produtos), static_cast<ConjuntoDados*>(&dm_.ContasPagar)})
+    Descartar(*d);
+  for (app::Tabela* t : {&dm_.Compras, &dm_.ComprasItem, &dm_.Produtos, &dm_.MvtoProduto, &dm_.ContasPagar}) {
+    try {
+      if (t->Active()) t->Refresh();
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+}  // namespace importacao
