@@ -141,35 +141,68 @@ DataHora FimHorarioVerao(int ano);
 DataHora DomingoDePascoa(int ano);
 
 // ---- Access keys and documents ---------------------------------------------
+//
+// A CNPJ is 12 upper-case letters or digits followed by 2 check digits (the
+// alphanumeric CNPJ; an all-digit one is the same rule). A key is 44
+// characters: digits, except positions 7-18 (the first 12 characters of the
+// issuer's CNPJ, in positions 7-20), which may hold upper-case letters. In
+// every check digit of both a character counts as its ASCII code minus 48:
+// digits keep their value, "A" is 17, "Z" is 42.
 
-// "NFe" + the 44-digit key: cUF (2), year (2) and month (2) of `emissao`, the
-// CNPJ (or CPF followed by zeros) in 14, model (2), series (3), number (9),
-// emission type (1), numeric code (8) and the check digit. `codigoNumerico`
-// 0 draws a random code in 1..99999998, -1 takes CodigoNumericoDoNumero, -2
-// uses 0. Empty when the fields do not make 43 digits (a negative number, a
-// negative code other than -1/-2).
+// "NFe" + the 44-character key: cUF (2), year (2) and month (2) of `emissao`,
+// the issuer in 14 (the CNPJ, or an 11-digit CPF after three zeros), model
+// (2), series (3), number (9), emission type (1), numeric code (8) and the
+// check digit. Separators in `cnpjCpf` are dropped; a document of another
+// length is completed with zeros on its right. `codigoNumerico` 0 draws a
+// random code in 1..99999998, -1 takes CodigoNumericoDoNumero, -2 uses 0.
+// Empty when the fields do not make a key: a negative number, a negative code
+// other than -1/-2, or an issuer with a character no CNPJ may hold where it
+// stands (a lower-case letter, a letter among the check digits).
 std::optional<std::string> MontarChaveNFe(int cUF, int codigoNumerico, int modelo, int serie, int numero,
                                           int tipoEmissao, DataHora emissao, std::string_view cnpjCpf);
 // A numeric code (8 digits at most) derived from the invoice number. Raises
 // ErroConversao for a negative number.
 int CodigoNumericoDoNumero(int numero);
-// Modulo-11 check digit of the 43 key digits (non-digits are skipped); 0 when
-// the remainder is 0 or 1. Empty unless there are exactly 43 digits.
+// Modulo-11 check digit of the key's first 43 characters: digits and
+// upper-case letters count (valued as above), any other character is
+// skipped; 0 when the remainder is 0 or 1. Empty unless exactly 43 characters
+// count, or when a lower-case letter is present.
 std::optional<int> DigitoModulo11(std::string_view texto);
-// True for 44 digits (any "NFe" prefix and punctuation dropped) with the
-// right check digit, a valid state code, year-month and CNPJ. A key whose
-// issuer field holds a CPF is rejected.
+// `id` without its leading "NFe" prefix, in any case and repeated
+// ("nfeNFe3515..." gives "3515..."); a view into `id`.
+std::string_view SemPrefixoNFe(std::string_view id);
+// The key's characters as typed or stored: every character but ASCII letters
+// and digits dropped (spaces, dots, dashes), then any leading "NFe" prefix,
+// in any case and repeated. Letters are kept as they are, so that a
+// lower-case one reaches the checks and is refused there.
+std::string ChaveLimpa(std::string_view texto);
+// True when ChaveLimpa(chave) is 44 characters with letters only in
+// positions 7-18, the right check digit, a valid state code and year-month,
+// and positions 7-20 holding a valid CNPJ or "000" followed by a valid CPF
+// (an issuer identified by a CPF).
 bool ChaveValida(std::string_view chave);
-// The numeric code of the key's digits: positions 36-43 for layout 2.00 and
-// later, 35-43 before. Raises ErroConversao when there are no such digits.
+// Why ChaveLimpa(chave) holds a character that no key may hold where it
+// stands, in Portuguese, beginning with `campo` and the key: the first
+// lower-case letter, or the first letter outside positions 7-18. "" when
+// there is none (length, check digit and the other parts are not looked at).
+std::string CaractereInvalidoNaChave(std::string_view chave, std::string_view campo);
+// The numeric code of the key (ChaveLimpa): positions 36-43 for layout 2.00
+// and later, 35-43 before. Raises ErroConversao when there are no such
+// digits.
 int CodigoNumericoDaChave(std::string_view chave, double versao);
 // The last character of the key as a digit. Raises ErroConversao when it is
 // not a digit (or the key is empty).
 int DigitoDaChave(std::string_view chave);
 // Four digits "YYMM" with month 01..12.
 bool AnoMesValido(std::string_view texto);
-// 14 digits with both check digits right (all zeros passes).
+// 14 characters, 12 upper-case letters or digits and 2 digits, with both
+// check digits right (all zeros passes). No separators.
 bool CNPJValido(std::string_view texto);
+// Why `cnpj` holds a character that no CNPJ may hold where it stands, in
+// Portuguese, beginning with `campo` and the CNPJ: the first lower-case
+// letter, letter in positions 13 on, or character other than a letter or
+// digit. "" when there is none (length and check digits are not looked at).
+std::string CaractereInvalidoNoCNPJ(std::string_view cnpj, std::string_view campo);
 // 11 digits with both check digits right.
 bool CPFValido(std::string_view texto);
 // IBGE municipality code: 9999999 (abroad), the listed exceptions, or seven

@@ -5,11 +5,31 @@
 #include <random>
 
 #include "nfe/Funcoes.h"
+#include "nfe/Texto.h"
+#include "nfe/Utf8.h"
 
 namespace nfe {
 namespace {
 
+// A character's value in a check digit: its ASCII code minus 48, so digits
+// keep their value and the letters of an alphanumeric CNPJ run from "A" = 17.
 constexpr int Dig(char c) { return c - '0'; }
+using texto::Digito;
+constexpr bool LetraMaiuscula(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool LetraMinuscula(char c) { return c >= 'a' && c <= 'z'; }
+
+// "CNPJ do emitente "12abc...": " -- the start of every message about a
+// character, so that the operator sees which field and which text.
+std::string Rotulo(std::string_view campo, std::string_view texto) {
+  return std::string(campo) + " \"" + std::string(texto) + "\": ";
+}
+
+// One character of `texto` as it is written (a whole UTF-8 sequence).
+std::string Escrito(utf8::Caractere c) {
+  std::string r;
+  utf8::Acrescentar(r, c.codigo);
+  return r;
+}
 
 // 0 when the remainder is 0 or 1, else 11 minus it.
 constexpr int DigitoDoResto(int soma) {
@@ -76,16 +96,25 @@ std::optional<std::string> MontarChaveNFe(int cUF, int codigoNumerico, int model
     if (codigo == 0) codigo = CodigoAleatorio();
     else if (codigo == -1) codigo = CodigoNumericoDoNumero(numero);
     else if (codigo == -2) codigo = 0;
+    const std::string documento = ApenasLetrasEDigitos(cnpjCpf);
+    // A CPF goes after three zeros, as the authorities build the key of an
+    // issuer without a CNPJ (a rural producer): zeros on the right would make
+    // a key no authority issued.
+    const std::string emitente = documento.size() == 11 && TextoNumerico(documento)
+                                     ? "000" + documento
+                                     : (documento + "00000000000000").substr(0, 14);
+    if (!CaractereInvalidoNoCNPJ(emitente, {}).empty()) return std::nullopt;
     const PartesDataHora p = emissao.Partes();
-    std::string digitos = ZerosAEsquerda(cUF, 2) + ZerosAEsquerda(p.ano, 4).substr(2, 2) +
-                          ZerosAEsquerda(p.mes, 2) + (ApenasDigitos(cnpjCpf) + "00000000000000").substr(0, 14) +
-                          ZerosAEsquerda(modelo, 2) + ZerosAEsquerda(serie, 3) + ZerosAEsquerda(numero, 9) +
-                          ZerosAEsquerda(tipoEmissao, 1) + ZerosAEsquerda(codigo, 8);
+    const std::string inicio =
+        ZerosAEsquerda(cUF, 2) + ZerosAEsquerda(p.ano, 4).substr(2, 2) + ZerosAEsquerda(p.mes, 2);
+    const std::string fim = ZerosAEsquerda(modelo, 2) + ZerosAEsquerda(serie, 3) + ZerosAEsquerda(numero, 9) +
+                            ZerosAEsquerda(tipoEmissao, 1) + ZerosAEsquerda(codigo, 8);
     // A negative field leaves a '-' among the digits: no key.
-    if (!TextoNumerico(digitos)) return std::nullopt;
-    const std::optional<int> dv = DigitoModulo11(digitos);
+    if (!TextoNumerico(inicio) || !TextoNumerico(fim)) return std::nullopt;
+    const std::string chave = inicio + emitente + fim;
+    const std::optional<int> dv = DigitoModulo11(chave);
     if (!dv) return std::nullopt;
-    return "NFe" + digitos + std::to_string(*dv);
+    return "NFe" + chave + std::to_string(*dv);
   } catch (const ErroConversao&) {
     return std::nullopt;
   }
@@ -96,7 +125,8 @@ std::optional<int> DigitoModulo11(std::string_view texto) {
   int soma = 0;
   std::size_t i = 0;
   for (char c : texto) {
-    if (c < '0' || c > '9') continue;
+    if (LetraMinuscula(c)) return std::nullopt;
+    if (!Digito(c) && !LetraMaiuscula(c)) continue;
     if (i >= kPesos.size()) return std::nullopt;
     soma += Dig(c) * Dig(kPesos[i++]);
   }
@@ -104,18 +134,47 @@ std::optional<int> DigitoModulo11(std::string_view texto) {
   return DigitoDoResto(soma);
 }
 
+std::string_view SemPrefixoNFe(std::string_view id) {
+  while (texto::IguaisSemCaixa(id.substr(0, 3), "NFE")) id.remove_prefix(3);
+  return id;
+}
+
+std::string ChaveLimpa(std::string_view texto) {
+  // Only a leading prefix goes: the issuer's CNPJ may itself hold "NFE".
+  const std::string k = ApenasLetrasEDigitos(texto);
+  return std::string(SemPrefixoNFe(k));
+}
+
+std::string CaractereInvalidoNaChave(std::string_view chave, std::string_view campo) {
+  const std::string k = ChaveLimpa(chave);
+  for (std::size_t i = 0; i < k.size(); ++i) {
+    const std::string posicao = std::to_string(i + 1);
+    if (LetraMinuscula(k[i])) {
+      return Rotulo(campo, k) + "a letra \"" + k[i] + "\" na posição " + posicao +
+             " está em minúscula; as letras de uma chave de acesso são maiúsculas";
+    }
+    // Letters only where a CNPJ has them: its 12 first characters.
+    if (LetraMaiuscula(k[i]) && (i < 6 || i >= 18)) {
+      return Rotulo(campo, k) + "a letra \"" + k[i] + "\" na posição " + posicao +
+             " está onde só cabem algarismos; só as posições 7 a 18 (o início do CNPJ do emitente) têm letras";
+    }
+  }
+  return {};
+}
+
 bool ChaveValida(std::string_view chave) {
-  const std::string d = ApenasDigitos(chave);
-  if (d.size() != 44) return false;
-  const std::optional<int> dv = DigitoModulo11(std::string_view(d).substr(0, 43));
-  if (!dv || *dv != Dig(d[43])) return false;
-  const std::string_view v(d);
-  return UFCodigoValido(LerInteiro(v.substr(0, 2))) && AnoMesValido(v.substr(2, 4)) &&
-         CNPJValido(v.substr(6, 14));
+  const std::string k = ChaveLimpa(chave);
+  if (k.size() != 44 || !CaractereInvalidoNaChave(k, {}).empty()) return false;
+  const std::string_view v(k);
+  const std::optional<int> dv = DigitoModulo11(v.substr(0, 43));
+  if (!dv || !Digito(k[43]) || *dv != Dig(k[43])) return false;
+  if (!UFCodigoValido(LerInteiro(v.substr(0, 2))) || !AnoMesValido(v.substr(2, 4))) return false;
+  const std::string_view emitente = v.substr(6, 14);
+  return CNPJValido(emitente) || (emitente.substr(0, 3) == "000" && CPFValido(emitente.substr(3)));
 }
 
 int CodigoNumericoDaChave(std::string_view chave, double versao) {
-  const std::string d = ApenasDigitos(chave);
+  const std::string d = ChaveLimpa(chave);
   const std::size_t inicio = versao >= 2.0 ? 35 : 34;
   const std::size_t tamanho = versao >= 2.0 ? 8 : 9;
   if (d.size() <= inicio) throw ErroConversao("Chave sem código numérico: \"" + std::string(chave) + "\"");
@@ -134,13 +193,33 @@ bool AnoMesValido(std::string_view texto) {
 }
 
 bool CNPJValido(std::string_view texto) {
-  if (texto.size() != 14 || !TextoNumerico(texto)) return false;
+  if (texto.size() != 14 || !CaractereInvalidoNoCNPJ(texto, {}).empty()) return false;
   constexpr std::string_view kPesos1 = "5432987654320";
   constexpr std::string_view kPesos2 = "6543298765432";
   int soma1 = 0, soma2 = 0;
   for (std::size_t i = 0; i < 12; ++i) soma1 += Dig(texto[i]) * Dig(kPesos1[i]);
   for (std::size_t i = 0; i < 13; ++i) soma2 += Dig(texto[i]) * Dig(kPesos2[i]);
   return Dig(texto[12]) * 10 + Dig(texto[13]) == DigitoDoResto(soma1) * 10 + DigitoDoResto(soma2);
+}
+
+std::string CaractereInvalidoNoCNPJ(std::string_view cnpj, std::string_view campo) {
+  std::string_view resto = cnpj;
+  for (std::size_t posicao = 1; !resto.empty(); ++posicao) {
+    const utf8::Caractere c = utf8::Proximo(resto);
+    const char ascii = c.codigo < 0x80 ? static_cast<char>(c.codigo) : '\0';
+    if (Digito(ascii) || (posicao <= 12 && LetraMaiuscula(ascii))) continue;
+    const std::string onde = "\"" + Escrito(c) + "\" na posição " + std::to_string(posicao);
+    if (LetraMinuscula(ascii)) {
+      return Rotulo(campo, cnpj) + "a letra " + onde + " está em minúscula; as letras do CNPJ são maiúsculas";
+    }
+    if (LetraMaiuscula(ascii)) {
+      return Rotulo(campo, cnpj) + "a letra " + onde +
+             " está entre os dígitos verificadores; as posições 13 e 14 do CNPJ são algarismos";
+    }
+    return Rotulo(campo, cnpj) + "o caractere " + onde +
+           " não cabe num CNPJ, que só tem letras maiúsculas e algarismos";
+  }
+  return {};
 }
 
 bool CPFValido(std::string_view texto) {

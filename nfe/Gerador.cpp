@@ -296,13 +296,20 @@ void TGerador::EscreverDocumento(std::string_view idCNPJ, std::string_view idCPF
     EscreverCampo(TTipoValor::vtTexto, idCNPJ, "CNPJ", 0, 0, 1, std::string());
     return;
   }
-  const std::string x = ApenasDigitos(Aparar(documento));
+  // Separators go; letters stay, as a CNPJ may hold them (and a lower-case
+  // one must be reported, not dropped).
+  const std::string x = ApenasLetrasEDigitos(Aparar(documento));
   if (x.size() == 11) {
     EscreverCampo(TTipoValor::vtTexto, idCPF, "CPF", 11, 11, 1, x);
     if (!CPFValido(x)) RegistrarAlerta(idCPF, "CPF", "CPF", kMsgConteudoInvalido);
   } else if (x.size() == 14) {
     EscreverCampo(TTipoValor::vtTexto, idCNPJ, "CNPJ", 14, 14, 1, x);
-    if (!CNPJValido(x)) RegistrarAlerta(idCNPJ, "CNPJ", "CNPJ", kMsgConteudoInvalido);
+    if (!CNPJValido(x)) {
+      const std::string caractere = CaractereInvalidoNoCNPJ(x, "CNPJ");
+      RegistrarAlerta(idCNPJ, "CNPJ", "CNPJ",
+                      caractere.empty() ? std::string(kMsgConteudoInvalido)
+                                        : std::string(kMsgConteudoInvalido) + ": " + caractere);
+    }
   } else {
     RegistrarAlerta(std::string(Aparar(idCNPJ)) + "-" + std::string(Aparar(idCPF)), "CNPJ-CPF", "CNPJ/CPF",
                     kMsgNenhumValor);

@@ -88,8 +88,10 @@ class TGerador {
   void EscreverCampo(TTipoValor tipo, std::string_view id, std::string_view tag, int minimo, int maximo,
                      int ocorrencia, const ValorCampo& valor, std::string_view descricao = {});
 
-  // CNPJ or CPF element chosen by the number of digits (country 1058), or an
-  // empty CNPJ element for any other country.
+  // CNPJ or CPF element chosen by the number of letters and digits once the
+  // separators are dropped (country 1058), or an empty CNPJ element for any
+  // other country. A CNPJ that fails CNPJValido raises "Conteúdo inválido",
+  // followed by CaractereInvalidoNoCNPJ's reason when a character is at fault.
   void EscreverDocumento(std::string_view idCNPJ, std::string_view idCPF, std::string_view documento,
                          int pais);
 

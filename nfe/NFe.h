@@ -20,9 +20,10 @@ namespace nfe {
 
 // Attributes of the group "infNFe".
 //
-// `ID` holds the "Id" attribute; after reading, the 44 key digits without the
-// "NFe" prefix. The stored version is private because reading it applies a
-// rule: a stored value of 0 or less reads as 2.0. Copies take the version
+// `ID` holds the "Id" attribute; after reading, the 44 key characters (digits,
+// and the letters of an alphanumeric CNPJ) without the "NFe" prefix. The
+// stored version is private because reading it applies a rule: a stored
+// value of 0 or less reads as 2.0. Copies take the version
 // through that rule (a stored 0 arrives as 2.0), and == compares the versions
 // as read. Visitar passes the stored version as a `double` under the name
 // "Versao", so a visitor can both dump and fill it.

@@ -38,13 +38,6 @@ int InteiroEstrito(std::string_view texto, std::string_view origem) {
 
 namespace {
 
-// Upper case (ASCII) with every "NFE" removed: "NFe3515..." gives "3515...".
-std::string IdSemPrefixo(std::string_view id) {
-  std::string r = texto::Maiusculas(id);
-  texto::SubstituirTodos(r, "NFE", "");
-  return r;
-}
-
 bool TemDigito(std::string_view s) {
   for (char c : s) {
     if (texto::Digito(c)) return true;
@@ -73,7 +66,10 @@ bool TNFeR::LerDocumento() {
   NFe.infNFe.Versao(versao);
   if (versao == -1) throw Erro("Não encontrei o atributo: versao");
 
-  NFe.infNFe.ID = IdSemPrefixo(id);
+  // Only the prefix goes; the rest is kept as found, since an issuer's
+  // alphanumeric CNPJ may hold "NFE" and a lower-case letter must reach the
+  // key check as it is.
+  NFe.infNFe.ID = std::string(SemPrefixoNFe(id));
 
   // The item section is cut out now: the reads before the items then skip
   // it, as its copy without line breaks tells which tags it holds.

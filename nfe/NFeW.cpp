@@ -61,6 +61,18 @@ void TNFeW::Ocorrencias(int quantidade, int maximo, std::string_view id, std::st
   }
 }
 
+void TNFeW::CampoChave(std::string_view id, std::string_view tag, std::string_view chave,
+                       std::string_view descricao) {
+  // Letters stay: an issuer's alphanumeric CNPJ puts them in the key.
+  const std::string k = ChaveLimpa(chave);
+  Campo(vtTexto, id, tag, 44, 44, 1, k, descricao);
+  if (ChaveValida(k)) return;
+  const std::string caractere = CaractereInvalidoNaChave(k, tag);
+  Gerador.RegistrarAlerta(id, tag, descricao,
+                          caractere.empty() ? std::string(kMsgConteudoInvalido)
+                                            : std::string(kMsgConteudoInvalido) + ": " + caractere);
+}
+
 TNFeW::Municipio TNFeW::AjustarMunicipio(int cMun, const std::string& xMun, const std::string& UF, int cPais) {
   if (cPais == 1058) return {cMun, xMun, UF};
   return {9999999, "EXTERIOR", "EX"};
@@ -84,9 +96,9 @@ void TNFeW::CompletarChave() {
   if (Aparar(id).empty()) id = chave;
   if (id.compare(0, 3, "NFe") != 0) id = "NFe" + id;
   if (!id.empty() && ChaveValida(id)) {
-    std::string semPrefixo = texto::Maiusculas(id);
-    texto::SubstituirTodos(semPrefixo, "NFE", "");
-    id = "NFe" + semPrefixo;
+    // A valid key has no lower-case letter and may hold "NFE" in its CNPJ:
+    // only the prefix and separators go.
+    id = "NFe" + ChaveLimpa(id);
   } else {
     id = chave;
   }
@@ -234,11 +246,7 @@ void TNFeW::GerarNFref() {
   for (const auto& ref : refs) {
     Gerador.EscreverGrupo("NFref", "B12a");
     if (!ref.refNFe.empty()) {
-      const std::string chave = ApenasDigitos(ref.refNFe);
-      Campo(vtDigitos, "B13", "refNFe", 44, 44, 1, chave, "Chave de acesso das NF-e referenciadas");
-      if (!ChaveValida("NFe" + chave)) {
-        Gerador.RegistrarAlerta("B13", "refNFe", "Chave de acesso das NF-e referenciadas", kMsgConteudoInvalido);
-      }
+      CampoChave("B13", "refNFe", ref.refNFe, "Chave de acesso das NF-e referenciadas");
     }
     if (ref.RefNF.nNF > 0) {
       const auto& nf = ref.RefNF;
@@ -275,11 +283,7 @@ void TNFeW::GerarNFref() {
       Gerador.EscreverGrupo("/refNFP");
     }
     if (!ref.refCTe.empty()) {
-      const std::string chave = ApenasDigitos(ref.refCTe);
-      Campo(vtDigitos, "B20i", "refCTe", 44, 44, 1, chave, "Chave de acesso do CT-e referenciado");
-      if (!ChaveValida("NFe" + chave)) {
-        Gerador.RegistrarAlerta("B20i", "refCTe", "Chave de acesso do CT-e referenciado", kMsgConteudoInvalido);
-      }
+      CampoChave("B20i", "refCTe", ref.refCTe, "Chave de acesso do CT-e referenciado");
     }
     if (!ref.RefECF.nCOO.empty()) {
       const auto& ecf = ref.RefECF;
@@ -465,7 +469,7 @@ void TNFeW::GerarAutXML() {
 // by a generator of its own whose alerts stay there.
 void TNFeW::GerarAssinatura() {
   auto& sig = NFe.signature;
-  sig.URI = ApenasDigitos(NFe.infNFe.ID);
+  sig.URI = ChaveLimpa(NFe.infNFe.ID);
   constexpr std::string_view c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
   const std::string transformC14n = "Transform Algorithm=\"" + std::string(c14n) + "\"";
   TGerador g;

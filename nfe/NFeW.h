@@ -61,6 +61,10 @@ class TNFeW {
             std::string_view descricao);
   void Ocorrencias(int quantidade, int maximo, std::string_view id, std::string_view tag,
                    std::string_view descricao);
+  // A referenced access key, required, 44 characters: written as ChaveLimpa
+  // gives it; "Conteúdo inválido" when it fails ChaveValida, followed by the
+  // reason when a character is at fault (CaractereInvalidoNaChave).
+  void CampoChave(std::string_view id, std::string_view tag, std::string_view chave, std::string_view descricao);
 
   void CompletarChave();
   void GerarIde();

@@ -182,11 +182,7 @@ void TNFeW::GerarDetExport(const TProd& prod) {
       if (!RegistroExportacaoValido(ex.nRE, ano)) {
         Gerador.RegistrarAlerta("I53", "nRE", "Número do Registro de Exportação", kMsgConteudoInvalido);
       }
-      const std::string chave = ApenasDigitos(ex.chNFe);
-      Campo(vtDigitos, "I54", "chNFe", 44, 44, 1, chave, "Chave de acesso das NF-e referenciadas");
-      if (!ChaveValida("NFe" + chave)) {
-        Gerador.RegistrarAlerta("I54", "chNFe", "Chave de acesso das NF-e referenciadas", kMsgConteudoInvalido);
-      }
+      CampoChave("I54", "chNFe", ex.chNFe, "Chave de acesso das NF-e referenciadas");
       Campo(vtDec4, "I55", "qExport", 0, 15, 1, ex.qExport, "Qtde Exportada");
       Gerador.EscreverGrupo("/exportInd");
     }

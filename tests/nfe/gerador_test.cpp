@@ -183,6 +183,12 @@ TEST(Gerador, EscreverDocumento) {
       {"1122233300018", 1058, "", "C02-C02a|CNPJ-CPF|CNPJ/CPF|Nenhum valor informado"},
       {"", 1058, "", "C02-C02a|CNPJ-CPF|CNPJ/CPF|Nenhum valor informado"},
       {"11222333000181", 249, "<CNPJ/>", ""},
+      // Alphanumeric CNPJ (check digits worked out in funcoes_chave_test.cpp).
+      {"12.ABC.345/01DE-35", 1058, "<CNPJ>12ABC34501DE35</CNPJ>", ""},
+      {"12ABC34501DE36", 1058, "<CNPJ>12ABC34501DE36</CNPJ>", "C02|CNPJ|CNPJ|Conteúdo inválido"},
+      {"12abc34501de35", 1058, "<CNPJ>12abc34501de35</CNPJ>",
+       "C02|CNPJ|CNPJ|Conteúdo inválido: CNPJ \"12abc34501de35\": a letra \"a\" na posição 3 está em minúscula; as "
+       "letras do CNPJ são maiúsculas"},
   };
   for (const auto& c : casos) {
     TGerador g;

@@ -58,7 +58,16 @@ TEST(NFeW, ChaveCompletadaOuSubstituida) {
   digitoErrado.back() = digitoErrado.back() == '9' ? '0' : static_cast<char>(digitoErrado.back() + 1);
   std::string mes13 = outra.substr(3);
   mes13.replace(4, 2, "13");
+  // An issuer with a CPF: the official key (three zeros, then the CPF) is
+  // kept; the CPF followed by zeros is no key an authority issued.
   const auto comCpf = *MontarChaveNFe(35, 1, 55, 1, 1, 1, *DataHora::DePartes(2015, 3, 5), "12345678909");
+  const std::string cpfADireita = "NFe35150312345678909000550010000001231000000010";
+  // Alphanumeric CNPJs (check digits worked out in funcoes_chave_test.cpp);
+  // the second holds "NFE", which must survive the prefix's removal.
+  const std::string alfanumerica = "NFe35260712ABC34501DE35550010000001231000000017";
+  const std::string comNFE = "NFe35150312NFE345000194550010000001231000000010";
+  std::string minuscula = alfanumerica;
+  minuscula.replace(11, 3, "abc");
   struct Caso {
     std::string id, esperado;
   };
@@ -70,7 +79,12 @@ TEST(NFeW, ChaveCompletadaOuSubstituida) {
       {"nfe" + outra.substr(3), outra},
       {digitoErrado, montada},
       {"NFe" + mes13, montada},
-      {comCpf, montada},
+      {comCpf, comCpf},
+      {cpfADireita, montada},
+      {alfanumerica, alfanumerica},
+      {comNFE, comNFE},
+      {"nfe" + comNFE.substr(3), comNFE},
+      {minuscula, montada},
       {"lixo", montada},
   };
   for (const auto& c : casos) {
@@ -84,6 +98,48 @@ TEST(NFeW, ChaveCompletadaOuSubstituida) {
     EXPECT_NE(r.xml.find("<cNF>" + c.esperado.substr(38, 8) + "</cNF>"), std::string::npos) << c.id;
     EXPECT_NE(r.xml.find("<cDV>" + c.esperado.substr(46) + "</cDV>"), std::string::npos) << c.id;
   }
+}
+
+TEST(NFeW, CNPJAlfanumericoNoEmitenteENasChaves) {
+  // Check digits of these keys are worked out in funcoes_chave_test.cpp.
+  const std::string alfanumerica = "35260712ABC34501DE35550010000001231000000017";
+  std::string minuscula = alfanumerica;
+  minuscula.replace(8, 3, "abc");
+  TNFe nfe = NFeDeTeste(3.1);
+  nfe.Emit.CNPJCPF = "12.ABC.345/01DE-35";
+  nfe.infNFe.ID.clear();
+  nfe.Ide.NFref.Add().refNFe = alfanumerica;
+  nfe.Ide.NFref.Add().refCTe = minuscula;
+  auto& exportacao = nfe.Det[0].Prod.detExport.Add();
+  exportacao.nRE = "150000000001";
+  exportacao.chNFe = "NFe" + alfanumerica;
+  exportacao.qExport = 1;
+  const auto r = Escrever(nfe);
+
+  EXPECT_EQ(nfe.infNFe.ID, *MontarChaveNFe(35, 12345678, 55, 1, 123, 1, nfe.Ide.dEmi, "12ABC34501DE35"));
+  EXPECT_EQ(nfe.infNFe.ID.substr(9, 14), "12ABC34501DE35");
+  EXPECT_NE(r.xml.find("<emit><CNPJ>12ABC34501DE35</CNPJ>"), std::string::npos);
+  EXPECT_NE(r.xml.find("<refNFe>" + alfanumerica + "</refNFe>"), std::string::npos);
+  EXPECT_NE(r.xml.find("<chNFe>" + alfanumerica + "</chNFe>"), std::string::npos);
+  std::vector<std::string> chaves;
+  for (const auto& a : r.alertas) {
+    if (a.rfind("I54|", 0) == 0 || a.rfind("B", 0) == 0 || a.rfind("A01|", 0) == 0 || a.rfind("C02|", 0) == 0) {
+      chaves.push_back(a);
+    }
+  }
+  EXPECT_EQ(chaves, std::vector<std::string>{
+                        "B20i|refCTe|Chave de acesso do CT-e referenciado|Conteúdo inválido: refCTe \"" + minuscula +
+                        "\": a letra \"a\" na posição 9 está em minúscula; as letras de uma chave de acesso são "
+                        "maiúsculas"});
+
+  // A lower-case letter in the issuer's CNPJ makes no key, and says why.
+  TNFe emitenteRuim = NFeDeTeste(3.1);
+  emitenteRuim.Emit.CNPJCPF = "12abc34501de35";
+  emitenteRuim.infNFe.ID.clear();
+  EXPECT_EQ(Escrever(emitenteRuim).alertas,
+            (std::vector<std::string>{"A01|infNFe|Chave da NFe|Erro ao gerar a chave da NFe!",
+                                      "C02|CNPJ|CNPJ|Conteúdo inválido: CNPJ \"12abc34501de35\": a letra \"a\" na "
+                                      "posição 3 está em minúscula; as letras do CNPJ são maiúsculas"}));
 }
 
 TEST(NFeW, CodigoNumericoDoLeitorVemDaChave) {

@@ -81,6 +81,32 @@ TEST(Regeneracao, IdComPrefixoECodigoNumericoDaChave) {
       << nota.Alertas;
 }
 
+TEST(Regeneracao, ChaveDeEmitenteComCPFOuCNPJAlfanumericoEMantida) {
+  // Keys as the authorities issue them (check digits worked out in
+  // funcoes_chave_test.cpp): a CPF after three zeros, an alphanumeric CNPJ,
+  // and one whose CNPJ holds "NFE". Each must come back as it was read.
+  const struct {
+    std::string chave, emitente;
+  } casos[] = {
+      {"35150300012345678909550010000001231000000015", "<CPF>12345678909</CPF>"},
+      {"35260712ABC34501DE35550010000001231000000017", "<CNPJ>12ABC34501DE35</CNPJ>"},
+      {"35150312NFE345000194550010000001231000000010", "<CNPJ>12NFE345000194</CNPJ>"},
+  };
+  for (const auto& c : casos) {
+    const std::string nfe = "<NFe><infNFe versao=\"3.10\" Id=\"NFe" + c.chave +
+                            "\"><ide><cUF>35</cUF><cNF>00000001</cNF><mod>55</mod><serie>1</serie><nNF>123</nNF>"
+                            "</ide><emit>" + c.emitente + "</emit></infNFe></NFe>";
+    TComponenteNFe r(Localidade::Brasileira());
+    ASSERT_TRUE(r.NotasFiscais.CarregarDeTexto(nfe, "x.xml", true)) << c.chave;
+    const auto& nota = r.NotasFiscais[0];
+    EXPECT_EQ(nota.NFe.infNFe.ID, "NFe" + c.chave);
+    EXPECT_NE(nota.XML.find("Id=\"NFe" + c.chave + "\""), std::string::npos) << c.chave;
+    EXPECT_NE(nota.XML.find("<emit>" + c.emitente), std::string::npos) << c.chave;
+    EXPECT_EQ(nota.NFe.Ide.cDV, c.chave.back() - '0') << c.chave;
+    EXPECT_EQ(nota.NFe.Ide.cNF, 1) << c.chave;
+  }
+}
+
 TEST(Regeneracao, CadaDocumentoDoArquivoERegenerado) {
   const std::string um = "<NFe><infNFe versao=\"2.00\" Id=\"NFe35150311222333000181550010000001231000000000\">"
                          "<ide><mod>55</mod><nNF>123</nNF></ide></infNFe></NFe>";
