@@ -31,9 +31,11 @@ std::optional<long long> LerInteiro(std::string_view texto);
 // the masks "#####0.00" (casas 2) and "########0.000" (casas 3).
 std::string FormatarCasas(double valor, int casas, const nfe::Localidade& loc);
 
-// CNPJ layout NN.NNN.NNN/NNNN-NN applied by position whatever the length:
-// parts past the end are empty ("12345678901" gives "12.345.678/901-").
-std::string FormatarCNPJ(std::string_view digitos);
+// CNPJ layout NN.NNN.NNN/NNNN-NN applied by position whatever the length or
+// the characters, so an alphanumeric CNPJ keeps its letters
+// ("12ABC34501DE35" gives "12.ABC.345/01DE-35"); parts past the end are
+// empty ("12345678901" gives "12.345.678/901-").
+std::string FormatarCNPJ(std::string_view cnpj);
 // CEP: "0" in front up to 8 characters, then characters 1-5, "-", 6-8.
 std::string FormatarCEP(std::string_view cep);
 // Purchase invoice number: the first 6 characters, "0" in front up to 6.

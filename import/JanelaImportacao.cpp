@@ -9,6 +9,7 @@
 #include "import/LinhaStaging.h"
 #include "import/Staging.h"
 #include "nfe/Erro.h"
+#include "nfe/Funcoes.h"
 #include "nfe/Texto.h"
 
 namespace importacao {
@@ -150,6 +151,13 @@ void JanelaImportacao::Iniciar() {
 }
 
 void JanelaImportacao::Preencher(const std::vector<nfe::TNFe*>& documentos) {
+  // The supplier is found by the laid-out CNPJ: one with a lower-case letter
+  // or a separator would never match and booking would register a second
+  // supplier. Checked before anything is staged.
+  for (const nfe::TNFe* doc : documentos) {
+    const std::string caractere = nfe::CaractereInvalidoNoCNPJ(doc->Emit.CNPJCPF, "CNPJ do emitente");
+    if (!caractere.empty()) throw nfe::ErroConversao(caractere);
+  }
   TabelasStaging staging(dm_, operador_);
   const nfe::Localidade& loc = dm_.conexao().Localidade();
   // Every instalment row goes in before the first item row.

@@ -81,7 +81,10 @@ class JanelaImportacao {
   }
 
   // ---- Processing (the hidden "Processar") ----------------------------
-  // Loads the file of the file field and fills the staging tables.
+  // Loads the file of the file field and fills the staging tables. A
+  // document whose issuer CNPJ holds a character no CNPJ may hold where it
+  // stands (a lower-case letter, a separator) is reported as a conversion
+  // error naming "CNPJ do emitente", before anything is staged.
   void Processar();
   // The same from documents already in memory (the component's, or a test's).
   void ProcessarDocumentos(const std::vector<nfe::TNFe*>& documentos);

@@ -22,6 +22,9 @@ nfe::Moeda Numero(string_view secao, string_view rotulo) {
 
 std::string Digitos(string_view secao, string_view rotulo) { return nfe::ApenasDigitos(ValorDoRotulo(secao, rotulo)); }
 
+// A CNPJ without its separators; its letters (an alphanumeric CNPJ) stay.
+std::string CNPJ(string_view secao) { return nfe::ApenasLetrasEDigitos(ValorDoRotulo(secao, "CNPJ")); }
+
 template <class E>
 E Codigo(string_view secao, string_view rotulo) {
   return nfe::CodigoParaEnumerado<E>(ValorDoRotulo(secao, rotulo, 1));
@@ -42,7 +45,7 @@ std::string SemEntidadeE(std::string_view s) {
 }
 
 void LerCabecalho(string_view t, nfe::TNFe& nfe, std::string& versao) {
-  nfe.infNFe.ID = Digitos(t, "Chave de acesso");
+  nfe.infNFe.ID = nfe::ChaveLimpa(Valor(t, "Chave de acesso"));
   nfe.procNFe.chNFe = nfe.infNFe.ID;
   nfe.Ide.nNF = ComoInteiro(Digitos(t, "Número"));
   versao = Valor(t, "Versão XML");
@@ -104,7 +107,7 @@ void LerEndereco(string_view t, Ender& e) {
 
 void LerEmitente(string_view t, nfe::TNFe& nfe) {
   auto& emit = nfe.Emit;
-  emit.CNPJCPF = Digitos(t, "CNPJ");
+  emit.CNPJCPF = CNPJ(t);
   emit.xNome = SemEntidadeE(Valor(t, "Nome / Razão Social"));
   emit.xFant = SemEntidadeE(Valor(t, "Nome Fantasia"));
   emit.IE = nfe::ApenasLetrasEDigitos(Valor(t, "Inscrição Estadual"));
@@ -115,7 +118,7 @@ void LerEmitente(string_view t, nfe::TNFe& nfe) {
 
 void LerDestinatario(string_view t, nfe::TNFe& nfe) {
   auto& dest = nfe.Dest;
-  dest.CNPJCPF = ValorOuAlternativa(Digitos(t, "CPF"), Digitos(t, "CNPJ"));
+  dest.CNPJCPF = ValorOuAlternativa(Digitos(t, "CPF"), CNPJ(t));
   dest.xNome = SemEntidadeE(Valor(t, "Nome / Razão Social"));
   dest.IE = nfe::ApenasLetrasEDigitos(Valor(t, "Inscrição Estadual"));
   LerEndereco(t, dest.EnderDest);
@@ -143,7 +146,7 @@ void LerTotais(string_view t, string_view versao, nfe::TNFe& nfe) {
 void LerTransporte(string_view t, nfe::TNFe& nfe) {
   auto& transp = nfe.Transp;
   transp.modFrete = Codigo<nfe::TModalidadeFrete>(t, "Modalidade do Frete");
-  transp.Transporta.CNPJCPF = Digitos(t, "CNPJ");
+  transp.Transporta.CNPJCPF = CNPJ(t);
   transp.Transporta.xNome = Valor(t, "Razão Social / Nome");
   transp.Transporta.IE = Valor(t, "Inscrição Estadual");
   transp.Transporta.xEnder = Valor(t, "Endereço Completo");

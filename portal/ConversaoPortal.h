@@ -19,7 +19,7 @@ namespace portal {
 // their table's fallback.
 //
 // Raises nfe::ErroConversao, before anything is written anywhere, when the
-// access key has fewer than 23 digits (model and series cannot be read: the
+// access key has fewer than 23 characters (model and series cannot be read: the
 // text is not a result page), when "Data de emissão" is not empty and not a
 // valid dd/mm/yyyy date, or when a vehicle's years are not integers.
 nfe::TNFe LerPagina(std::string_view pagina);

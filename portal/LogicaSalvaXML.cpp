@@ -84,10 +84,16 @@ void LogicaSalvaXML::NovaConsulta() {
 
 void LogicaSalvaXML::ConsultarChave() {
   if (!comandos_.consultar) return;
-  const std::string chave = nfe::ApenasDigitos(tela_.TextoChave());
+  // Separators go; letters stay, as an issuer's alphanumeric CNPJ puts them
+  // in the key.
+  const std::string chave = nfe::ChaveLimpa(tela_.TextoChave());
   tela_.DefinirTextoChave(chave);
-  if (!nfe::ChaveValida("NFe" + chave)) {
-    Aviso({"Chave Inválida!"});
+  if (!nfe::ChaveValida(chave)) {
+    // A character at fault is named: a lower-case letter looks right to the
+    // person who typed it.
+    const std::string caractere = nfe::CaractereInvalidoNaChave(chave, "Chave de acesso");
+    Aviso(caractere.empty() ? std::vector<std::string>{"Chave Inválida!"}
+                            : std::vector<std::string>{"Chave Inválida!", caractere});
     tela_.Focar(CampoSalvaXML::Chave);
     return;
   }
@@ -183,8 +189,8 @@ void LogicaSalvaXML::GerarESalvarXML() {
   comandos_.consultar = true;
   if (!arquivoXMLGerado_.empty()) {
     // The copy is named after the key that was submitted: the key field
-    // may have been edited meanwhile, and only digits go into the path.
-    const std::string chave = chaveConsultada_.empty() ? nfe::ApenasDigitos(tela_.TextoChave()) : chaveConsultada_;
+    // may have been edited meanwhile, and only its letters and digits go into the path.
+    const std::string chave = chaveConsultada_.empty() ? nfe::ChaveLimpa(tela_.TextoChave()) : chaveConsultada_;
     const std::string alvo = Utf8(fs::absolute(Caminho(pasta + std::string(kPastaCompras) + "/" + chave + "-nfe.xml")));
     CopiarSubstituindo(arquivoXMLGerado_, alvo);
     if (destino_) destino_->EntregarXML(alvo, arquivoXMLGerado_);

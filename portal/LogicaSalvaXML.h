@@ -125,8 +125,10 @@ class LogicaSalvaXML {
   // "Nova Consulta" (new-query command): IniciarConsulta, focus on the
   // captcha field.
   void NovaConsulta();
-  // Consult command: the key field reduced to its digits and checked, the
-  // captcha answer checked, then the page's form filled and submitted.
+  // Consult command: the key field reduced to its letters and digits
+  // (nfe::ChaveLimpa) and checked ("Chave Inválida!", with a second line
+  // naming the character when one is at fault), the captcha answer checked,
+  // then the page's form filled and submitted.
   // Raises what the browser raises (new-query is enabled again first).
   void ConsultarChave();
   // The captcha picture: the rendered page's captcha rectangle saved as

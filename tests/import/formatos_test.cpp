@@ -47,6 +47,7 @@ TEST(Formatos, CasasFixasArredondamParaLongeDoZero) {
 
 TEST(Formatos, LeiautesDeCNPJCEPENumeroDaNota) {
   EXPECT_EQ(FormatarCNPJ("12345678000195"), "12.345.678/0001-95");
+  EXPECT_EQ(FormatarCNPJ("12ABC34501DE35"), "12.ABC.345/01DE-35");
   EXPECT_EQ(FormatarCNPJ("12345678901"), "12.345.678/901-");
   EXPECT_EQ(FormatarCNPJ(""), "../-");
   EXPECT_EQ(FormatarCEP("1310100"), "01310-100");

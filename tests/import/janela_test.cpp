@@ -128,6 +128,35 @@ TEST_P(Janela, DocumentoSemItensEItemRecusadoPeloBanco) {
   EXPECT_EQ(Texto("select varCProd from IMPORTA_XML where varCProd = 'C'"), "C");
 }
 
+TEST_P(Janela, FornecedorPeloCNPJAlfanumerico) {
+  // Supplier 000001 with an alphanumeric CNPJ (check digits worked out in
+  // tests/nfe/funcoes_chave_test.cpp), stored laid out as the suite does.
+  conexao().Executar("update Acadforn set CGC = ? where CODIGO = ?",
+                     {std::string("12.ABC.345/01DE-35"), std::string("000001")});
+  nfe::TNFe doc;
+  doc.Ide.nNF = 79;
+  doc.Emit.CNPJCPF = "12ABC34501DE35";
+  doc.Det.Add().Prod.cProd = "B17025056";  // its code at supplier 000001
+  janela->ProcessarDocumentos({&doc});
+  ASSERT_TRUE(operador.Textos("aviso").empty()) << operador.Textos("aviso").front();
+  EXPECT_EQ(Texto("select ProdDestino from IMPORTA_XML where varCProd = 'B17025056'"), "000001");
+  EXPECT_EQ(Texto("select ProdutoNovo from IMPORTA_XML where varCProd = 'B17025056'"), "N");
+
+  // With a lower-case letter it would never find its supplier: refused,
+  // naming the field, before anything is staged.
+  auto& dup = doc.Cobr.Dup.Add();
+  dup.nDup = "79/1";
+  dup.vDup = nfe::Moeda(10);
+  doc.Emit.CNPJCPF = "12abc34501de35";
+  janela->ProcessarDocumentos({&doc});
+  EXPECT_EQ(operador.Textos("aviso"),
+            std::vector<std::string>{"Erro durante a Conversão do XML!\rCNPJ do emitente \"12abc34501de35\": a letra "
+                                     "\"a\" na posição 3 está em minúscula; as letras do CNPJ são maiúsculas"});
+  EXPECT_EQ(Contar("PARCELA_XML"), 0);
+  EXPECT_EQ(Contar("IMPORTA_XML"), 0);
+  EXPECT_FALSE(janela->ImportarHabilitado());
+}
+
 TEST_P(Janela, F4DuploCliqueEListaDeProdutos) {
   janela->F4();
   janela->SepararQuantidades();

@@ -84,6 +84,32 @@ TEST(LerPagina, Pagina310CabecalhoEmitenteDestinatario) {
   EXPECT_EQ(dest.EnderDest.CEP, 1430000);
 }
 
+TEST(LerPagina, CNPJAlfanumericoNaChaveENasPartes) {
+  // Key and CNPJs of an issuer, recipient and carrier with letters (check
+  // digits worked out in tests/nfe/funcoes_chave_test.cpp).
+  std::string pagina = Pagina("pagina_310.txt");
+  const auto Trocar = [&](const std::string& de, const std::string& para) {
+    ASSERT_NE(pagina.find(de), std::string::npos) << de;
+    for (std::size_t i = pagina.find(de); i != std::string::npos; i = pagina.find(de, i + para.size())) {
+      pagina.replace(i, de.size(), para);
+    }
+  };
+  Trocar("3515 0312 3456 7800 0195 5500 1000 0001 2310 0000 0012",
+         "3526 0712 ABC3 4501 DE35 5500 1000 0001 2310 0000 0017");
+  Trocar("CNPJ12.345.678/0001-95", "CNPJ12.ABC.345/01DE-35");
+  Trocar("CNPJ98.765.432/0001-98", "CNPJ1A.2B3.C4D/0001-79");
+  Trocar("CNPJ11.222.333/0001-81", "CNPJ12.NFE.345/0001-94");
+  const nfe::TNFe nfe = LerPagina(pagina);
+  EXPECT_EQ(nfe.infNFe.ID, "35260712ABC34501DE35550010000001231000000017");
+  EXPECT_EQ(nfe.procNFe.chNFe, nfe.infNFe.ID);
+  EXPECT_EQ(nfe.Ide.cNF, 1);
+  EXPECT_EQ(nfe.Ide.modelo, 55);
+  EXPECT_EQ(nfe.Ide.serie, 1);
+  EXPECT_EQ(nfe.Emit.CNPJCPF, "12ABC34501DE35");
+  EXPECT_EQ(nfe.Dest.CNPJCPF, "1A2B3C4D000179");
+  EXPECT_EQ(nfe.Transp.Transporta.CNPJCPF, "12NFE345000194");
+}
+
 TEST(LerPagina, Pagina310TotaisTransporteCobrancaInformacoes) {
   const nfe::TNFe nfe = LerPagina(Pagina("pagina_310.txt"));
   const auto& tot = nfe.Total.ICMSTot;

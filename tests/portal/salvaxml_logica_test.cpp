@@ -204,6 +204,30 @@ TEST_F(SalvaXMLLogica, ChaveComPontuacaoEEnvioDoFormulario) {
   EXPECT_TRUE(tela_.mensagens.empty());
 }
 
+TEST_F(SalvaXMLLogica, ChaveComCNPJAlfanumerico) {
+  // A lower-case letter is named, not silently dropped.
+  Enviar("35260712abc34501DE35550010000001231000000017", "K7Q2");
+  EXPECT_FALSE(reg_.Tem("enviar"));
+  ASSERT_EQ(tela_.mensagens.size(), 1u);
+  EXPECT_EQ(tela_.mensagens[0],
+            (std::vector<std::string>{"Chave Inválida!",
+                                      "Chave de acesso \"35260712abc34501DE35550010000001231000000017\": a letra "
+                                      "\"a\" na posição 9 está em minúscula; as letras de uma chave de acesso são "
+                                      "maiúsculas"}));
+  EXPECT_EQ(reg_.eventos.back(), "foco chave");
+
+  // In upper case it is a key (check digit worked out in
+  // tests/nfe/funcoes_chave_test.cpp), submitted with its letters.
+  const std::string chave = "35260712ABC34501DE35550010000001231000000017";
+  tela_.mensagens.clear();
+  Enviar("3526 0712 ABC3 4501 DE35 5500 1000 0001 2310 0000 0017", "K7Q2");
+  EXPECT_EQ(tela_.chave, chave);
+  EXPECT_TRUE(tela_.mensagens.empty());
+  EXPECT_EQ(nav_.valores, (std::vector<std::pair<std::string, std::string>>{
+                              {"ctl00$ContentPlaceHolder1$txtChaveAcessoCompleta", chave},
+                              {"ctl00$ContentPlaceHolder1$txtCaptcha", "K7Q2"}}));
+}
+
 TEST_F(SalvaXMLLogica, ChaveOuCaptchaRecusadosNaoEnviamNada) {
   const struct {
     std::string chave, captcha, mensagem, foco;
