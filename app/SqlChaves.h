@@ -47,9 +47,9 @@ struct FiltroSelecao {
   bool vazio = false;             // no master row: no row passes
 };
 
-// " ORDER BY" of `ordem` by SELECT-list position, ascending or descending,
-// with blanks (null) first in either case; `nulosExplicitos` adds NULLS
-// FIRST/LAST to nullable terms for engines whose default is the reverse.
+// " ORDER BY" of `ordem` by SELECT-list position: ascending with blanks
+// (null) first, or descending, its exact reverse. `nulosExplicitos` adds
+// NULLS FIRST/LAST to nullable terms, for engines that sort blanks last.
 QString OrdemSql(const std::vector<TermoOrdem>& ordem, bool asc, bool nulosExplicitos);
 
 // `expr` equal to `valor` (appended to `valores`): null means IS NULL, and
