@@ -104,6 +104,29 @@ void ConjuntoDados::DeixarDeObservar(int id) {
   std::erase_if(observadores_, [id](const auto& p) { return p.first == id; });
 }
 
+void ConjuntoDados::DefinirPosicao(Posicao posicao) {
+  temLinha_ = posicao != Posicao::SemLinha;
+  switch (posicao) {
+    case Posicao::SemLinha:
+      linha_.clear();
+      eof_ = bof_ = true;
+      break;
+    case Posicao::NaLinha:
+      break;
+    case Posicao::NoMeio:
+      eof_ = bof_ = false;
+      break;
+    case Posicao::NaPrimeira:
+      eof_ = false;
+      bof_ = true;
+      break;
+    case Posicao::NaUltima:
+      eof_ = true;
+      bof_ = false;
+      break;
+  }
+}
+
 void ConjuntoDados::ConfirmarPendente() {
   if (estado_ == EstadoConjunto::Editando || estado_ == EstadoConjunto::Inserindo) Post();
 }
@@ -371,7 +394,7 @@ bool ConjuntoDados::Locate(std::string_view campos, const std::vector<Valor>& va
   const auto colunas = ColunasDeLista(campos);
   const auto brutos = BrutosDeValores(colunas, valores);
   if (!LocalizarLinha(colunas, brutos)) return false;
-  eof_ = bof_ = false;
+  DefinirPosicao(Posicao::NoMeio);
   Notificar(EventoConjunto::LinhaMudou);
   return true;
 }

@@ -124,8 +124,8 @@ class ConjuntoDados {
     int lookup = -1;  // position in lookups_
   };
 
-  // Subclasses fill campos_ (AdicionarColunas) in AbrirCursor and keep linha_/temLinha_,
-  // eof_ and bof_ up to date.
+  // Subclasses fill campos_ (AdicionarColunas) in AbrirCursor and keep linha_
+  // and the position (DefinirPosicao) up to date.
   virtual void AbrirCursor() = 0;
   virtual void FecharCursor() = 0;
   virtual void IrPrimeiro() = 0;
@@ -163,12 +163,20 @@ class ConjuntoDados {
   int ColunaDoCampo(std::string_view nome);  // raw column of a data field; raises
   void InvalidarLookups();
 
+  // Where a subclass's move left the cursor (Eof, Bof and IsEmpty read it).
+  enum class Posicao {
+    SemLinha,    // no row: linha_ cleared, Eof and Bof set
+    NaLinha,     // on linha_, Eof and Bof as they were
+    NoMeio,      // on linha_, neither set
+    NaPrimeira,  // on linha_, Bof set (after First)
+    NaUltima,    // on linha_, Eof set (after Last)
+  };
+  void DefinirPosicao(Posicao posicao);
+  bool TemLinha() const { return temLinha_; }
+
   std::vector<DefCampo> campos_;
   int colunasBrutas_ = 0;  // raw columns per row (data fields plus hidden ones)
   Linha linha_;
-  bool temLinha_ = false;
-  bool eof_ = true;
-  bool bof_ = true;
   EstadoConjunto estado_ = EstadoConjunto::Inativo;
 
  private:
@@ -191,6 +199,9 @@ class ConjuntoDados {
 
   Conexao* conexao_;
   std::string nome_;
+  bool temLinha_ = false;
+  bool eof_ = true;
+  bool bof_ = true;
   const LeiauteTabela* leiaute_ = nullptr;
   std::unordered_map<std::string, int> porNome_;
   std::vector<DefLookup> lookups_;

@@ -162,19 +162,16 @@ void Consulta::FecharCursor() {
 void Consulta::MostrarLinha(std::size_t posicao) {
   posicao_ = posicao;
   linha_ = linhas_[posicao];
-  temLinha_ = true;
+  DefinirPosicao(Posicao::NaLinha);
 }
 
 void Consulta::IrPrimeiro() {
   if (linhas_.empty()) {
-    temLinha_ = false;
-    linha_.clear();
-    eof_ = bof_ = true;
+    DefinirPosicao(Posicao::SemLinha);
     return;
   }
   MostrarLinha(0);
-  eof_ = false;
-  bof_ = true;
+  DefinirPosicao(Posicao::NaPrimeira);
 }
 
 void Consulta::IrUltimo() {
@@ -185,8 +182,7 @@ void Consulta::IrUltimo() {
     return;
   }
   MostrarLinha(linhas_.size() - 1);
-  eof_ = true;
-  bof_ = false;
+  DefinirPosicao(Posicao::NaUltima);
 }
 
 bool Consulta::IrProximo() {

@@ -4,11 +4,6 @@
 #include "nfe/Erro.h"
 
 namespace app {
-namespace {
-
-TDm* programa = nullptr;
-
-}  // namespace
 
 TDm::TDm(Conexao& conexao)
     : Fornecedores(conexao, "Acadforn.DB", "Fornecedores"),
@@ -80,16 +75,5 @@ TDm::TDm(Conexao& conexao)
     }
   }
 }
-
-TDm::~TDm() {
-  if (programa == this) programa = nullptr;
-}
-
-TDm& Dm() {
-  if (programa == nullptr) throw nfe::Erro("O módulo de dados não foi criado.");
-  return *programa;
-}
-
-void DefinirDm(TDm* dm) { programa = dm; }
 
 }  // namespace app

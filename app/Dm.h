@@ -19,7 +19,6 @@ class TDm {
   // database unreachable); nothing stays open then. Indexes the layouts name
   // are created when missing.
   explicit TDm(Conexao& conexao);
-  ~TDm();
   TDm(const TDm&) = delete;
   TDm& operator=(const TDm&) = delete;
 
@@ -54,11 +53,5 @@ class TDm {
  private:
   Conexao& conexao_;
 };
-
-// The program's data module, set by start-up (Executar); raises nfe::Erro
-// when there is none.
-TDm& Dm();
-// Registers (or, with nullptr, removes) the program's data module.
-void DefinirDm(TDm* dm);
 
 }  // namespace app

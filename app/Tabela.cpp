@@ -1,55 +1,17 @@
 #include "app/Tabela.h"
 
 #include <algorithm>
-#include <deque>
 
 #include "app/ConexaoInterna.h"
+#include "app/TabelaCursor.h"
 #include "nfe/Erro.h"
 
 namespace app {
-namespace {
-
-constexpr int kJanelaInicial = 16;
-constexpr int kJanelaMaxima = 512;
-constexpr std::size_t kVizinhosGuardados = 1024;
-
-}  // namespace
-
-// The cursor over the open table. Rows are addressed by a row key (SQLite's
-// rowid; on PostgreSQL the primary key, or ctid for a table without one) and
-// ordered by the index fields followed by the key, so that the order is
-// total and "the rows after this one" is one indexed range query (keyset).
-struct Tabela::Cursor {
-  struct Termo {
-    QString expr;      // SQL expression of the column
-    int idx = 0;       // position in the raw row
-    bool anulavel = true;
-    QString marcador;  // placeholder, with a cast where the engine needs one
-  };
-
-  std::shared_ptr<const EstruturaTabela> est;
-  QString from;
-  QString lista;
-  int nColunas = 0;
-  std::vector<Termo> chave;
-  std::vector<Termo> ordem;
-  std::size_t fixos = 0;  // leading order terms fixed by the master link
-  int versao = -1;        // raw position of xmin (PostgreSQL)
-  QString ordemAsc, ordemDesc;
-
-  std::vector<int> colFiltro;
-  std::vector<QVariant> valFiltro;
-  std::vector<Valor> ultimoMestre;
-  bool filtroVazio = false;
-  bool sincronizado = false;
-
-  std::deque<Linha> adiante, atras;  // neighbours, nearest first
-  std::uint64_t geracao = 0;
-  int janela = kJanelaInicial;
-};
 
 Tabela::Tabela(Conexao& conexao, std::string tabela, std::string nome)
-    : ConjuntoDados(conexao, nome.empty() ? SemExtensao(tabela) : std::move(nome)), tabela_(SemExtensao(tabela)) {}
+    : ConjuntoDados(conexao, nome.empty() ? SemExtensao(tabela) : std::move(nome)),
+      tabela_(SemExtensao(tabela)),
+      fresca_(conexao) {}
 
 Tabela::~Tabela() = default;
 
@@ -64,156 +26,20 @@ void Tabela::SetMasterSource(ConjuntoDados* mestre, std::string camposMestre) {
   camposMestre_ = std::move(camposMestre);
 }
 
-// ---- SQL pieces ----------------------------------------------------------------
-
-namespace {
-
-// "expr = ?" that treats "" as blank: an empty text matches an empty or a
-// null field, as the suite's blanks do.
-QString Igual(const QString& expr, const QString& marcador, const QVariant& valor, std::vector<QVariant>& p) {
-  if (!valor.isValid() || valor.isNull()) return expr + QStringLiteral(" IS NULL");
-  if (valor.typeId() == QMetaType::QString && valor.toString().isEmpty()) {
-    p.push_back(valor);
-    return QLatin1Char('(') + expr + QStringLiteral(" = ") + marcador + QStringLiteral(" OR ") + expr +
-           QStringLiteral(" IS NULL)");
-  }
-  p.push_back(valor);
-  return expr + QStringLiteral(" = ") + marcador;
-}
-
-}  // namespace
-
-QString Tabela::FiltroSql(std::vector<QVariant>& p) const {
-  const Cursor& c = *cursor_;
-  if (c.filtroVazio) return QStringLiteral("1=0");
-  QString r;
-  for (std::size_t i = 0; i < c.colFiltro.size(); ++i) {
-    if (!r.isEmpty()) r += QStringLiteral(" AND ");
-    const auto& col = c.est->colunas[static_cast<std::size_t>(c.colFiltro[i])];
-    r += Igual(Conexao::Impl::Aspas(col.nome), QStringLiteral("?"), c.valFiltro[i], p);
-  }
-  return r.isEmpty() ? QStringLiteral("1=1") : r;
-}
-
-QString Tabela::ChaveSql(const Linha& linha, std::vector<QVariant>& p) const {
-  QString r;
-  for (const auto& t : cursor_->chave) {
-    if (!r.isEmpty()) r += QStringLiteral(" AND ");
-    r += t.expr + QStringLiteral(" = ") + t.marcador;
-    p.push_back(linha[static_cast<std::size_t>(t.idx)]);
-  }
-  return r;
-}
-
-std::vector<Tabela::Linha> Tabela::Selecionar(const QString& condicao, const std::vector<QVariant>& pc, int dir,
-                                              int limite) {
-  Cursor& c = *cursor_;
-  std::vector<QVariant> p;
-  QString sql = QStringLiteral("SELECT ") + c.lista + QStringLiteral(" FROM ") + c.from + QStringLiteral(" WHERE ") +
-                FiltroSql(p);
-  if (!condicao.isEmpty()) {
-    sql += QStringLiteral(" AND (") + condicao + QLatin1Char(')');
-    p.insert(p.end(), pc.begin(), pc.end());
-  }
-  sql += dir >= 0 ? c.ordemAsc : c.ordemDesc;
-  sql += QStringLiteral(" LIMIT ") + QString::number(limite);
-  return conexao().interno().Rodar(sql, p, false).linhas;
-}
-
-// The rows after (dir > 0) or before (dir < 0) `ref` in the dataset's order,
-// nearest first; `inclusivo` takes `ref`'s own position too. Blanks sort
-// first. The leading order field gets a plain range condition, so that the
-// engine walks its index from `ref` on instead of from the start.
-std::vector<Tabela::Linha> Tabela::Relativas(int dir, const Linha& ref, bool inclusivo, int limite) {
-  Cursor& c = *cursor_;
-  const std::vector<Cursor::Termo> t(c.ordem.begin() + static_cast<std::ptrdiff_t>(c.fixos), c.ordem.end());
-  if (t.empty()) return {};
-  auto nulo = [&](const Cursor::Termo& x) {
-    const QVariant& v = ref[static_cast<std::size_t>(x.idx)];
-    return !v.isValid() || v.isNull();
-  };
-  std::function<QString(std::size_t, std::vector<QVariant>&)> resto = [&](std::size_t i, std::vector<QVariant>& p) {
-    if (i == t.size()) return inclusivo ? QStringLiteral("1=1") : QStringLiteral("1=0");
-    const auto& x = t[i];
-    const QVariant& v = ref[static_cast<std::size_t>(x.idx)];
-    if (dir > 0) {
-      if (nulo(x)) {
-        const QString depois = resto(i + 1, p);
-        return QLatin1Char('(') + x.expr + QStringLiteral(" IS NOT NULL OR (") + x.expr + QStringLiteral(" IS NULL AND ") +
-               depois + QStringLiteral("))");
-      }
-      p.push_back(v);
-      p.push_back(v);
-      const QString depois = resto(i + 1, p);
-      return QLatin1Char('(') + x.expr + QStringLiteral(" > ") + x.marcador + QStringLiteral(" OR (") + x.expr +
-             QStringLiteral(" = ") + x.marcador + QStringLiteral(" AND ") + depois + QStringLiteral("))");
-    }
-    if (nulo(x)) return QLatin1Char('(') + x.expr + QStringLiteral(" IS NULL AND ") + resto(i + 1, p) + QLatin1Char(')');
-    p.push_back(v);
-    p.push_back(v);
-    const QString depois = resto(i + 1, p);
-    return QLatin1Char('(') + x.expr + QStringLiteral(" < ") + x.marcador +
-           (x.anulavel ? QStringLiteral(" OR ") + x.expr + QStringLiteral(" IS NULL") : QString()) +
-           QStringLiteral(" OR (") + x.expr + QStringLiteral(" = ") + x.marcador + QStringLiteral(" AND ") + depois +
-           QStringLiteral("))");
-  };
-
-  const auto& t1 = t[0];
-  std::vector<QVariant> p;
-  std::vector<Linha> linhas;
-  if (nulo(t1)) {
-    const QString cond = t1.expr + QStringLiteral(" IS NULL AND ") + resto(1, p);
-    linhas = Selecionar(cond, p, dir, limite);
-    if (dir > 0 && static_cast<int>(linhas.size()) < limite) {
-      auto mais = Selecionar(t1.expr + QStringLiteral(" IS NOT NULL"), {}, dir,
-                             limite - static_cast<int>(linhas.size()));
-      linhas.insert(linhas.end(), mais.begin(), mais.end());
-    }
-    return linhas;
-  }
-  const QVariant& v1 = ref[static_cast<std::size_t>(t1.idx)];
-  p = {v1, v1, v1};
-  const QString depois = resto(1, p);
-  const QString cond = t1.expr + (dir > 0 ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + t1.marcador +
-                       QStringLiteral(" AND (") + t1.expr + (dir > 0 ? QStringLiteral(" > ") : QStringLiteral(" < ")) +
-                       t1.marcador + QStringLiteral(" OR (") + t1.expr + QStringLiteral(" = ") + t1.marcador +
-                       QStringLiteral(" AND ") + depois + QStringLiteral("))");
-  linhas = Selecionar(cond, p, dir, limite);
-  if (dir < 0 && t1.anulavel && static_cast<int>(linhas.size()) < limite) {
-    auto mais = Selecionar(t1.expr + QStringLiteral(" IS NULL"), {}, dir, limite - static_cast<int>(linhas.size()));
-    linhas.insert(linhas.end(), mais.begin(), mais.end());
-  }
-  return linhas;
-}
-
-std::optional<Tabela::Linha> Tabela::PorChave(const Linha& linha) {
-  std::vector<QVariant> p;
-  const QString cond = ChaveSql(linha, p);
-  auto r = Selecionar(cond, p, 1, 1);
-  if (r.empty()) return std::nullopt;
-  return std::move(r[0]);
-}
+// ---- the current row ---------------------------------------------------------------
 
 void Tabela::Mostrar(Linha linha) {
   linha_ = std::move(linha);
-  temLinha_ = true;
-  frescaTransacao_ = 0;
+  DefinirPosicao(Posicao::NaLinha);
+  fresca_.Esquecer();
 }
 
-void Tabela::MarcarFresca() {
-  const auto& impl = conexao().interno();
-  frescaTransacao_ = impl.transacao ? impl.serialTransacao : 0;
-  frescaMarca_ = impl.MarcaDaTabela(cursor_->est->nome);
-}
+void Tabela::MarcarFresca() { fresca_.Marcar(cursor_->Estrutura().nome); }
 
-bool Tabela::Fresca() const {
-  const auto& impl = conexao().interno();
-  return temLinha_ && cursor_ && impl.transacao && frescaTransacao_ == impl.serialTransacao &&
-         frescaMarca_ == impl.MarcaDaTabela(cursor_->est->nome);
-}
+bool Tabela::Fresca() const { return TemLinha() && cursor_ && fresca_.Fresca(cursor_->Estrutura().nome); }
 
 bool Tabela::LinhaAtualPelaChave(const std::vector<int>& colunas, const std::vector<QVariant>& valores) const {
-  const auto& pk = cursor_->est->chavePrimaria;
+  const auto& pk = cursor_->Estrutura().chavePrimaria;
   if (pk.empty() || colunas.size() != pk.size() || valores.size() != colunas.size()) return false;
   for (int k : pk)
     if (std::find(colunas.begin(), colunas.end(), k) == colunas.end()) return false;
@@ -226,20 +52,12 @@ bool Tabela::LinhaAtualPelaChave(const std::vector<int>& colunas, const std::vec
   return true;
 }
 
-void Tabela::EsquecerVizinhos() {
-  cursor_->adiante.clear();
-  cursor_->atras.clear();
-  cursor_->janela = kJanelaInicial;
-  cursor_->geracao = conexao().Geracao();
-}
-
 // Makes the first row at or after `ref` current, else the last, else none.
 void Tabela::PosicionarEm(const Linha& ref) {
-  EsquecerVizinhos();
-  auto r = Relativas(1, ref, true, 1);
-  if (!r.empty()) {
-    Mostrar(std::move(r[0]));
-    eof_ = bof_ = false;
+  cursor_->EsquecerVizinhos();
+  if (auto r = cursor_->Vizinha(1, ref, true)) {
+    Mostrar(std::move(*r));
+    DefinirPosicao(Posicao::NoMeio);
     return;
   }
   IrUltimo();
@@ -248,91 +66,48 @@ void Tabela::PosicionarEm(const Linha& ref) {
 // ---- structure -------------------------------------------------------------------
 
 void Tabela::MontarOrdem() {
-  Cursor& c = *cursor_;
-  const bool pg = conexao().motor() == Motor::PostgreSQL;
-  c.ordem.clear();
-  std::vector<std::string> campos = SepararCampos(indice_);
-  if (campos.empty())
-    for (int i : c.est->chavePrimaria) campos.push_back(c.est->colunas[static_cast<std::size_t>(i)].nome);
-  for (const auto& nome : campos) {
-    const int i = c.est->Coluna(nome);
+  const auto& est = cursor_->Estrutura();
+  std::vector<int> colunas;
+  for (const auto& nome : SepararCampos(indice_)) {
+    const int i = est.Coluna(nome);
     if (i < 0) throw nfe::Erro("Campo '" + nome + "' não encontrado em " + Name() + ".");
-    const auto& col = c.est->colunas[static_cast<std::size_t>(i)];
-    c.ordem.push_back({Conexao::Impl::Aspas(col.nome), i, col.anulavel, QStringLiteral("?")});
+    colunas.push_back(i);
   }
-  for (const auto& k : c.chave) {
-    if (std::none_of(c.ordem.begin(), c.ordem.end(), [&](const Cursor::Termo& t) { return t.idx == k.idx; }))
-      c.ordem.push_back(k);
-  }
-  // Blanks first on both engines (Postgres puts them last unless told).
-  auto montar = [&](bool asc) {
-    QString r = QStringLiteral(" ORDER BY ");
-    for (std::size_t i = 0; i < c.ordem.size(); ++i) {
-      if (i) r += QStringLiteral(", ");
-      r += QString::number(c.ordem[i].idx + 1);
-      r += asc ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
-      if (pg && c.ordem[i].anulavel) r += asc ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
-    }
-    return r;
-  };
-  c.ordemAsc = montar(true);
-  c.ordemDesc = montar(false);
-  if (c.fixos > 0) {
-    for (std::size_t i = 0; i < c.fixos; ++i)
-      if (i >= c.ordem.size() || c.ordem[i].idx != c.colFiltro[i])
-        throw nfe::Erro("Os campos de ligação de " + Name() + " com o mestre devem abrir IndexFieldNames.");
-  }
+  cursor_->DefinirOrdem(colunas);
+  const auto& ordem = cursor_->Forma().ordem;
+  const auto& ligados = cursor_->Filtro().colunas;
+  for (std::size_t i = 0; i < ligados.size(); ++i)
+    if (i >= ordem.size() || ordem[i].idx != ligados[i])
+      throw nfe::Erro("Os campos de ligação de " + Name() + " com o mestre devem abrir IndexFieldNames.");
 }
 
 void Tabela::AbrirCursor() {
   if (tabela_.empty()) throw nfe::Erro("Nenhuma tabela informada para " + Name() + ".");
-  auto& impl = conexao().interno();
-  auto c = std::make_unique<Cursor>();
-  c->est = impl.Estrutura(tabela_);
+  auto est = conexao().interno().Estrutura(tabela_);
   std::vector<std::string> nomes;
-  for (const auto& col : c->est->colunas) nomes.push_back(col.nome);
+  for (const auto& col : est->colunas) nomes.push_back(col.nome);
   VerificarLeiaute(tabela_, nomes);
 
-  const bool pg = conexao().motor() == Motor::PostgreSQL;
-  c->from = Conexao::Impl::Aspas(c->est->nome);
-  c->nColunas = static_cast<int>(c->est->colunas.size());
-  for (const auto& col : c->est->colunas) {
-    if (!c->lista.isEmpty()) c->lista += QStringLiteral(", ");
-    c->lista += Conexao::Impl::Aspas(col.nome);
-  }
-  int extra = c->nColunas;
-  if (!pg) {
-    c->lista += QStringLiteral(", rowid");
-    c->chave.push_back({QStringLiteral("rowid"), extra++, false, QStringLiteral("?")});
-  } else {
-    if (c->est->chavePrimaria.empty()) {
-      c->lista += QStringLiteral(", ctid");
-      c->chave.push_back({QStringLiteral("ctid"), extra++, false, QStringLiteral("CAST(? AS tid)")});
-    } else {
-      for (int i : c->est->chavePrimaria)
-        c->chave.push_back({Conexao::Impl::Aspas(c->est->colunas[static_cast<std::size_t>(i)].nome), i, false,
-                            QStringLiteral("?")});
-    }
-    c->lista += QStringLiteral(", CAST(xmin AS text)");
-    c->versao = extra++;
-  }
-  cursor_ = std::move(c);
+  cursor_ = std::make_unique<CursorTabela>(conexao(), est);
+  ultimoMestre_.clear();
+  sincronizado_ = false;
   try {
     if (mestre_) {
       const auto camposMestre = SepararCampos(camposMestre_);
       const auto indice = SepararCampos(indice_);
       if (indice.size() < camposMestre.size())
         throw nfe::Erro("Os campos de ligação de " + Name() + " com o mestre devem abrir IndexFieldNames.");
+      std::vector<int> ligados;
       for (std::size_t i = 0; i < camposMestre.size(); ++i) {
-        const int col = cursor_->est->Coluna(indice[i]);
+        const int col = est->Coluna(indice[i]);
         if (col < 0) throw nfe::Erro("Campo '" + indice[i] + "' não encontrado em " + Name() + ".");
-        cursor_->colFiltro.push_back(col);
+        ligados.push_back(col);
       }
-      cursor_->fixos = camposMestre.size();
+      cursor_->LigarFiltro(std::move(ligados));
     }
     MontarOrdem();
-    for (std::size_t i = 0; i < cursor_->est->colunas.size(); ++i) {
-      const auto& col = cursor_->est->colunas[i];
+    for (std::size_t i = 0; i < est->colunas.size(); ++i) {
+      const auto& col = est->colunas[i];
       DefCampo d;
       d.nome = col.nome;
       d.tipo = col.tipo;
@@ -340,7 +115,7 @@ void Tabela::AbrirCursor() {
       d.coluna = static_cast<int>(i);
       AdicionarColuna(std::move(d));
     }
-    colunasBrutas_ = extra;
+    colunasBrutas_ = cursor_->ColunasBrutas();
     AtualizarFiltro();
     IrPrimeiro();
   } catch (...) {
@@ -368,32 +143,30 @@ void Tabela::SetIndexFieldNames(std::string campos) {
     MontarOrdem();
     throw;
   }
-  EsquecerVizinhos();
-  if (temLinha_) eof_ = bof_ = false;
+  if (TemLinha()) DefinirPosicao(Posicao::NoMeio);
   Notificar(EventoConjunto::LinhaMudou);
 }
 
 // ---- master link ----------------------------------------------------------------
 
 bool Tabela::AtualizarFiltro() {
-  Cursor& c = *cursor_;
   if (!mestre_) return false;
   std::vector<Valor> atuais;
-  bool vazio = !mestre_->Active() || mestre_->IsEmpty();
+  const bool vazio = !mestre_->Active() || mestre_->IsEmpty();
   if (!vazio)
     for (const auto& f : SepararCampos(camposMestre_)) atuais.push_back(mestre_->FieldByName(f).AsValor());
-  if (c.sincronizado && vazio == c.filtroVazio && atuais == c.ultimoMestre) return false;
+  if (sincronizado_ && vazio == cursor_->Filtro().vazio && atuais == ultimoMestre_) return false;
   std::vector<QVariant> brutos;
   if (!vazio) {
-    for (std::size_t i = 0; i < c.colFiltro.size(); ++i) {
+    const auto& ligados = cursor_->Filtro().colunas;
+    for (std::size_t i = 0; i < ligados.size(); ++i) {
       for (const auto& d : campos_)
-        if (d.coluna == c.colFiltro[i]) brutos.push_back(ParaBruto(atuais[i], d));
+        if (d.coluna == ligados[i]) brutos.push_back(ParaBruto(atuais[i], d));
     }
   }
-  c.filtroVazio = vazio;
-  c.ultimoMestre = std::move(atuais);
-  c.valFiltro = std::move(brutos);
-  c.sincronizado = true;
+  cursor_->DefinirValoresDoFiltro(vazio, std::move(brutos));
+  ultimoMestre_ = std::move(atuais);
+  sincronizado_ = true;
   return true;
 }
 
@@ -408,59 +181,37 @@ void Tabela::Sincronizar() {
 }
 
 void Tabela::PrepararInclusao(Linha& nova) {
-  const Cursor& c = *cursor_;
-  if (c.filtroVazio) return;
-  for (std::size_t i = 0; i < c.colFiltro.size() && i < c.valFiltro.size(); ++i)
-    nova[static_cast<std::size_t>(c.colFiltro[i])] = c.valFiltro[i];
+  const auto& f = cursor_->Filtro();
+  if (f.vazio) return;
+  for (std::size_t i = 0; i < f.colunas.size() && i < f.valores.size(); ++i)
+    nova[static_cast<std::size_t>(f.colunas[i])] = f.valores[i];
 }
 
 // ---- moving ----------------------------------------------------------------------
 
 void Tabela::IrPrimeiro() {
-  EsquecerVizinhos();
-  auto linhas = Selecionar({}, {}, 1, cursor_->janela);
-  if (linhas.empty()) {
-    temLinha_ = false;
-    linha_.clear();
-    eof_ = bof_ = true;
+  auto r = cursor_->Primeira();
+  if (!r) {
+    DefinirPosicao(Posicao::SemLinha);
     return;
   }
-  Mostrar(std::move(linhas[0]));
-  for (std::size_t i = 1; i < linhas.size(); ++i) cursor_->adiante.push_back(std::move(linhas[i]));
-  eof_ = false;
-  bof_ = true;
+  Mostrar(std::move(*r));
+  DefinirPosicao(Posicao::NaPrimeira);
 }
 
 void Tabela::IrUltimo() {
-  EsquecerVizinhos();
-  auto linhas = Selecionar({}, {}, -1, cursor_->janela);
-  if (linhas.empty()) {
-    temLinha_ = false;
-    linha_.clear();
-    eof_ = bof_ = true;
+  auto r = cursor_->Ultima();
+  if (!r) {
+    DefinirPosicao(Posicao::SemLinha);
     return;
   }
-  Mostrar(std::move(linhas[0]));
-  for (std::size_t i = 1; i < linhas.size(); ++i) cursor_->atras.push_back(std::move(linhas[i]));
-  eof_ = true;
-  bof_ = false;
+  Mostrar(std::move(*r));
+  DefinirPosicao(Posicao::NaUltima);
 }
 
 bool Tabela::Andar(int dir) {
-  Cursor& c = *cursor_;
-  if (c.geracao != conexao().Geracao()) EsquecerVizinhos();  // something was written: neighbours may be stale
-  auto& frente = dir > 0 ? c.adiante : c.atras;
-  auto& tras = dir > 0 ? c.atras : c.adiante;
-  if (frente.empty()) {
-    auto linhas = Relativas(dir, linha_, false, c.janela);
-    c.janela = std::min(c.janela * 2, kJanelaMaxima);
-    if (linhas.empty()) return false;
-    for (auto& l : linhas) frente.push_back(std::move(l));
-  }
-  tras.push_front(std::move(linha_));
-  if (tras.size() > kVizinhosGuardados) tras.pop_back();
-  Mostrar(std::move(frente.front()));
-  frente.pop_front();
+  if (!cursor_->Andar(dir, linha_)) return false;
+  fresca_.Esquecer();
   return true;
 }
 
@@ -469,40 +220,11 @@ bool Tabela::IrAnterior() { return Andar(-1); }
 
 // ---- searching -------------------------------------------------------------------
 
-std::optional<Tabela::Linha> Tabela::PrimeiraQue(const std::vector<int>& colunas, const std::vector<QVariant>& valores,
-                                                 bool isolar) {
-  Cursor& c = *cursor_;
-  std::vector<QVariant> p;
-  QString cond;
-  for (std::size_t i = 0; i < colunas.size(); ++i) {
-    if (!cond.isEmpty()) cond += QStringLiteral(" AND ");
-    cond += Igual(Conexao::Impl::Aspas(c.est->colunas[static_cast<std::size_t>(colunas[i])].nome),
-                  QStringLiteral("?"), valores[i], p);
-  }
-  if (isolar && conexao().motor() == Motor::PostgreSQL) {
-    // The inner query (an optimisation fence) is planned on its own, so the
-    // search always runs on the index of the searched fields: walking the
-    // order's index until a match turns up could read the whole table when
-    // nothing matches.
-    std::vector<QVariant> todos;
-    QString sql = QStringLiteral("SELECT * FROM (SELECT ") + c.lista + QStringLiteral(" FROM ") + c.from +
-                  QStringLiteral(" WHERE ") + FiltroSql(todos) + QStringLiteral(" AND (") + cond +
-                  QStringLiteral(") OFFSET 0) s") + c.ordemAsc + QStringLiteral(" LIMIT 1");
-    todos.insert(todos.end(), p.begin(), p.end());
-    auto r = conexao().interno().Rodar(sql, todos, false).linhas;
-    if (r.empty()) return std::nullopt;
-    return std::move(r[0]);
-  }
-  auto r = Selecionar(cond, p, 1, 1);
-  if (r.empty()) return std::nullopt;
-  return std::move(r[0]);
-}
-
 bool Tabela::LocalizarLinha(const std::vector<int>& colunas, const std::vector<QVariant>& valores) {
   if (Fresca() && LinhaAtualPelaChave(colunas, valores)) return true;
-  auto r = PrimeiraQue(colunas, valores, true);
+  auto r = cursor_->PrimeiraQue(colunas, valores, true);
   if (!r) return false;
-  EsquecerVizinhos();
+  cursor_->EsquecerVizinhos();
   Mostrar(std::move(*r));
   MarcarFresca();
   return true;
@@ -510,7 +232,7 @@ bool Tabela::LocalizarLinha(const std::vector<int>& colunas, const std::vector<Q
 
 std::optional<QVariant> Tabela::BuscarValor(const std::vector<int>& colunas, const std::vector<QVariant>& valores,
                                             int colunaResultado) {
-  auto r = PrimeiraQue(colunas, valores, true);
+  auto r = cursor_->PrimeiraQue(colunas, valores, true);
   if (!r) return std::nullopt;
   return (*r)[static_cast<std::size_t>(colunaResultado)];
 }
@@ -519,44 +241,44 @@ bool Tabela::FindKey(const std::vector<Valor>& valores) {
   ExigirAtivo();
   ConfirmarPendente();
   Sincronizar();
-  const Cursor& c = *cursor_;
   std::size_t chaves = SepararCampos(indice_).size();
-  if (chaves == 0) chaves = c.est->chavePrimaria.size();
+  if (chaves == 0) chaves = cursor_->Estrutura().chavePrimaria.size();
   if (chaves == 0) throw nfe::Erro("A tabela " + tabela_ + " não tem índice para FindKey.");
   if (valores.empty() || valores.size() > chaves)
     throw nfe::Erro("FindKey em " + Name() + " recebeu " + std::to_string(valores.size()) + " valores para " +
                     std::to_string(chaves) + " campos do índice.");
+  const auto& ordem = cursor_->Forma().ordem;
   std::vector<int> colunas;
   std::vector<QVariant> brutos;
   for (std::size_t i = 0; i < valores.size(); ++i) {
-    const int col = c.ordem[i].idx;
+    const int col = ordem[i].idx;
     colunas.push_back(col);
     for (const auto& d : campos_)
       if (d.coluna == col) brutos.push_back(ParaBruto(valores[i], d));
   }
   if (Fresca() && LinhaAtualPelaChave(colunas, brutos)) {
-    eof_ = bof_ = false;
+    DefinirPosicao(Posicao::NoMeio);
     Notificar(EventoConjunto::LinhaMudou);
     return true;
   }
   // The leading fields of the order: the order's own index serves it.
-  auto r = PrimeiraQue(colunas, brutos, false);
+  auto r = cursor_->PrimeiraQue(colunas, brutos, false);
   if (!r) return false;
-  EsquecerVizinhos();
+  cursor_->EsquecerVizinhos();
   Mostrar(std::move(*r));
   MarcarFresca();
-  eof_ = bof_ = false;
+  DefinirPosicao(Posicao::NoMeio);
   Notificar(EventoConjunto::LinhaMudou);
   return true;
 }
 
 void Tabela::Recarregar() {
-  EsquecerVizinhos();
-  if (!temLinha_) {
+  cursor_->EsquecerVizinhos();
+  if (!TemLinha()) {
     IrPrimeiro();
     return;
   }
-  if (auto r = PorChave(linha_)) {
+  if (auto r = cursor_->PorChave(linha_)) {
     Mostrar(std::move(*r));
     MarcarFresca();
     return;
@@ -565,29 +287,24 @@ void Tabela::Recarregar() {
   PosicionarEm(antiga);
 }
 
-std::int64_t Tabela::Contar() {
-  std::vector<QVariant> p;
-  const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + cursor_->from + QStringLiteral(" WHERE ") + FiltroSql(p);
-  const auto r = conexao().interno().Rodar(sql, p, false);
-  return r.linhas.empty() ? 0 : r.linhas[0][0].toLongLong();
-}
+std::int64_t Tabela::Contar() { return cursor_->Contar(); }
 
 // ---- writing ---------------------------------------------------------------------
 
 // The row is written only if it still holds what was read: on PostgreSQL its
 // version (xmin) must be unchanged; on SQLite, which keeps no row version,
 // every column must still hold the value read.
-QString Tabela::VersaoSql(const Linha& original, std::vector<QVariant>& p) const {
-  const Cursor& c = *cursor_;
-  if (c.versao >= 0) {
-    p.push_back(original[static_cast<std::size_t>(c.versao)]);
-    return QStringLiteral(" AND xmin = CAST(? AS xid)");
+SqlComValores Tabela::CondicaoVersao(const Linha& original) const {
+  SqlComValores r;
+  if (const int versao = cursor_->Versao(); versao >= 0) {
+    r.sql = QStringLiteral(" AND xmin = CAST(? AS xid)");
+    r.valores.push_back(original[static_cast<std::size_t>(versao)]);
+    return r;
   }
-  QString r;
-  for (int i = 0; i < c.nColunas; ++i) {
-    r += QStringLiteral(" AND ") + Conexao::Impl::Aspas(c.est->colunas[static_cast<std::size_t>(i)].nome) +
-         QStringLiteral(" IS ?");
-    p.push_back(original[static_cast<std::size_t>(i)]);
+  const auto& colunas = cursor_->Estrutura().colunas;
+  for (std::size_t i = 0; i < colunas.size(); ++i) {
+    r.sql += QStringLiteral(" AND ") + Conexao::Impl::Aspas(colunas[i].nome) + QStringLiteral(" IS ?");
+    r.valores.push_back(original[i]);
   }
   return r;
 }
@@ -596,106 +313,104 @@ void Tabela::PrepararEdicao() {
   if (Fresca()) return;
   // Start from what the database holds now, as another workstation may have
   // changed the row since it was shown.
-  auto r = PorChave(linha_);
+  auto r = cursor_->PorChave(linha_);
   if (!r) throw ErroRegistroAlterado();
   Mostrar(std::move(*r));
   MarcarFresca();
 }
 
 void Tabela::AposGravar(Linha gravada) {
-  EsquecerVizinhos();
-  if (!mestre_) {
-    Mostrar(std::move(gravada));
-    MarcarFresca();
-    eof_ = bof_ = false;
+  cursor_->EsquecerVizinhos();
+  const auto& f = cursor_->Filtro();
+  bool dosMestres = !mestre_;
+  if (mestre_) {
+    dosMestres = !f.vazio && f.colunas.size() == f.valores.size();
+    for (std::size_t i = 0; dosMestres && i < f.colunas.size(); ++i) {
+      const QVariant& v = gravada[static_cast<std::size_t>(f.colunas[i])];
+      dosMestres = !v.isNull() && !f.valores[i].isNull() && v.toString() == f.valores[i].toString();
+    }
+  }
+  if (!dosMestres) {
+    PosicionarEm(gravada);  // the row may have left the master's rows
     return;
   }
-  const Cursor& c = *cursor_;
-  bool dosMestres = !c.filtroVazio && c.colFiltro.size() == c.valFiltro.size();
-  for (std::size_t i = 0; dosMestres && i < c.colFiltro.size(); ++i) {
-    const QVariant& v = gravada[static_cast<std::size_t>(c.colFiltro[i])];
-    dosMestres = !v.isNull() && !c.valFiltro[i].isNull() && v.toString() == c.valFiltro[i].toString();
-  }
-  if (dosMestres) {
-    // Still one of the master's rows: no need to look for it.
-    Mostrar(std::move(gravada));
-    MarcarFresca();
-    eof_ = bof_ = false;
-    return;
-  }
-  PosicionarEm(gravada);  // the row may have left the master's rows
+  // Still one of the master's rows (or no master): no need to look for it.
+  Mostrar(std::move(gravada));
+  MarcarFresca();
+  DefinirPosicao(Posicao::NoMeio);
 }
 
 void Tabela::GravarAlteracao(const Linha& original, const Linha& nova, const std::vector<bool>& alterados) {
-  Cursor& c = *cursor_;
+  const auto& est = cursor_->Estrutura();
+  const auto& forma = cursor_->Forma();
   std::vector<QVariant> p;
   QString sets;
-  for (int i = 0; i < c.nColunas; ++i) {
-    if (!alterados[static_cast<std::size_t>(i)]) continue;
+  for (std::size_t i = 0; i < est.colunas.size(); ++i) {
+    if (!alterados[i]) continue;
     if (!sets.isEmpty()) sets += QStringLiteral(", ");
-    sets += Conexao::Impl::Aspas(c.est->colunas[static_cast<std::size_t>(i)].nome) + QStringLiteral(" = ?");
-    p.push_back(nova[static_cast<std::size_t>(i)]);
+    sets += Conexao::Impl::Aspas(est.colunas[i].nome) + QStringLiteral(" = ?");
+    p.push_back(nova[i]);
   }
   // Parameters go in text order: the key, then the version check.
-  const QString chave = ChaveSql(original, p);
-  const QString versao = VersaoSql(original, p);
-  const QString sql = QStringLiteral("UPDATE ") + c.from + QStringLiteral(" SET ") + sets + QStringLiteral(" WHERE ") +
-                      chave + versao + QStringLiteral(" RETURNING ") + c.lista;
-  auto r = conexao().interno().Rodar(sql, p, true, &c.est->nome);
+  const SqlComValores chave = CondicaoChave(forma.chave, original);
+  const SqlComValores versao = CondicaoVersao(original);
+  p.insert(p.end(), chave.valores.begin(), chave.valores.end());
+  p.insert(p.end(), versao.valores.begin(), versao.valores.end());
+  const QString sql = QStringLiteral("UPDATE ") + forma.from + QStringLiteral(" SET ") + sets +
+                      QStringLiteral(" WHERE ") + chave.sql + versao.sql + QStringLiteral(" RETURNING ") + forma.lista;
+  auto r = conexao().interno().Rodar(sql, p, true, &est.nome);
   if (r.linhas.empty()) throw ErroRegistroAlterado();
   AposGravar(std::move(r.linhas[0]));
 }
 
 void Tabela::GravarInclusao(const Linha& nova, const std::vector<bool>&) {
-  Cursor& c = *cursor_;
+  const auto& est = cursor_->Estrutura();
+  const auto& forma = cursor_->Forma();
   std::vector<QVariant> p;
   QString colunas, marcas;
-  for (int i = 0; i < c.nColunas; ++i) {
-    const QVariant& v = nova[static_cast<std::size_t>(i)];
+  for (std::size_t i = 0; i < est.colunas.size(); ++i) {
+    const QVariant& v = nova[i];
     if (!v.isValid() || v.isNull()) continue;  // the database's default (an autoinc numbers itself)
     if (!colunas.isEmpty()) {
       colunas += QStringLiteral(", ");
       marcas += QStringLiteral(", ");
     }
-    colunas += Conexao::Impl::Aspas(c.est->colunas[static_cast<std::size_t>(i)].nome);
+    colunas += Conexao::Impl::Aspas(est.colunas[i].nome);
     marcas += QLatin1Char('?');
     p.push_back(v);
   }
-  QString sql = QStringLiteral("INSERT INTO ") + c.from;
+  QString sql = QStringLiteral("INSERT INTO ") + forma.from;
   sql += colunas.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
                            : QStringLiteral(" (") + colunas + QStringLiteral(") VALUES (") + marcas + QLatin1Char(')');
-  sql += QStringLiteral(" RETURNING ") + c.lista;
-  auto r = conexao().interno().Rodar(sql, p, true, &c.est->nome);
+  sql += QStringLiteral(" RETURNING ") + forma.lista;
+  auto r = conexao().interno().Rodar(sql, p, true, &est.nome);
   if (r.linhas.empty()) throw nfe::Erro("O banco de dados não devolveu o registro incluído em " + Name() + ".");
   AposGravar(std::move(r.linhas[0]));
 }
 
 void Tabela::ExcluirLinha() {
-  Cursor& c = *cursor_;
-  std::vector<QVariant> p;
-  const QString chave = ChaveSql(linha_, p);
-  const QString versao = VersaoSql(linha_, p);
-  const QString sql = QStringLiteral("DELETE FROM ") + c.from + QStringLiteral(" WHERE ") + chave + versao;
-  const auto r = conexao().interno().Rodar(sql, p, true, &c.est->nome);
+  const auto& est = cursor_->Estrutura();
+  const SqlComValores chave = CondicaoChave(cursor_->Forma().chave, linha_);
+  const SqlComValores versao = CondicaoVersao(linha_);
+  std::vector<QVariant> p = chave.valores;
+  p.insert(p.end(), versao.valores.begin(), versao.valores.end());
+  const QString sql =
+      QStringLiteral("DELETE FROM ") + cursor_->Forma().from + QStringLiteral(" WHERE ") + chave.sql + versao.sql;
+  const auto r = conexao().interno().Rodar(sql, p, true, &est.nome);
   if (r.afetadas == 0) throw ErroRegistroAlterado();
-  EsquecerVizinhos();
+  cursor_->EsquecerVizinhos();
   const Linha apagada = std::move(linha_);
-  auto depois = Relativas(1, apagada, false, 1);
-  if (!depois.empty()) {
-    Mostrar(std::move(depois[0]));
-    eof_ = bof_ = false;
+  if (auto depois = cursor_->Vizinha(1, apagada, false)) {
+    Mostrar(std::move(*depois));
+    DefinirPosicao(Posicao::NoMeio);
     return;
   }
-  auto antes = Relativas(-1, apagada, false, 1);
-  if (!antes.empty()) {
-    Mostrar(std::move(antes[0]));
-    eof_ = true;
-    bof_ = false;
+  if (auto antes = cursor_->Vizinha(-1, apagada, false)) {
+    Mostrar(std::move(*antes));
+    DefinirPosicao(Posicao::NaUltima);
     return;
   }
-  temLinha_ = false;
-  linha_.clear();
-  eof_ = bof_ = true;
+  DefinirPosicao(Posicao::SemLinha);
 }
 
 void Tabela::EmptyTable() {
@@ -706,9 +421,9 @@ void Tabela::EmptyTable() {
   }
   Cancel();
   Sincronizar();
-  std::vector<QVariant> p;
-  const QString sql = QStringLiteral("DELETE FROM ") + cursor_->from + QStringLiteral(" WHERE ") + FiltroSql(p);
-  conexao().interno().Rodar(sql, p, true, &cursor_->est->nome);
+  const SqlComValores filtro = CondicaoFiltro(cursor_->Filtro());
+  const QString sql = QStringLiteral("DELETE FROM ") + cursor_->Forma().from + QStringLiteral(" WHERE ") + filtro.sql;
+  conexao().interno().Rodar(sql, filtro.valores, true, &cursor_->Estrutura().nome);
   IrPrimeiro();
   Notificar(EventoConjunto::LinhaMudou);
 }

@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "app/ConjuntoDados.h"
+#include "app/TabelaFrescor.h"
 
 namespace app {
+
+class CursorTabela;
+struct SqlComValores;
 
 class Tabela : public ConjuntoDados {
  public:
@@ -64,39 +68,27 @@ class Tabela : public ConjuntoDados {
   void Sincronizar() override;
 
  private:
-  struct Cursor;
-  QString FiltroSql(std::vector<QVariant>& p) const;
-  QString ChaveSql(const Linha& linha, std::vector<QVariant>& p) const;
-  QString VersaoSql(const Linha& original, std::vector<QVariant>& p) const;
-  std::vector<Linha> Selecionar(const QString& condicao, const std::vector<QVariant>& pc, int dir, int limite);
-  std::vector<Linha> Relativas(int dir, const Linha& ref, bool inclusivo, int limite);
-  std::optional<Linha> PorChave(const Linha& linha);
-  std::optional<Linha> PrimeiraQue(const std::vector<int>& colunas, const std::vector<QVariant>& valores, bool isolar);
   void Mostrar(Linha linha);
-  void EsquecerVizinhos();
   void PosicionarEm(const Linha& ref);
   void AposGravar(Linha gravada);
   void MontarOrdem();
   bool AtualizarFiltro();
   bool Andar(int dir);
-  // Inside a transaction, a row read or written by this dataset stays what
-  // the database holds until this connection writes to its table again (on
-  // SQLite nobody else can write meanwhile; on PostgreSQL a change by another
-  // workstation still fails the version check when the row is stored). Such
-  // a row is neither read again for an edit nor searched again by its key.
   void MarcarFresca();
   bool Fresca() const;
   // The current row is the only one that can match: `colunas` are the
   // table's primary key and the row holds `valores`.
   bool LinhaAtualPelaChave(const std::vector<int>& colunas, const std::vector<QVariant>& valores) const;
+  SqlComValores CondicaoVersao(const Linha& original) const;
 
   std::string tabela_;
   std::string indice_;
   ConjuntoDados* mestre_ = nullptr;
   std::string camposMestre_;
-  std::unique_ptr<Cursor> cursor_;
-  std::uint64_t frescaTransacao_ = 0;  // 0: not known to be fresh
-  std::uint64_t frescaMarca_ = 0;
+  std::unique_ptr<CursorTabela> cursor_;  // while open
+  std::vector<Valor> ultimoMestre_;       // the master's values the filter holds
+  bool sincronizado_ = false;             // the filter was set since Open
+  FrescorDaLinha fresca_;
 };
 
 }  // namespace app

@@ -132,7 +132,6 @@ int Executar(int& argc, char** argv, const FabricaJanela& fabrica,
     mostrar(e.what());
     return 1;
   }
-  app::DefinirDm(dm.get());
   int codigo = 0;
   {
     std::unique_ptr<QWidget> janela = fabrica(*dm, a);
@@ -140,7 +139,6 @@ int Executar(int& argc, char** argv, const FabricaJanela& fabrica,
     janela->show();
     codigo = QApplication::exec();
   }
-  app::DefinirDm(nullptr);
   dm.reset();
   conexao.reset();
   return codigo;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QSqlDatabase>
 #include <QTimer>
 
 #include <cstdlib>
@@ -88,7 +89,9 @@ TEST_F(Programa, CriaBancoAbreJanelaEParaSeFaltaTabela) {
   const int codigo = Rodar({"--db", banco_, "Maria", "José"}, [&](app::TDm& dm, const programa::Argumentos& a) {
     operador = a.operador;
     nomeDoPrograma = QApplication::applicationName().toStdString();
-    dmDoPrograma = &app::Dm() == &dm && dm.Produtos.Active() && !dm.ResultadoXML.Active();
+    // The data module of the program's own connection, opened as start-up leaves it.
+    dmDoPrograma = dm.conexao().Nome() == app::kAlias && dm.conexao().Descricao() == banco_ &&
+                   dm.Produtos.Active() && !dm.ResultadoXML.Active();
     dm.conexao().Executar("DROP TABLE Acadforn");  // for the next start
     auto janela = std::make_unique<QMainWindow>();
     QTimer::singleShot(0, janela.get(), [&titulo, p = janela.get()] {
@@ -102,7 +105,7 @@ TEST_F(Programa, CriaBancoAbreJanelaEParaSeFaltaTabela) {
   EXPECT_EQ(nomeDoPrograma, "Importação de NFe");
   EXPECT_EQ(titulo, "Importação de NFe");
   EXPECT_TRUE(dmDoPrograma);
-  EXPECT_THROW(app::Dm(), nfe::Erro);  // gone with the program
+  EXPECT_FALSE(QSqlDatabase::contains(QString::fromUtf8(app::kAlias)));  // gone with the program
 
   std::string mensagem;
   EXPECT_EQ(Rodar({"--db", banco_}, semJanela, [&](const std::string& m) { mensagem = m; }), 1);

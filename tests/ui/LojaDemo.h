@@ -23,9 +23,7 @@ struct LojaDemo {
                                              nfe::Localidade::Brasileira());
     app::CriarBancoDemo(*conexao);
     dm = std::make_unique<app::TDm>(*conexao);
-    app::DefinirDm(dm.get());
   }
-  ~LojaDemo() { app::DefinirDm(nullptr); }
 
   // Creates the staging table and opens ResultadoXML over it, with one row
   // per item of `itens` (varCProd, varQCom, varVunCom, varxProd).
