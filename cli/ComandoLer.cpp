@@ -7,7 +7,22 @@
 // ("tnSaida"), integers and doubles as numbers, currency as a number of at
 // most four decimals, date-times as "YYYY-MM-DDTHH:MM:SS" ("" when not
 // given). With --regenerar each element also has "alertas" (an array of
-// lines) and "xml" (the regenerated XML).
+// lines) and "xml" (the regenerated XML, in the document's own layout: a 4.00
+// document is written as 4.00).
+// Layout 4.00 fields appear under their tag names like every other field:
+// "pag" holds the "detPag" groups (indPag, tPag, xPag, vPag, dPag, CNPJPag,
+// UFPag and the card's tpIntegra, CNPJ, tBand, cAut, CNPJReceb, idTermPag) and
+// "vTroco", "infIntermed" and "infRespTec" sit beside it; each item has "vItem",
+// its product "cBarra", "cBarraTrib", "indEscala", "CNPJFab", "cBenef", "gCred",
+// "rastro" and, in "med", "cProdANVISA"/"xMotivoIsencao"; its ICMS the FCP
+// fields (vBCFCP ... vFCPSTRet, pFCPDif, vFCPDif, vFCPEfet), the effective and
+// monophasic fields, "vICMSSTDeson", "motDesICMSST" and "indDeduzDeson"; its
+// taxes "IS" and "IBSCBS" (gIBSCBS with gIBSUF/gIBSMun/gCBS and their
+// gDif/gDevTrib/gRed, gTribRegular, gTribCompraGov; gIBSCBSMono, gTransfCred,
+// gAjusteCompet, gEstornoCred, gCredPresOper); "Total" has "ISTot",
+// "IBSCBSTot" and "vNFTot", "ICMSTot" the FCP, monophasic and vIPIDevol totals;
+// "Ide" has "dPrevEntrega", "cMunFGIBS" and "indIntermed". Optional layout 4.00
+// indicators not given in the document read as their "...NaoInformado" value.
 #include <cstdio>
 #include <exception>
 #include <string>

@@ -13,13 +13,16 @@
 namespace cli {
 namespace {
 
-// The schema of a regenerated document: <pasta>/<versão>/nfe_v<versão>.xsd for a
-// bare NFe, procNFe_v<versão>.xsd for an nfeProc envelope.
+// The schema of a regenerated document: <pasta>/<pasta da versão>/nfe_v<versão>.xsd
+// for a bare NFe, procNFe_v<versão>.xsd for an nfeProc envelope. Layout 4.00 is
+// checked against the tax reform package (4.00-PL_010), which accepts every 4.00
+// document and also the reform groups.
 std::string EsquemaDo(const nfe::NotaFiscal& nota, const std::string& pasta) {
   const std::string versaoStr = nota.NFe.infNFe.VersaoStr();  // versao="3.10"
   const std::string versao = versaoStr.size() >= 12 ? versaoStr.substr(8, 4) : "2.00";
+  const std::string subpasta = versao == "4.00" ? "4.00-PL_010" : versao;
   const bool envelope = nota.XML.rfind("<?xml", 0) == 0 || nota.XML.rfind("<nfeProc", 0) == 0;
-  return (std::filesystem::path(pasta) / versao / ((envelope ? "procNFe_v" : "nfe_v") + versao + ".xsd")).string();
+  return (std::filesystem::path(pasta) / subpasta / ((envelope ? "procNFe_v" : "nfe_v") + versao + ".xsd")).string();
 }
 
 }  // namespace

@@ -89,8 +89,8 @@ template <>
 struct Tabela<TFinalidadeNFe> {
   using enum TFinalidadeNFe;
   static constexpr auto nomes = std::to_array<std::string_view>({
-      "fnNormal", "fnComplementar", "fnAjuste", "fnDevolucao"});
-  static constexpr auto leitura = EmOrdem<TFinalidadeNFe>({"1", "2", "3", "4"});
+      "fnNormal", "fnComplementar", "fnAjuste", "fnDevolucao", "fnNotaCredito", "fnNotaDebito"});
+  static constexpr auto leitura = EmOrdem<TFinalidadeNFe>({"1", "2", "3", "4", "5", "6"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -126,8 +126,9 @@ template <>
 struct Tabela<TPresencaComprador> {
   using enum TPresencaComprador;
   static constexpr auto nomes = std::to_array<std::string_view>({
-      "pcNao", "pcPresencial", "pcInternet", "pcTeleatendimento", "pcEntregaDomicilio", "pcOutros"});
-  static constexpr auto leitura = EmOrdem<TPresencaComprador>({"0", "1", "2", "3", "4", "9"});
+      "pcNao", "pcPresencial", "pcInternet", "pcTeleatendimento", "pcEntregaDomicilio", "pcOutros",
+      "pcPresencialForaEstabelecimento"});
+  static constexpr auto leitura = EmOrdem<TPresencaComprador>({"0", "1", "2", "3", "4", "9", "5"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -262,9 +263,10 @@ struct Tabela<TMotivoDesoneracaoICMS> {
   static constexpr auto nomes = std::to_array<std::string_view>({
       "mdiTaxi", "mdiDeficienteFisico", "mdiProdutorAgropecuario", "mdiFrotistaLocadora",
       "mdiDiplomaticoConsular", "mdiAmazoniaLivreComercio", "mdiSuframa", "mdiVendaOrgaosPublicos",
-      "mdiOutros", "mdiDeficienteCondutor", "mdiDeficienteNaoCondutor", "mdiOrgaoFomento"});
+      "mdiOutros", "mdiDeficienteCondutor", "mdiDeficienteNaoCondutor", "mdiOrgaoFomento",
+      "mdiOlimpiadas", "mdiSolicitadoFisco"});
   static constexpr auto leitura = EmOrdem<TMotivoDesoneracaoICMS>(
-      {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"});
+      {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "16", "90"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -376,9 +378,13 @@ struct Tabela<TFormaPagamento> {
   using enum TFormaPagamento;
   static constexpr auto nomes = std::to_array<std::string_view>({
       "fpDinheiro", "fpCheque", "fpCartaoCredito", "fpCartaoDebito", "fpCreditoLoja",
-      "fpValeAlimentacao", "fpValeRefeicao", "fpValePresente", "fpValeCombustivel", "fpOutro"});
+      "fpValeAlimentacao", "fpValeRefeicao", "fpValePresente", "fpValeCombustivel", "fpOutro",
+      "fpBoletoBancario", "fpDepositoBancario", "fpPIXDinamico", "fpTransferenciaBancaria",
+      "fpProgramaFidelidade", "fpPIXEstatico", "fpPIXAutomatico", "fpTransferenciaTEF", "fpSemPagamento",
+      "fpPagamentoPosterior"});
   static constexpr auto leitura = EmOrdem<TFormaPagamento>(
-      {"01", "02", "03", "04", "05", "10", "11", "12", "13", "99"});
+      {"01", "02", "03", "04", "05", "10", "11", "12", "13", "99",
+       "15", "16", "17", "18", "19", "20", "23", "24", "90", "91"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -386,8 +392,10 @@ template <>
 struct Tabela<TBandeiraCartao> {
   using enum TBandeiraCartao;
   static constexpr auto nomes = std::to_array<std::string_view>({
-      "bcVisa", "bcMasterCard", "bcAmericanExpress", "bcSorocred", "bcOutros"});
-  static constexpr auto leitura = EmOrdem<TBandeiraCartao>({"01", "02", "03", "04", "99"});
+      "bcVisa", "bcMasterCard", "bcAmericanExpress", "bcSorocred", "bcOutros",
+      "bcDinersClub", "bcElo", "bcHipercard", "bcAura", "bcCabal"});
+  static constexpr auto leitura =
+      EmOrdem<TBandeiraCartao>({"01", "02", "03", "04", "99", "05", "06", "07", "08", "09"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -406,18 +414,20 @@ struct Tabela<TCSTIcms> {
   static constexpr auto nomes = std::to_array<std::string_view>({
       "cst00", "cst10", "cst20", "cst30", "cst40", "cst41", "cst45", "cst50", "cst51", "cst60",
       "cst70", "cst80", "cst81", "cst90", "cstPart10", "cstPart90", "cstRep41", "cstVazio",
-      "cstICMSOutraUF", "cstICMSSN"});
+      "cstICMSOutraUF", "cstICMSSN", "cst02", "cst15", "cst53", "cst61"});
   // Reading and writing differ: the model-only values have no code to read,
   // and cstICMSOutraUF / cstICMSSN read from "91" / "92" but write "90" / "SN".
   static constexpr auto leitura = std::to_array<Linha<TCSTIcms>>({
       {"00", cst00}, {"10", cst10}, {"20", cst20}, {"30", cst30}, {"40", cst40}, {"41", cst41},
       {"50", cst50}, {"51", cst51}, {"60", cst60}, {"70", cst70}, {"80", cst80}, {"81", cst81},
-      {"90", cst90}, {"91", cstICMSOutraUF}, {"92", cstICMSSN}});
+      {"90", cst90}, {"91", cstICMSOutraUF}, {"92", cstICMSSN},
+      {"02", cst02}, {"15", cst15}, {"53", cst53}, {"61", cst61}});
   static constexpr auto escrita = std::to_array<Linha<TCSTIcms>>({
       {"00", cst00}, {"10", cst10}, {"20", cst20}, {"30", cst30}, {"40", cst40}, {"41", cst41},
       {"50", cst50}, {"51", cst51}, {"60", cst60}, {"70", cst70}, {"80", cst80}, {"81", cst81},
       {"90", cst90}, {"10", cstPart10}, {"90", cstPart90}, {"41", cstRep41},
-      {"90", cstICMSOutraUF}, {"SN", cstICMSSN}});
+      {"90", cstICMSOutraUF}, {"SN", cstICMSSN},
+      {"02", cst02}, {"15", cst15}, {"53", cst53}, {"61", cst61}});
 };
 
 template <>
@@ -446,10 +456,65 @@ template <>
 struct Tabela<TVersaoDF> {
   using enum TVersaoDF;
   static constexpr auto nomes = std::to_array<std::string_view>({
-      "ve200", "ve300", "ve310"});
+      "ve200", "ve300", "ve310", "ve400"});
   // Only ever read from configuration text; never written.
-  static constexpr auto leitura = EmOrdem<TVersaoDF>({"2.00", "3.00", "3.10"});
+  static constexpr auto leitura = EmOrdem<TVersaoDF>({"2.00", "3.00", "3.10", "4.00"});
   static constexpr std::array<Linha<TVersaoDF>, 0> escrita{};
+};
+
+// The layout 4.00 indicators: "" is "not given".
+template <>
+struct Tabela<TindPag> {
+  using enum TindPag;
+  static constexpr auto nomes = std::to_array<std::string_view>({
+      "ipNaoInformado", "ipPagamentoVista", "ipPagamentoPrazo"});
+  static constexpr auto leitura = EmOrdem<TindPag>({"", "0", "1"});
+  static constexpr auto& escrita = leitura;
+};
+
+template <>
+struct Tabela<TtpIntegra> {
+  using enum TtpIntegra;
+  static constexpr auto nomes = std::to_array<std::string_view>({
+      "tiNaoInformado", "tiIntegrado", "tiNaoIntegrado"});
+  static constexpr auto leitura = EmOrdem<TtpIntegra>({"", "1", "2"});
+  static constexpr auto& escrita = leitura;
+};
+
+template <>
+struct Tabela<TindIntermed> {
+  using enum TindIntermed;
+  static constexpr auto nomes = std::to_array<std::string_view>({
+      "iiNaoInformado", "iiSemIntermediador", "iiIntermediador"});
+  static constexpr auto leitura = EmOrdem<TindIntermed>({"", "0", "1"});
+  static constexpr auto& escrita = leitura;
+};
+
+template <>
+struct Tabela<TindEscala> {
+  using enum TindEscala;
+  static constexpr auto nomes = std::to_array<std::string_view>({
+      "ieNaoInformado", "ieRelevante", "ieNaoRelevante"});
+  static constexpr auto leitura = EmOrdem<TindEscala>({"", "S", "N"});
+  static constexpr auto& escrita = leitura;
+};
+
+template <>
+struct Tabela<TindDeduzDeson> {
+  using enum TindDeduzDeson;
+  static constexpr auto nomes = std::to_array<std::string_view>({
+      "idNaoInformado", "idNaoDeduz", "idDeduz"});
+  static constexpr auto leitura = EmOrdem<TindDeduzDeson>({"", "0", "1"});
+  static constexpr auto& escrita = leitura;
+};
+
+template <>
+struct Tabela<TindSomaST> {
+  using enum TindSomaST;
+  static constexpr auto nomes = std::to_array<std::string_view>({
+      "isNaoInformado", "isNaoCompoe", "isCompoe"});
+  static constexpr auto leitura = EmOrdem<TindSomaST>({"", "0", "1"});
+  static constexpr auto& escrita = leitura;
 };
 
 template <>
@@ -558,6 +623,12 @@ KORVANE_CODIGOS(TCSTIcms)
 KORVANE_CODIGOS(TCSOSNIcms)
 KORVANE_CODIGOS(TModeloDF)
 KORVANE_CODIGOS(TVersaoDF)
+KORVANE_CODIGOS(TindPag)
+KORVANE_CODIGOS(TtpIntegra)
+KORVANE_CODIGOS(TindIntermed)
+KORVANE_CODIGOS(TindEscala)
+KORVANE_CODIGOS(TindDeduzDeson)
+KORVANE_CODIGOS(TindSomaST)
 KORVANE_NOMES(TindISSRet)
 KORVANE_NOMES(TTagAssinatura)
 KORVANE_NOMES(TTipoValor)
@@ -569,8 +640,9 @@ KORVANE_NOMES(TTipoValor)
 namespace {
 constexpr auto kIdCampoICMS = std::to_array<std::string_view>({
     "02", "03", "04", "05", "06", "06", "", "06", "07", "08", "09", "10", "11", "12",  // cst00..cst90
-    "10a", "10a", "10b", "", "", ""});  // cstPart10, cstPart90, cstRep41, cstVazio, OutraUF, SN
-static_assert(kIdCampoICMS.size() == static_cast<std::size_t>(TCSTIcms::cstICMSSN) + 1);
+    "10a", "10a", "10b", "", "", "",  // cstPart10, cstPart90, cstRep41, cstVazio, OutraUF, SN
+    "02a", "03a", "07a", "09a"});     // cst02, cst15, cst53, cst61
+static_assert(kIdCampoICMS.size() == static_cast<std::size_t>(TCSTIcms::cst61) + 1);
 
 // csosnVazio, 101, 102, 103, 201, 202, 203, 300, 400, 500, 900
 constexpr auto kSufixoGrupoCSOSN = std::to_array<std::string_view>(
@@ -581,9 +653,9 @@ static_assert(kSufixoGrupoCSOSN.size() == static_cast<std::size_t>(TCSOSNIcms::c
 static_assert(kIdCampoCSOSN.size() == kSufixoGrupoCSOSN.size());
 
 // [modelo][versao] for the NF-e document service.
-constexpr std::string_view kVersaoDoLeiaute[2][3] = {
-    {"2.00", "", "3.10"},  // moNFe
-    {"", "3.00", "3.10"},  // moNFCe
+constexpr std::string_view kVersaoDoLeiaute[2][4] = {
+    {"2.00", "", "3.10", "4.00"},  // moNFe
+    {"", "3.00", "3.10", "4.00"},  // moNFCe
 };
 
 template <std::size_t N, class E>
@@ -600,7 +672,7 @@ std::string IdCampoCSOSN(TCSOSNIcms csosn) { return Indexado(kIdCampoCSOSN, csos
 std::string VersaoDoLeiaute(TModeloDF modelo, TVersaoDF versao, int servico) {
   const auto m = static_cast<std::size_t>(modelo);
   const auto v = static_cast<std::size_t>(versao);
-  if (servico != 0 || m >= 2 || v >= 3) return {};
+  if (servico != 0 || m >= 2 || v >= 4) return {};
   return std::string(kVersaoDoLeiaute[m][v]);
 }
 

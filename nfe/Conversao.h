@@ -20,7 +20,8 @@ enum class TTipoEmissao {
   teNormal, teContingencia, teSCAN, teDPEC, teFSDA, teSVCAN, teSVCRS, teSVCSP, teOffLine
 };
 enum class TTipoAmbiente { taProducao, taHomologacao };
-enum class TFinalidadeNFe { fnNormal, fnComplementar, fnAjuste, fnDevolucao };
+// Layout 4.00 adds the credit and debit notes (5, 6).
+enum class TFinalidadeNFe { fnNormal, fnComplementar, fnAjuste, fnDevolucao, fnNotaCredito, fnNotaDebito };
 enum class TProcessoEmissao {
   peAplicativoContribuinte,
   peAvulsaFisco,
@@ -30,7 +31,8 @@ enum class TProcessoEmissao {
 enum class TDestinoOperacao { doInterna, doInterestadual, doExterior };
 enum class TConsumidorFinal { cfNao, cfConsumidorFinal };
 enum class TPresencaComprador {
-  pcNao, pcPresencial, pcInternet, pcTeleatendimento, pcEntregaDomicilio, pcOutros
+  pcNao, pcPresencial, pcInternet, pcTeleatendimento, pcEntregaDomicilio, pcOutros,
+  pcPresencialForaEstabelecimento  // layout 4.00
 };
 enum class TECFModRef { ECFModRefVazio, ECFModRef2B, ECFModRef2C, ECFModRef2D };
 // A new TEmit starts at crtRegimeNormal, not at the first value.
@@ -63,7 +65,8 @@ enum class TDeterminacaoBaseIcmsST {
 enum class TMotivoDesoneracaoICMS {
   mdiTaxi, mdiDeficienteFisico, mdiProdutorAgropecuario, mdiFrotistaLocadora,
   mdiDiplomaticoConsular, mdiAmazoniaLivreComercio, mdiSuframa, mdiVendaOrgaosPublicos,
-  mdiOutros, mdiDeficienteCondutor, mdiDeficienteNaoCondutor, mdiOrgaoFomento
+  mdiOutros, mdiDeficienteCondutor, mdiDeficienteNaoCondutor, mdiOrgaoFomento,
+  mdiOlimpiadas, mdiSolicitadoFisco  // layout 4.00: 16, 90
 };
 enum class TCstIpi {
   ipi00, ipi49, ipi50, ipi99, ipi01, ipi02, ipi03, ipi04, ipi05, ipi51, ipi52, ipi53, ipi54, ipi55
@@ -97,16 +100,23 @@ enum class TRegTribISSQN {
 enum class TModalidadeFrete { mfContaEmitente, mfContaDestinatario, mfContaTerceiros, mfSemFrete };
 enum class TFormaPagamento {
   fpDinheiro, fpCheque, fpCartaoCredito, fpCartaoDebito, fpCreditoLoja,
-  fpValeAlimentacao, fpValeRefeicao, fpValePresente, fpValeCombustivel, fpOutro
+  fpValeAlimentacao, fpValeRefeicao, fpValePresente, fpValeCombustivel, fpOutro,
+  // layout 4.00
+  fpBoletoBancario, fpDepositoBancario, fpPIXDinamico, fpTransferenciaBancaria, fpProgramaFidelidade,
+  fpPIXEstatico, fpPIXAutomatico, fpTransferenciaTEF, fpSemPagamento, fpPagamentoPosterior
 };
-enum class TBandeiraCartao { bcVisa, bcMasterCard, bcAmericanExpress, bcSorocred, bcOutros };
+enum class TBandeiraCartao {
+  bcVisa, bcMasterCard, bcAmericanExpress, bcSorocred, bcOutros,
+  bcDinersClub, bcElo, bcHipercard, bcAura, bcCabal  // layout 4.00
+};
 enum class TIndicadorProcesso { ipSEFAZ, ipJusticaFederal, ipJusticaEstadual, ipSecexRFB, ipOutros };
 
 // cstPart10, cstPart90 and cstRep41 stand for the ICMSPart and ICMSST groups:
 // no code reads as them; the reader derives them.
 enum class TCSTIcms {
   cst00, cst10, cst20, cst30, cst40, cst41, cst45, cst50, cst51, cst60, cst70, cst80, cst81, cst90,
-  cstPart10, cstPart90, cstRep41, cstVazio, cstICMSOutraUF, cstICMSSN
+  cstPart10, cstPart90, cstRep41, cstVazio, cstICMSOutraUF, cstICMSSN,
+  cst02, cst15, cst53, cst61  // layout 4.00: monophasic fuel groups
 };
 enum class TCSOSNIcms {
   csosnVazio, csosn101, csosn102, csosn103, csosn201, csosn202,
@@ -115,7 +125,17 @@ enum class TCSOSNIcms {
 
 // Document configuration.
 enum class TModeloDF { moNFe, moNFCe };
-enum class TVersaoDF { ve200, ve300, ve310 };  // code-to-value only: writing yields ""
+enum class TVersaoDF { ve200, ve300, ve310, ve400 };  // code-to-value only: writing yields ""
+
+// Layout 4.00 indicators whose tag may be absent: the first value (code "")
+// stands for "not given", so the writer leaves the tag out.
+enum class TindPag { ipNaoInformado, ipPagamentoVista, ipPagamentoPrazo };  // detPag/indPag
+enum class TtpIntegra { tiNaoInformado, tiIntegrado, tiNaoIntegrado };
+enum class TindIntermed { iiNaoInformado, iiSemIntermediador, iiIntermediador };
+enum class TindEscala { ieNaoInformado, ieRelevante, ieNaoRelevante };
+enum class TindDeduzDeson { idNaoInformado, idNaoDeduz, idDeduz };
+// indSomaPISST / indSomaCOFINSST: whether the substitution value is in vNF.
+enum class TindSomaST { isNaoInformado, isNaoCompoe, isCompoe };
 
 // No code tables.
 enum class TTagAssinatura { taSempre, taNunca, taSomenteSeAssinada, taSomenteParaNaoAssinada };
@@ -165,7 +185,7 @@ std::string IdCampoCSOSN(TCSOSNIcms csosn);
 // Layout version text for a document model and configured version. Service 0 is
 // the NF-e document itself, the only service asked for: moNFe gives "2.00" for
 // ve200, "" for ve300, "3.10" for ve310; moNFCe gives "" for ve200, "3.00" for
-// ve300, "3.10" for ve310. Any other service gives "".
+// ve300, "3.10" for ve310; both give "4.00" for ve400. Any other service gives "".
 std::string VersaoDoLeiaute(TModeloDF modelo, TVersaoDF versao, int servico = 0);
 
 }  // namespace nfe

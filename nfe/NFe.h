@@ -1,6 +1,6 @@
 #pragma once
 // The NF-e document model: one TNFe per electronic invoice (model 55 NF-e or
-// model 65 NFC-e, layouts 2.00 and 3.10), a tree of plain value classes named
+// model 65 NFC-e, layouts 2.00, 3.10 and 4.00 with the tax reform groups), a tree of plain value classes named
 // after the layout's groups and tags. Conventions shared by every class (value
 // semantics, Assign, ==, Visitar) are in nfe/ModeloNFe.h.
 //
@@ -39,8 +39,9 @@ class TInfNFe : public Modelo<TInfNFe> {
     return *this;
   }
 
-  // The "versao" attribute as a number (2.0, 3.0, 3.1): the stored value when
-  // greater than 0, 2.0 otherwise. At 3.0 or more the document uses layout 3.10.
+  // The "versao" attribute as a number (2.0, 3.0, 3.1, 4.0): the stored value when
+  // greater than 0, 2.0 otherwise. At 3.0 or more the document uses layout 3.10,
+  // at 4.0 or more layout 4.00.
   double Versao() const noexcept { return versao_ > 0 ? versao_ : 2.0; }
   void Versao(double versao) noexcept { versao_ = versao; }
   // The attribute as written into XML: versao="3.10" (two decimals, point as
@@ -78,11 +79,14 @@ class TNFe : public Modelo<TNFe> {
   TTotal Total;
   TTransp Transp;
   TCobr Cobr;
-  TpagCollection pag;  // layout 3.10
+  TpagCollection pag;  // "pag" (3.10) or "pag/detPag" (4.00)
+  Moeda vTroco;        // "pag/vTroco" (4.00)
+  TinfIntermed infIntermed;
   TInfAdic InfAdic;
   TExporta exporta;
   TCompra compra;
   TCana cana;
+  TinfRespTec infRespTec;
   TSignature signature;
   TProcNFe procNFe;  // "protNFe" of a document that came inside "nfeProc"
 
@@ -105,10 +109,13 @@ class TNFe : public Modelo<TNFe> {
     v("Transp", s.Transp);
     v("Cobr", s.Cobr);
     v("pag", s.pag);
+    v("vTroco", s.vTroco);
+    v("infIntermed", s.infIntermed);
     v("InfAdic", s.InfAdic);
     v("exporta", s.exporta);
     v("compra", s.compra);
     v("cana", s.cana);
+    v("infRespTec", s.infRespTec);
     v("signature", s.signature);
     v("procNFe", s.procNFe);
   }

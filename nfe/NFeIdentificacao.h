@@ -92,8 +92,10 @@ class TNFrefCollectionItem : public Modelo<TNFrefCollectionItem> {
 using TNFrefCollection = Colecao<TNFrefCollectionItem>;
 
 // Identification (group "ide"). `modelo` holds the tag "mod"; `dEmi` and `dSaiEnt`
-// hold "dEmi"/"dSaiEnt" (2.00) or "dhEmi"/"dhSaiEnt" (3.10); `hSaiEnt` is a time
-// only (2.00). `refNFP` is not read or written as XML: the per-item `RefNFP` is.
+// hold "dEmi"/"dSaiEnt" (2.00) or "dhEmi"/"dhSaiEnt" (3.10 and 4.00); `hSaiEnt` is a
+// time only (2.00). `refNFP` is not read or written as XML: the per-item `RefNFP` is.
+// `indPag` is not in layout 4.00 (each detPag has its own); `dPrevEntrega`,
+// `cMunFGIBS` and `indIntermed` are layout 4.00 only.
 class TIde : public Modelo<TIde> {
  public:
   int cUF = 0;
@@ -106,9 +108,11 @@ class TIde : public Modelo<TIde> {
   DataHora dEmi;
   DataHora dSaiEnt;
   DataHora hSaiEnt;
+  DataHora dPrevEntrega;
   TTipoNFe tpNF{};
   TDestinoOperacao idDest{};
   int cMunFG = 0;
+  int cMunFGIBS = 0;
   TNFrefCollection NFref;
   TRefNFP refNFP;
   TTipoImpressao tpImp{};
@@ -118,6 +122,7 @@ class TIde : public Modelo<TIde> {
   TFinalidadeNFe finNFe{};
   TConsumidorFinal indFinal{};
   TPresencaComprador indPres{};
+  TindIntermed indIntermed{};
   TProcessoEmissao procEmi{};
   std::string verProc;
   DataHora dhCont;
@@ -136,9 +141,11 @@ class TIde : public Modelo<TIde> {
     v("dEmi", s.dEmi);
     v("dSaiEnt", s.dSaiEnt);
     v("hSaiEnt", s.hSaiEnt);
+    v("dPrevEntrega", s.dPrevEntrega);
     v("tpNF", s.tpNF);
     v("idDest", s.idDest);
     v("cMunFG", s.cMunFG);
+    v("cMunFGIBS", s.cMunFGIBS);
     v("NFref", s.NFref);
     v("refNFP", s.refNFP);
     v("tpImp", s.tpImp);
@@ -148,6 +155,7 @@ class TIde : public Modelo<TIde> {
     v("finNFe", s.finNFe);
     v("indFinal", s.indFinal);
     v("indPres", s.indPres);
+    v("indIntermed", s.indIntermed);
     v("procEmi", s.procEmi);
     v("verProc", s.verProc);
     v("dhCont", s.dhCont);

@@ -4,11 +4,17 @@
 
 #include "nfe/ModeloNFe.h"
 #include "nfe/NFeProduto.h"
+#include "nfe/NFeReforma.h"
 
 namespace nfe {
 
 // ICMS of an item: one object for every variant; which fields matter depends on
-// `CST` (or `CSOSN` under the Simples Nacional).
+// `CST` (or `CSOSN` under the Simples Nacional). The fields from `vBCFCP` on are
+// layout 4.00: the poverty fund (FCP) of the operation, of the substitution and
+// of the substitution retained earlier, the effective values, the desonerated
+// substitution and the monophasic fuel values (groups ICMS02, 15, 53 and 61).
+// An item of a layout 4.00 document read without an ICMS group has `CST`
+// cstVazio and `CSOSN` csosnVazio, and is written without one.
 class TICMS : public Modelo<TICMS> {
  public:
   TOrigemMercadoria orig{};
@@ -38,6 +44,38 @@ class TICMS : public Modelo<TICMS> {
   Moeda vICMSOp;
   Moeda pDif;
   Moeda vICMSDif;
+  Moeda vBCFCP;
+  Moeda pFCP;
+  Moeda vFCP;
+  Moeda vBCFCPST;
+  Moeda pFCPST;
+  Moeda vFCPST;
+  Moeda vBCFCPSTRet;
+  Moeda pFCPSTRet;
+  Moeda vFCPSTRet;
+  Moeda pST;
+  Moeda vICMSSubstituto;
+  Moeda pRedBCEfet;
+  Moeda vBCEfet;
+  Moeda pICMSEfet;
+  Moeda vICMSEfet;
+  Moeda vICMSSTDeson;
+  Moeda pFCPDif;
+  Moeda vFCPDif;
+  Moeda vFCPEfet;
+  Moeda qBCMono;
+  Moeda adRemICMS;
+  Moeda vICMSMono;
+  Moeda qBCMonoReten;
+  Moeda adRemICMSReten;
+  Moeda vICMSMonoReten;
+  Moeda vICMSMonoOp;
+  Moeda vICMSMonoDif;
+  Moeda qBCMonoRet;
+  Moeda adRemICMSRet;
+  Moeda vICMSMonoRet;
+  TMotivoDesoneracaoICMS motDesICMSST{};
+  TindDeduzDeson indDeduzDeson{};
 
   bool operator==(const TICMS&) const = default;
   template <class S, class V>
@@ -69,6 +107,38 @@ class TICMS : public Modelo<TICMS> {
     v("vICMSOp", s.vICMSOp);
     v("pDif", s.pDif);
     v("vICMSDif", s.vICMSDif);
+    v("vBCFCP", s.vBCFCP);
+    v("pFCP", s.pFCP);
+    v("vFCP", s.vFCP);
+    v("vBCFCPST", s.vBCFCPST);
+    v("pFCPST", s.pFCPST);
+    v("vFCPST", s.vFCPST);
+    v("vBCFCPSTRet", s.vBCFCPSTRet);
+    v("pFCPSTRet", s.pFCPSTRet);
+    v("vFCPSTRet", s.vFCPSTRet);
+    v("pST", s.pST);
+    v("vICMSSubstituto", s.vICMSSubstituto);
+    v("pRedBCEfet", s.pRedBCEfet);
+    v("vBCEfet", s.vBCEfet);
+    v("pICMSEfet", s.pICMSEfet);
+    v("vICMSEfet", s.vICMSEfet);
+    v("vICMSSTDeson", s.vICMSSTDeson);
+    v("pFCPDif", s.pFCPDif);
+    v("vFCPDif", s.vFCPDif);
+    v("vFCPEfet", s.vFCPEfet);
+    v("qBCMono", s.qBCMono);
+    v("adRemICMS", s.adRemICMS);
+    v("vICMSMono", s.vICMSMono);
+    v("qBCMonoReten", s.qBCMonoReten);
+    v("adRemICMSReten", s.adRemICMSReten);
+    v("vICMSMonoReten", s.vICMSMonoReten);
+    v("vICMSMonoOp", s.vICMSMonoOp);
+    v("vICMSMonoDif", s.vICMSMonoDif);
+    v("qBCMonoRet", s.qBCMonoRet);
+    v("adRemICMSRet", s.adRemICMSRet);
+    v("vICMSMonoRet", s.vICMSMonoRet);
+    v("motDesICMSST", s.motDesICMSST);
+    v("indDeduzDeson", s.indDeduzDeson);
   }
 };
 
@@ -144,7 +214,8 @@ class TPIS : public Modelo<TPIS> {
   }
 };
 
-// PIS by substitution (group "PISST"); `vBc` and `pPis` hold "vBC" and "pPIS".
+// PIS by substitution (group "PISST"); `vBc` and `pPis` hold "vBC" and "pPIS";
+// `indSomaPISST` is layout 4.00.
 class TPISST : public Modelo<TPISST> {
  public:
   Moeda vBc;
@@ -152,6 +223,7 @@ class TPISST : public Modelo<TPISST> {
   Moeda qBCProd;
   Moeda vAliqProd;
   Moeda vPIS;
+  TindSomaST indSomaPISST{};
 
   bool operator==(const TPISST&) const = default;
   template <class S, class V>
@@ -161,6 +233,7 @@ class TPISST : public Modelo<TPISST> {
     v("qBCProd", s.qBCProd);
     v("vAliqProd", s.vAliqProd);
     v("vPIS", s.vPIS);
+    v("indSomaPISST", s.indSomaPISST);
   }
 };
 
@@ -188,7 +261,7 @@ class TCOFINS : public Modelo<TCOFINS> {
   }
 };
 
-// COFINS by substitution (group "COFINSST").
+// COFINS by substitution (group "COFINSST"); `indSomaCOFINSST` is layout 4.00.
 class TCOFINSST : public Modelo<TCOFINSST> {
  public:
   Moeda vBC;
@@ -196,6 +269,7 @@ class TCOFINSST : public Modelo<TCOFINSST> {
   Moeda qBCProd;
   Moeda vAliqProd;
   Moeda vCOFINS;
+  TindSomaST indSomaCOFINSST{};
 
   bool operator==(const TCOFINSST&) const = default;
   template <class S, class V>
@@ -205,6 +279,7 @@ class TCOFINSST : public Modelo<TCOFINSST> {
     v("qBCProd", s.qBCProd);
     v("vAliqProd", s.vAliqProd);
     v("vCOFINS", s.vCOFINS);
+    v("indSomaCOFINSST", s.indSomaCOFINSST);
   }
 };
 
@@ -255,7 +330,8 @@ class TISSQN : public Modelo<TISSQN> {
   }
 };
 
-// Taxes of an item (group "imposto").
+// Taxes of an item (group "imposto"); `IS` and `IBSCBS` are layout 4.00 (tax
+// reform, nfe/NFeReforma.h).
 class TImposto : public Modelo<TImposto> {
  public:
   Moeda vTotTrib;
@@ -267,6 +343,8 @@ class TImposto : public Modelo<TImposto> {
   TCOFINS COFINS;
   TCOFINSST COFINSST;
   TISSQN ISSQN;
+  TIS IS;
+  TIBSCBS IBSCBS;
 
   bool operator==(const TImposto&) const = default;
   template <class S, class V>
@@ -280,10 +358,13 @@ class TImposto : public Modelo<TImposto> {
     v("COFINS", s.COFINS);
     v("COFINSST", s.COFINSST);
     v("ISSQN", s.ISSQN);
+    v("IS", s.IS);
+    v("IBSCBS", s.IBSCBS);
   }
 };
 
-// One invoice item (group "det"); `pDevol` and `vIPIDevol` come from "impostoDevol".
+// One invoice item (group "det"); `pDevol` and `vIPIDevol` come from "impostoDevol";
+// `vItem` (the item's share of the total, layout 4.00) is written when above zero.
 class TDetCollectionItem : public Modelo<TDetCollectionItem> {
  public:
   TProd Prod;
@@ -291,6 +372,7 @@ class TDetCollectionItem : public Modelo<TDetCollectionItem> {
   Moeda pDevol;
   Moeda vIPIDevol;
   std::string infAdProd;
+  Moeda vItem;
 
   bool operator==(const TDetCollectionItem&) const = default;
   template <class S, class V>
@@ -300,6 +382,7 @@ class TDetCollectionItem : public Modelo<TDetCollectionItem> {
     v("pDevol", s.pDevol);
     v("vIPIDevol", s.vIPIDevol);
     v("infAdProd", s.infAdProd);
+    v("vItem", s.vItem);
   }
 };
 using TDetCollection = Colecao<TDetCollectionItem>;

@@ -46,6 +46,7 @@ NotaFiscal& TNotasFiscais::Add() {
     case TVersaoDF::ve200: nfe.infNFe.Versao(2.0); break;
     case TVersaoDF::ve300: nfe.infNFe.Versao(3.0); break;
     case TVersaoDF::ve310: nfe.infNFe.Versao(3.1); break;
+    case TVersaoDF::ve400: nfe.infNFe.Versao(4.0); break;
   }
   nfe.Ide.tpNF = TTipoNFe::tnSaida;
   nfe.Ide.indPag = TIndicadorPagamento::ipVista;

@@ -93,7 +93,7 @@ class TNotasFiscais {
   TNotasFiscais& operator=(const TNotasFiscais&) = delete;
 
   // Appends a new document with the defaults of the owner's configuration:
-  // model and version from ModeloDF and VersaoDF, tpNF tnSaida, indPag
+  // model and version from ModeloDF and VersaoDF (ve400: 4.00), tpNF tnSaida, indPag
   // ipVista, verProc "ImportaNFe2", tpAmb and tpEmis from the configuration,
   // tpImp from the DANFE when there is one, and both addresses (the
   // recipient's for model 55 only) "BRASIL", 1058 and "SEM NUMERO".

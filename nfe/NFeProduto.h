@@ -157,9 +157,13 @@ class TveicProd : public Modelo<TveicProd> {
   }
 };
 
-// Medicine batch (group "med").
+// Medicine (group "med"): a batch in layouts 2.00 and 3.10 (up to 500); in
+// layout 4.00 one group of `cProdANVISA`, `xMotivoIsencao` and `vPMC` (the
+// batch moved to "rastro").
 class TmedCollectionItem : public Modelo<TmedCollectionItem> {
  public:
+  std::string cProdANVISA;
+  std::string xMotivoIsencao;
   std::string nLote;
   Moeda qLote;
   DataHora dFab;
@@ -169,6 +173,8 @@ class TmedCollectionItem : public Modelo<TmedCollectionItem> {
   bool operator==(const TmedCollectionItem&) const = default;
   template <class S, class V>
   static void Campos(S& s, V& v) {
+    v("cProdANVISA", s.cProdANVISA);
+    v("xMotivoIsencao", s.xMotivoIsencao);
     v("nLote", s.nLote);
     v("qLote", s.qLote);
     v("dFab", s.dFab);
@@ -177,6 +183,44 @@ class TmedCollectionItem : public Modelo<TmedCollectionItem> {
   }
 };
 using TmedCollection = Colecao<TmedCollectionItem>;
+
+// Batch of any product (group "rastro", layout 4.00).
+class TrastroCollectionItem : public Modelo<TrastroCollectionItem> {
+ public:
+  std::string nLote;
+  Moeda qLote;
+  DataHora dFab;
+  DataHora dVal;
+  std::string cAgreg;
+
+  bool operator==(const TrastroCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("nLote", s.nLote);
+    v("qLote", s.qLote);
+    v("dFab", s.dFab);
+    v("dVal", s.dVal);
+    v("cAgreg", s.cAgreg);
+  }
+};
+using TrastroCollection = Colecao<TrastroCollectionItem>;
+
+// Presumed credit of a product (group "gCred", layout 4.00).
+class TgCredCollectionItem : public Modelo<TgCredCollectionItem> {
+ public:
+  std::string cCredPresumido;
+  Moeda pCredPresumido;
+  Moeda vCredPresumido;
+
+  bool operator==(const TgCredCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("cCredPresumido", s.cCredPresumido);
+    v("pCredPresumido", s.pCredPresumido);
+    v("vCredPresumido", s.vCredPresumido);
+  }
+};
+using TgCredCollection = Colecao<TgCredCollectionItem>;
 
 // Weapon (group "arma").
 class TarmaCollectionItem : public Modelo<TarmaCollectionItem> {
@@ -261,10 +305,17 @@ class TICMSCons : public Modelo<TICMSCons> {
   }
 };
 
-// Fuel (group "comb"); `pMixGN` holds "qMixGN", `UFcons` holds "UFCons", `ICMS` the group "ICMSComb".
+// Fuel (group "comb"); `pMixGN` holds "qMixGN" (before 4.00), `UFcons` holds "UFCons", `ICMS` the
+// group "ICMSComb" (before 4.00); `descANP`, `pGLP`, `pGNn`, `pGNi`, `vPart` and `pBio` are layout 4.00.
 class TComb : public Modelo<TComb> {
  public:
   int cProdANP = 0;
+  std::string descANP;
+  Moeda pGLP;
+  Moeda pGNn;
+  Moeda pGNi;
+  Moeda vPart;
+  Moeda pBio;
   Moeda pMixGN;
   std::string CODIF;
   Moeda qTemp;
@@ -278,6 +329,12 @@ class TComb : public Modelo<TComb> {
   template <class S, class V>
   static void Campos(S& s, V& v) {
     v("cProdANP", s.cProdANP);
+    v("descANP", s.descANP);
+    v("pGLP", s.pGLP);
+    v("pGNn", s.pGNn);
+    v("pGNi", s.pGNi);
+    v("vPart", s.vPart);
+    v("pBio", s.pBio);
     v("pMixGN", s.pMixGN);
     v("CODIF", s.CODIF);
     v("qTemp", s.qTemp);
@@ -291,11 +348,14 @@ class TComb : public Modelo<TComb> {
 
 // Product of an item (group "prod"). `nItem` is the 1-based position of the item;
 // `vUnCom` and `vUnTrib` carry up to ten decimals; `IndTot` holds "indTot".
+// `cBarra`, `cBarraTrib`, `indEscala`, `CNPJFab`, `cBenef`, `gCred` and `rastro`
+// are layout 4.00, where `cEAN` may also be "SEM GTIN".
 class TProd : public Modelo<TProd> {
  public:
   std::string cProd;
   int nItem = 0;
   std::string cEAN;
+  std::string cBarra;
   std::string xProd;
   std::string NCM;
   TNVECollection NVE;
@@ -306,6 +366,7 @@ class TProd : public Modelo<TProd> {
   double vUnCom = 0;
   Moeda vProd;
   std::string cEANTrib;
+  std::string cBarraTrib;
   std::string uTrib;
   Moeda qTrib;
   double vUnTrib = 0;
@@ -325,6 +386,11 @@ class TProd : public Modelo<TProd> {
   std::string nRECOPI;
   std::string nFCI;
   std::string CEST;
+  TindEscala indEscala{};
+  std::string CNPJFab;
+  std::string cBenef;
+  TgCredCollection gCred;
+  TrastroCollection rastro;
 
   bool operator==(const TProd&) const = default;
   template <class S, class V>
@@ -332,6 +398,7 @@ class TProd : public Modelo<TProd> {
     v("cProd", s.cProd);
     v("nItem", s.nItem);
     v("cEAN", s.cEAN);
+    v("cBarra", s.cBarra);
     v("xProd", s.xProd);
     v("NCM", s.NCM);
     v("NVE", s.NVE);
@@ -342,6 +409,7 @@ class TProd : public Modelo<TProd> {
     v("vUnCom", s.vUnCom);
     v("vProd", s.vProd);
     v("cEANTrib", s.cEANTrib);
+    v("cBarraTrib", s.cBarraTrib);
     v("uTrib", s.uTrib);
     v("qTrib", s.qTrib);
     v("vUnTrib", s.vUnTrib);
@@ -361,6 +429,11 @@ class TProd : public Modelo<TProd> {
     v("nRECOPI", s.nRECOPI);
     v("nFCI", s.nFCI);
     v("CEST", s.CEST);
+    v("indEscala", s.indEscala);
+    v("CNPJFab", s.CNPJFab);
+    v("cBenef", s.cBenef);
+    v("gCred", s.gCred);
+    v("rastro", s.rastro);
   }
 };
 

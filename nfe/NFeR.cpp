@@ -38,6 +38,17 @@ int InteiroEstrito(std::string_view texto, std::string_view origem) {
 
 namespace {
 
+// "ns1:" when the document's signature is "<ns1:Signature"; "" when it is
+// unprefixed or absent.
+std::string PrefixoDaAssinatura(std::string_view texto) {
+  if (texto.find("<Signature") != std::string_view::npos) return {};
+  const std::size_t p = texto.find(":Signature ");
+  if (p == std::string_view::npos) return {};
+  const std::size_t abre = texto.rfind('<', p);
+  if (abre == std::string_view::npos || p - abre > 16) return {};
+  return std::string(texto.substr(abre + 1, p - abre));
+}
+
 bool TemDigito(std::string_view s) {
   for (char c : s) {
     if (texto::Digito(c)) return true;
@@ -112,6 +123,11 @@ void TNFeR::LerIdentificacao() {
   ide.tpNF = Codigo<TTipoNFe>("tpNF");
   if (Versao3()) ide.idDest = Codigo<TDestinoOperacao>("idDest");
   ide.cMunFG = l.LerInteiro("cMunFG");
+  if (Versao4()) {
+    ide.dPrevEntrega = l.LerData("dPrevEntrega");
+    ide.cMunFGIBS = l.LerInteiro("cMunFGIBS");
+    ide.indIntermed = Codigo<TindIntermed>("indIntermed");
+  }
   ide.tpImp = Codigo<TTipoImpressao>("tpImp");
   ide.tpEmis = Codigo<TTipoEmissao>("tpEmis");
   ide.cDV = l.LerInteiro("cDV");
@@ -267,6 +283,21 @@ void TNFeR::LerTotaisETransporte() {
       t.vOutro = Decimal("vOutro");
       t.vNF = Decimal("vNF");
       t.vTotTrib = Decimal("vTotTrib");
+      if (Versao4()) {
+        t.vFCPUFDest = Decimal("vFCPUFDest");
+        t.vICMSUFDest = Decimal("vICMSUFDest");
+        t.vICMSUFRemet = Decimal("vICMSUFRemet");
+        t.vFCP = Decimal("vFCP");
+        t.vFCPST = Decimal("vFCPST");
+        t.vFCPSTRet = Decimal("vFCPSTRet");
+        t.qBCMono = Decimal("qBCMono");
+        t.vICMSMono = Decimal("vICMSMono");
+        t.qBCMonoReten = Decimal("qBCMonoReten");
+        t.vICMSMonoReten = Decimal("vICMSMonoReten");
+        t.qBCMonoRet = Decimal("qBCMonoRet");
+        t.vICMSMonoRet = Decimal("vICMSMonoRet");
+        t.vIPIDevol = Decimal("vIPIDevol");
+      }
     }
     if (!l.ExtrairGrupo(2, "ISSQNtot").empty()) {
       TISSQNtot& t = NFe.Total.ISSQNtot;
@@ -295,6 +326,7 @@ void TNFeR::LerTotaisETransporte() {
       t.vBCRetPrev = Decimal("vBCRetPrev");
       t.vRetPrev = Decimal("vRetPrev");
     }
+    if (Versao4()) LerTotaisReforma();
   }
 
   if (l.ExtrairGrupo(1, "transp").empty()) return;
@@ -365,7 +397,9 @@ void TNFeR::LerCobrancaEDemais() {
     }
   }
 
-  if (Versao3()) {
+  if (Versao4()) {
+    LerPagamentos40();
+  } else if (Versao3()) {
     for (int i = 1; !l.ExtrairGrupo(1, "pag", "", i).empty(); ++i) {
       TpagCollectionItem& p = NFe.pag.Add();
       p.tPag = Codigo<TFormaPagamento>("tPag");
@@ -397,6 +431,11 @@ void TNFeR::LerCobrancaEDemais() {
       p.nProc = l.LerTexto("nProc");
       p.indProc = Codigo<TIndicadorProcesso>("indProc");
     }
+  }
+
+  if (Versao4() && !l.ExtrairGrupo(1, "infIntermed").empty()) {
+    NFe.infIntermed.CNPJ = l.LerTexto("CNPJ");
+    NFe.infIntermed.idCadIntTran = l.LerTexto("idCadIntTran");
   }
 
   if (!l.ExtrairGrupo(1, "exporta").empty()) {
@@ -437,12 +476,23 @@ void TNFeR::LerCobrancaEDemais() {
     }
   }
 
+  if (Versao4() && !l.ExtrairGrupo(1, "infRespTec").empty()) {
+    TinfRespTec& r = NFe.infRespTec;
+    r.CNPJ = l.LerTexto("CNPJ");
+    r.xContato = l.LerTexto("xContato");
+    r.email = l.LerTexto("email");
+    r.fone = l.LerTexto("fone");
+  }
+
   l.GrupoIgualArquivo();
   TSignature& s = NFe.signature;
   s.URI = l.LerAtributo("Reference URI=");
-  s.DigestValue = l.LerTexto("DigestValue");
-  s.SignatureValue = l.LerTexto("SignatureValue");
-  s.X509Certificate = l.LerTexto("X509Certificate");
+  // Some 4.00 issuers write the signature with a namespace prefix
+  // ("<ns1:Signature ...>"); its elements then carry the same prefix.
+  const std::string prefixo = Versao4() ? PrefixoDaAssinatura(l.Arquivo()) : std::string();
+  s.DigestValue = l.LerTexto(prefixo + "DigestValue");
+  s.SignatureValue = l.LerTexto(prefixo + "SignatureValue");
+  s.X509Certificate = l.LerTexto(prefixo + "X509Certificate");
 
   if (!l.ExtrairGrupo(1, "protNFe").empty()) {
     TProcNFe& p = NFe.procNFe;

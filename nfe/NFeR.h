@@ -1,8 +1,9 @@
 #pragma once
 // The document reader: fills a TNFe from the text of one NF-e document (an
 // "NFe" element, possibly inside "nfeProc" with its "protNFe"), group after
-// group in a fixed order, with the tag reader. Layouts 2.00 and 3.10 (a
-// "versao" of 3.0 or more reads the 3.10 tags).
+// group in a fixed order, with the tag reader. Layouts 2.00, 3.10 and 4.00 (a
+// "versao" of 3.0 or more reads the 3.10 tags, of 4.0 or more also those that
+// layout 4.00 and the tax reform package add).
 //
 // What it absorbs: a missing group leaves its fields as they were; inside a
 // present group a missing tag reads as empty, zero or the zero date, and an
@@ -54,6 +55,10 @@ class TNFeR {
   void LerItens();
   void LerProduto(TProd& prod);
   void LerImpostos(TDetCollectionItem& det);
+  void LerICMS40(TICMS& icms);
+  void LerReforma(TImposto& imp);
+  void LerTotaisReforma();
+  void LerPagamentos40();
   void LerTotaisETransporte();
   void LerCobrancaEDemais();
 
@@ -62,6 +67,7 @@ class TNFeR {
   template <class E>
   E Codigo(std::string_view tag) const;
   bool Versao3() const { return NFe.infNFe.Versao() >= 3.0; }
+  bool Versao4() const { return NFe.infNFe.Versao() >= 4.0 - 1e-9; }
 
   Localidade localidade_;
   std::unique_ptr<leitura::SeparadorDeItens> separador_;  // the items, cut out before the first read

@@ -137,6 +137,7 @@ void TNFeR::LerItens() {
     TDetCollectionItem& det = NFe.Det.Add();
     det.Prod.nItem = i + 1;
     det.infAdProd = Leitor.LerTexto("infAdProd");
+    if (Versao4()) det.vItem = Decimal("vItem");
     LerProduto(det.Prod);
     LerImpostos(det);
   }
@@ -169,6 +170,27 @@ void TNFeR::LerProduto(TProd& prod) {
   prod.nItemPed = l.LerInteiro("nItemPed");
   prod.nRECOPI = l.LerTexto("nRECOPI");
   prod.nFCI = l.LerTexto("nFCI");
+  if (Versao4()) {
+    prod.cBarra = l.LerTexto("cBarra");
+    prod.cBarraTrib = l.LerTexto("cBarraTrib");
+    prod.indEscala = Codigo<TindEscala>("indEscala");
+    prod.CNPJFab = l.LerTexto("CNPJFab");
+    prod.cBenef = l.LerTexto("cBenef");
+    for (int i = 1; !l.ExtrairGrupo(3, "gCred", "", i).empty(); ++i) {
+      TgCredCollectionItem& g = prod.gCred.Add();
+      g.cCredPresumido = l.LerTexto("cCredPresumido");
+      g.pCredPresumido = Decimal("pCredPresumido");
+      g.vCredPresumido = Decimal("vCredPresumido");
+    }
+    for (int i = 1; !l.ExtrairGrupo(3, "rastro", "", i).empty(); ++i) {
+      TrastroCollectionItem& r = prod.rastro.Add();
+      r.nLote = l.LerTexto("nLote");
+      r.qLote = Decimal("qLote");
+      r.dFab = l.LerData("dFab");
+      r.dVal = l.LerData("dVal");
+      r.cAgreg = l.LerTexto("cAgreg");
+    }
+  }
 
   for (int i = 1; !l.ExtrairGrupo(3, "NVE", "", i).empty(); ++i) prod.NVE.Add().NVE = l.LerTexto("NVE");
 
@@ -234,6 +256,10 @@ void TNFeR::LerProduto(TProd& prod) {
 
   for (int i = 1; !l.ExtrairGrupo(3, "med", "", i).empty(); ++i) {
     TmedCollectionItem& m = prod.med.Add();
+    if (Versao4()) {
+      m.cProdANVISA = l.LerTexto("cProdANVISA");
+      m.xMotivoIsencao = l.LerTexto("xMotivoIsencao");
+    }
     m.nLote = l.LerTexto("nLote");
     m.qLote = Decimal("qLote");
     m.dFab = l.LerData("dFab");
@@ -256,6 +282,14 @@ void TNFeR::LerProduto(TProd& prod) {
     c.CODIF = l.LerDigitos("CODIF");
     c.qTemp = Decimal("qTemp");
     c.UFcons = l.LerTexto("UFCons");
+    if (Versao4()) {
+      c.descANP = l.LerTexto("descANP");
+      c.pGLP = Decimal("pGLP");
+      c.pGNn = Decimal("pGNn");
+      c.pGNi = Decimal("pGNi");
+      c.vPart = Decimal("vPart");
+      c.pBio = Decimal("pBio");
+    }
     // The first "UFCons" of the group, normally the fuel group's own.
     c.ICMSCons.UFcons = l.LerTexto("UFCons");
     if (!l.ExtrairGrupo(4, "CIDE").empty()) {
@@ -316,6 +350,7 @@ void TNFeR::LerImpostos(TDetCollectionItem& det) {
     i.vCredICMSSN = Decimal("vCredICMSSN");
     i.vBCSTDest = Decimal("vBCSTDest");
     i.vICMSSTDest = Decimal("vICMSSTDest");
+    if (Versao4()) LerICMS40(i);
     // Situations that only the model tells apart (ICMSPart and ICMSST groups).
     if (i.CST == TCSTIcms::cst10 && !i.UFST.empty()) {
       i.CST = TCSTIcms::cstPart10;
@@ -325,6 +360,10 @@ void TNFeR::LerImpostos(TDetCollectionItem& det) {
                                             i.vBCSTDest > Moeda() || i.vICMSSTDest > Moeda())) {
       i.CST = TCSTIcms::cstRep41;
     }
+  } else if (Versao4()) {
+    // Layout 4.00 with the tax reform: an item may have no ICMS group.
+    imp.ICMS.CST = TCSTIcms::cstVazio;
+    imp.ICMS.CSOSN = TCSOSNIcms::csosnVazio;
   }
 
   if (!l.ExtrairGrupo(3, "IPI").empty()) {
@@ -370,6 +409,7 @@ void TNFeR::LerImpostos(TDetCollectionItem& det) {
     p.qBCProd = Decimal("qBCProd");
     p.vAliqProd = Decimal("vAliqProd");
     p.vPIS = Decimal("vPIS");
+    if (Versao4()) p.indSomaPISST = Codigo<TindSomaST>("indSomaPISST");
   }
 
   if (!l.ExtrairGrupo(3, "COFINS").empty()) {
@@ -389,6 +429,7 @@ void TNFeR::LerImpostos(TDetCollectionItem& det) {
     c.qBCProd = Decimal("qBCProd");
     c.vAliqProd = Decimal("vAliqProd");
     c.vCOFINS = Decimal("vCOFINS");
+    if (Versao4()) c.indSomaCOFINSST = Codigo<TindSomaST>("indSomaCOFINSST");
   }
 
   if (!l.ExtrairGrupo(3, "ISSQN").empty()) {
@@ -411,6 +452,8 @@ void TNFeR::LerImpostos(TDetCollectionItem& det) {
     s.nProcesso = l.LerTexto("nProcesso");
     s.indIncentivo = Codigo<TindIncentivo>("indIncentivo");
   }
+
+  if (Versao4()) LerReforma(imp);
 
   if (!l.ExtrairGrupo(2, "impostoDevol").empty()) {
     det.pDevol = Decimal("pDevol");

@@ -3,10 +3,11 @@
 // Included through nfe/NFe.h; conventions in nfe/ModeloNFe.h.
 
 #include "nfe/ModeloNFe.h"
+#include "nfe/NFeReforma.h"
 
 namespace nfe {
 
-// ICMS totals (group "ICMSTot").
+// ICMS totals (group "ICMSTot"); the fields from `vFCPUFDest` on are layout 4.00.
 class TICMSTot : public Modelo<TICMSTot> {
  public:
   Moeda vBC;
@@ -25,6 +26,19 @@ class TICMSTot : public Modelo<TICMSTot> {
   Moeda vOutro;
   Moeda vNF;
   Moeda vTotTrib;
+  Moeda vFCPUFDest;
+  Moeda vICMSUFDest;
+  Moeda vICMSUFRemet;
+  Moeda vFCP;
+  Moeda vFCPST;
+  Moeda vFCPSTRet;
+  Moeda qBCMono;
+  Moeda vICMSMono;
+  Moeda qBCMonoReten;
+  Moeda vICMSMonoReten;
+  Moeda qBCMonoRet;
+  Moeda vICMSMonoRet;
+  Moeda vIPIDevol;
 
   bool operator==(const TICMSTot&) const = default;
   template <class S, class V>
@@ -45,6 +59,19 @@ class TICMSTot : public Modelo<TICMSTot> {
     v("vOutro", s.vOutro);
     v("vNF", s.vNF);
     v("vTotTrib", s.vTotTrib);
+    v("vFCPUFDest", s.vFCPUFDest);
+    v("vICMSUFDest", s.vICMSUFDest);
+    v("vICMSUFRemet", s.vICMSUFRemet);
+    v("vFCP", s.vFCP);
+    v("vFCPST", s.vFCPST);
+    v("vFCPSTRet", s.vFCPSTRet);
+    v("qBCMono", s.qBCMono);
+    v("vICMSMono", s.vICMSMono);
+    v("qBCMonoReten", s.qBCMonoReten);
+    v("vICMSMonoReten", s.vICMSMonoReten);
+    v("qBCMonoRet", s.qBCMonoRet);
+    v("vICMSMonoRet", s.vICMSMonoRet);
+    v("vIPIDevol", s.vIPIDevol);
   }
 };
 
@@ -106,12 +133,16 @@ class TretTrib : public Modelo<TretTrib> {
   }
 };
 
-// Totals (group "total").
+// Totals (group "total"); `ISTot`, `IBSCBSTot` and `vNFTot` (the total with the
+// taxes charged outside the price, written when above zero) are layout 4.00.
 class TTotal : public Modelo<TTotal> {
  public:
   TICMSTot ICMSTot;
   TISSQNtot ISSQNtot;
   TretTrib retTrib;
+  TISTot ISTot;
+  TIBSCBSTot IBSCBSTot;
+  Moeda vNFTot;
 
   bool operator==(const TTotal&) const = default;
   template <class S, class V>
@@ -119,6 +150,9 @@ class TTotal : public Modelo<TTotal> {
     v("ICMSTot", s.ICMSTot);
     v("ISSQNtot", s.ISSQNtot);
     v("retTrib", s.retTrib);
+    v("ISTot", s.ISTot);
+    v("IBSCBSTot", s.IBSCBSTot);
+    v("vNFTot", s.vNFTot);
   }
 };
 
@@ -312,7 +346,10 @@ class TCobr : public Modelo<TCobr> {
   }
 };
 
-// Payment (group "pag", layout 3.10); the last three fields come from "card".
+// Payment: a group "pag" of layout 3.10, or a "detPag" of layout 4.00. `CNPJ`,
+// `tBand` and `cAut` (and in 4.00 `tpIntegra`, `CNPJReceb` and `idTermPag`) come
+// from "card", written when `CNPJ` or `tpIntegra` is given; the fields from
+// `indPag` on are layout 4.00.
 class TpagCollectionItem : public Modelo<TpagCollectionItem> {
  public:
   TFormaPagamento tPag{};
@@ -320,6 +357,14 @@ class TpagCollectionItem : public Modelo<TpagCollectionItem> {
   std::string CNPJ;
   TBandeiraCartao tBand{};
   std::string cAut;
+  TindPag indPag{};
+  std::string xPag;
+  DataHora dPag;
+  std::string CNPJPag;
+  std::string UFPag;
+  TtpIntegra tpIntegra{};
+  std::string CNPJReceb;
+  std::string idTermPag;
 
   bool operator==(const TpagCollectionItem&) const = default;
   template <class S, class V>
@@ -329,8 +374,49 @@ class TpagCollectionItem : public Modelo<TpagCollectionItem> {
     v("CNPJ", s.CNPJ);
     v("tBand", s.tBand);
     v("cAut", s.cAut);
+    v("indPag", s.indPag);
+    v("xPag", s.xPag);
+    v("dPag", s.dPag);
+    v("CNPJPag", s.CNPJPag);
+    v("UFPag", s.UFPag);
+    v("tpIntegra", s.tpIntegra);
+    v("CNPJReceb", s.CNPJReceb);
+    v("idTermPag", s.idTermPag);
   }
 };
 using TpagCollection = Colecao<TpagCollectionItem>;
+
+// Intermediary of the sale (group "infIntermed", layout 4.00).
+class TinfIntermed : public Modelo<TinfIntermed> {
+ public:
+  std::string CNPJ;
+  std::string idCadIntTran;
+
+  bool operator==(const TinfIntermed&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("CNPJ", s.CNPJ);
+    v("idCadIntTran", s.idCadIntTran);
+  }
+};
+
+// Technical party responsible for the issuing system (group "infRespTec",
+// layout 4.00).
+class TinfRespTec : public Modelo<TinfRespTec> {
+ public:
+  std::string CNPJ;
+  std::string xContato;
+  std::string email;
+  std::string fone;
+
+  bool operator==(const TinfRespTec&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("CNPJ", s.CNPJ);
+    v("xContato", s.xContato);
+    v("email", s.email);
+    v("fone", s.fone);
+  }
+};
 
 }  // namespace nfe

@@ -150,11 +150,17 @@ bool TNFeW::MontarXml() {
   GerarTotal();
   GerarTransp();
   GerarCobr();
-  if (ApartirDe(3.00) && NFe.Ide.modelo == 65) GerarPag();
+  if (ApartirDe(4.00)) {
+    GerarPag40();
+    GerarInfIntermed();
+  } else if (ApartirDe(3.00) && NFe.Ide.modelo == 65) {
+    GerarPag();
+  }
   GerarInfAdic();
   GerarExporta();
   GerarCompra();
   GerarCana();
+  if (ApartirDe(4.00)) GerarInfRespTec();
   Gerador.EscreverGrupo("/infNFe");
 
   const auto& sig = NFe.signature;
@@ -189,7 +195,10 @@ void TNFeW::GerarIde() {
   }
   Campo(vtTexto, "B03", "cNF", 8, 8, 1, PreencherComZeros(8, ide.cNF), "Número da Nota Fiscal Eletrônica");
   Campo(vtTexto, "B04", "natOp", 1, 60, 1, ide.natOp, "Descrição da Natureza da Operação");
-  Campo(vtTexto, "B05", "indPag", 1, 1, 1, EnumeradoParaCodigo(ide.indPag), "Indicador da forma de pagamento");
+  const bool v4 = ApartirDe(4.00);
+  if (!v4) {
+    Campo(vtTexto, "B05", "indPag", 1, 1, 1, EnumeradoParaCodigo(ide.indPag), "Indicador da forma de pagamento");
+  }
   Campo(vtInteiro, "B06", "mod", 2, 2, 1, ide.modelo, "Modelo");
   Campo(vtInteiro, "B07", "serie", 1, 3, 1, ide.serie, "Série do Documento Fiscal");
   Campo(vtInteiro, "B08", "nNF", 1, 9, 1, ide.nNF, "Número do Documento Fiscal");
@@ -201,6 +210,7 @@ void TNFeW::GerarIde() {
       Campo(vtTexto, "B10", "dhSaiEnt", 25, 25, 0, DataHoraISO(ide.dSaiEnt) + FusoHorarioUF(uf, ide.dSaiEnt),
             "Data de saída ou entrada da mercadoria/produto");
     }
+    if (v4) Campo(vtData, "B10b", "dPrevEntrega", 10, 10, 0, ide.dPrevEntrega, "Data da previsão de entrega");
   } else {
     Campo(vtData, "B09", "dEmi", 10, 10, 1, ide.dEmi, "Data de emissão");
     Campo(vtData, "B10", "dSaiEnt", 10, 10, 0, ide.dSaiEnt, "Data de saída ou entrada da mercadoria/produto");
@@ -214,6 +224,9 @@ void TNFeW::GerarIde() {
   if (!MunicipioValido(ide.cMunFG)) {
     Gerador.RegistrarAlerta("B12", "cMunFG", "Código do Município FG", kMsgConteudoInvalido);
   }
+  if (v4 && ide.cMunFGIBS > 0) {
+    Campo(vtInteiro, "B12b", "cMunFGIBS", 7, 7, 0, ide.cMunFGIBS, "Código do Município de incidência do IBS");
+  }
   if (!v3) GerarNFref();
   Campo(vtTexto, "B21", "tpImp", 1, 1, 1, EnumeradoParaCodigo(ide.tpImp), "Formato de Impressão do DANFE");
   Campo(vtTexto, "B22", "tpEmis", 1, 1, 1, EnumeradoParaCodigo(ide.tpEmis), "Forma de Emissão da NF-e");
@@ -225,6 +238,10 @@ void TNFeW::GerarIde() {
           "Indicador de Operação com Consumidor Final");
     Campo(vtTexto, "B25b", "indPres", 1, 1, 1, EnumeradoParaCodigo(ide.indPres),
           "Indicador de Presença do Consumidor Final");
+  }
+  if (v4) {
+    Campo(vtTexto, "B25c", "indIntermed", 1, 1, 0, EnumeradoParaCodigo(ide.indIntermed),
+          "Indicador de intermediador/marketplace");
   }
   Campo(vtTexto, "B26", "procEmi", 1, 1, 1, EnumeradoParaCodigo(ide.procEmi), "Processo de emissão da NF-e");
   Campo(vtTexto, "B27", "verProc", 1, 20, 1, ide.verProc, "Versão do Processo de emissão da NF-e");

@@ -1,6 +1,7 @@
 #pragma once
 // The NF-e XML writer: turns one TNFe into the text of an NF-e XML file in the
-// national layout (versions 2.00 and 3.10, models 55 and 65).
+// national layout (versions 2.00, 3.10 and 4.00 with the tax reform groups,
+// models 55 and 65).
 //
 // MontarXml never raises: every problem of the document becomes an alert in
 // Gerador.ListaDeAlertas and the XML is always complete. It also completes the
@@ -110,6 +111,17 @@ class TNFeW {
   void GerarExporta();
   void GerarCompra();
   void GerarCana();
+  // Layout 4.00 only (NFeW40.cpp).
+  void GerarRastro(const TProd& prod);
+  void GerarIS(const TIS& is);
+  void GerarIBSCBS(const TIBSCBS& ibscbs);
+  void GerarTotaisReforma();
+  void GerarPag40();
+  void GerarInfIntermed();
+  void GerarInfRespTec();
+  // A rate of the tax reform groups (up to three integer digits, four decimals).
+  void TaxaReforma(std::string_view id, std::string_view tag, int ocorrencia, Moeda valor,
+                   std::string_view descricao);
 };
 
 // Number checks of the item groups. `anoAtual` is the current year (its last

@@ -38,7 +38,10 @@ void TNFeW::GerarImposto(TDetCollectionItem& det) {
     if (ApartirDe(3.00)) GerarIPI(imp.IPI);
     GerarISSQN(imp.ISSQN);
   } else {
-    GerarICMS(imp.ICMS);
+    // Layout 4.00 with the tax reform allows an item without ICMS.
+    const bool semICMS = ApartirDe(4.00) && imp.ICMS.CST == TCSTIcms::cstVazio &&
+                         imp.ICMS.CSOSN == TCSOSNIcms::csosnVazio;
+    if (!semICMS) GerarICMS(imp.ICMS);
     GerarIPI(imp.IPI);
     GerarII(imp.II, det.Prod.CFOP);
   }
@@ -46,6 +49,10 @@ void TNFeW::GerarImposto(TDetCollectionItem& det) {
   GerarPISST(imp.PISST);
   GerarCOFINS(imp.COFINS);
   GerarCOFINSST(imp.COFINSST);
+  if (ApartirDe(4.00)) {
+    GerarIS(imp.IS);
+    GerarIBSCBS(imp.IBSCBS);
+  }
   Gerador.EscreverGrupo("/imposto");
 }
 
@@ -86,6 +93,10 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
     case cstRep41: sufixo = "ST"; break;
     case cst80: sufixo = "80"; break;
     case cst81: sufixo = "81"; break;
+    case cst02: sufixo = "02"; break;
+    case cst15: sufixo = "15"; break;
+    case cst53: sufixo = "53"; break;
+    case cst61: sufixo = "61"; break;
     default: break;
   }
   const std::string idGrupo = "N" + IdCampoICMS(cst);
@@ -131,21 +142,97 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
   };
   const bool desonerado = Positivo(icms.vICMSDeson);
 
+  // Layout 4.00: the poverty fund (FCP) groups, each written when it has a value.
+  const bool v4 = ApartirDe(4.00);
+  auto fcp = [&](bool comBase) {
+    if (!v4 || !(Positivo(icms.vFCP) || Positivo(icms.pFCP) || Positivo(icms.vBCFCP))) return;
+    if (comBase) Campo(vtDec2, "N17a", "vBCFCP", 1, 15, 1, icms.vBCFCP, "Valor da Base de Cálculo do FCP");
+    Taxa("N17b", "pFCP", 1, icms.pFCP, "Percentual do Fundo de Combate à Pobreza (FCP)");
+    Campo(vtDec2, "N17c", "vFCP", 1, 15, 1, icms.vFCP, "Valor do Fundo de Combate à Pobreza (FCP)");
+  };
+  auto fcpST = [&] {
+    if (!v4 || !(Positivo(icms.vFCPST) || Positivo(icms.pFCPST) || Positivo(icms.vBCFCPST))) return;
+    Campo(vtDec2, "N23a", "vBCFCPST", 1, 15, 1, icms.vBCFCPST, "Valor da Base de Cálculo do FCP retido por ST");
+    Taxa("N23b", "pFCPST", 1, icms.pFCPST, "Percentual do FCP retido por Substituição Tributária");
+    Campo(vtDec2, "N23d", "vFCPST", 1, 15, 1, icms.vFCPST, "Valor do FCP retido por Substituição Tributária");
+  };
+  auto retido = [&] {  // ICMS60 and ICMSST: the substitution retained earlier
+    if (!v4) return;
+    if (Positivo(icms.vBCFCPSTRet) || Positivo(icms.pFCPSTRet) || Positivo(icms.vFCPSTRet)) {
+      Campo(vtDec2, "N27a", "vBCFCPSTRet", 1, 15, 1, icms.vBCFCPSTRet, "Valor da Base de Cálculo do FCP retido anteriormente");
+      Taxa("N27b", "pFCPSTRet", 1, icms.pFCPSTRet, "Percentual do FCP retido anteriormente por ST");
+      Campo(vtDec2, "N27d", "vFCPSTRet", 1, 15, 1, icms.vFCPSTRet, "Valor do FCP retido anteriormente por ST");
+    }
+  };
+  auto efetivo = [&] {
+    if (!v4 || !(Positivo(icms.vBCEfet) || Positivo(icms.pICMSEfet) || Positivo(icms.vICMSEfet))) return;
+    Taxa("N34", "pRedBCEfet", 1, icms.pRedBCEfet, "Percentual de redução da base de cálculo efetiva");
+    Campo(vtDec2, "N35", "vBCEfet", 1, 15, 1, icms.vBCEfet, "Valor da base de cálculo efetiva");
+    Taxa("N36", "pICMSEfet", 1, icms.pICMSEfet, "Alíquota do ICMS efetiva");
+    Campo(vtDec2, "N37", "vICMSEfet", 1, 15, 1, icms.vICMSEfet, "Valor do ICMS efetivo");
+  };
+  auto deduzDeson = [&] {
+    if (v4) {
+      Campo(vtTexto, "N28b", "indDeduzDeson", 1, 1, 0, EnumeradoParaCodigo(icms.indDeduzDeson),
+            "Indica se o valor do ICMS desonerado deduz do valor do item");
+    }
+  };
+  auto stDesonerado = [&] {
+    if (!v4 || !Positivo(icms.vICMSSTDeson)) return;
+    Campo(vtDec2, "N33a", "vICMSSTDeson", 1, 15, 1, icms.vICMSSTDeson, "Valor do ICMS-ST desonerado");
+    Campo(vtTexto, "N33b", "motDesICMSST", 1, 2, 1, EnumeradoParaCodigo(icms.motDesICMSST),
+          "Motivo da desoneração do ICMS-ST");
+  };
+  auto mono = [&](std::string_view tagQ, const Moeda& q, std::string_view tagAd, const Moeda& ad,
+                  std::string_view tagV, const Moeda& v, int ocorrencia) {
+    Campo(vtDec4, "N37a", tagQ, 1, 16, 0, q, "Quantidade tributada");
+    Campo(vtDec4, "N37b", tagAd, 1, 8, ocorrencia, ad, "Alíquota ad rem do imposto");
+    Campo(vtDec2, "N37c", tagV, 1, 15, ocorrencia, v, "Valor do ICMS monofásico");
+  };
+
   switch (cst) {
     case cst00:
       proprio();
+      fcp(false);
       break;
     case cst10:
       proprio();
+      fcp(true);
       st();
+      fcpST();
+      stDesonerado();
+      break;
+    case cst02:
+      mono("qBCMono", icms.qBCMono, "adRemICMS", icms.adRemICMS, "vICMSMono", icms.vICMSMono, 1);
+      break;
+    case cst15:
+      mono("qBCMono", icms.qBCMono, "adRemICMS", icms.adRemICMS, "vICMSMono", icms.vICMSMono, 1);
+      mono("qBCMonoReten", icms.qBCMonoReten, "adRemICMSReten", icms.adRemICMSReten, "vICMSMonoReten",
+           icms.vICMSMonoReten, 1);
+      break;
+    case cst53:
+      Campo(vtDec4, "N37a", "qBCMono", 1, 16, 0, icms.qBCMono, "Quantidade tributada");
+      Campo(vtDec4, "N37b", "adRemICMS", 1, 8, 0, icms.adRemICMS, "Alíquota ad rem do imposto");
+      Campo(vtDec2, "N37c", "vICMSMonoOp", 1, 15, 0, icms.vICMSMonoOp, "Valor do ICMS da operação");
+      Taxa("N37d", "pDif", 0, icms.pDif, "Percentual do diferimento");
+      Campo(vtDec2, "N37e", "vICMSMonoDif", 1, 15, 0, icms.vICMSMonoDif, "Valor do ICMS diferido");
+      Campo(vtDec2, "N37f", "vICMSMono", 1, 15, 0, icms.vICMSMono, "Valor do ICMS monofásico");
+      break;
+    case cst61:
+      mono("qBCMonoRet", icms.qBCMonoRet, "adRemICMSRet", icms.adRemICMSRet, "vICMSMonoRet", icms.vICMSMonoRet, 1);
       break;
     case cstPart10:
       modBC();
       vBC();
-      Campo(vtDec2, "N14", "pRedBC", 1, 5, 0, icms.pRedBC, "Percentual da Redução de BC");
+      if (v4) {
+        Taxa("N14", "pRedBC", 0, icms.pRedBC, "Percentual da Redução de BC");
+      } else {
+        Campo(vtDec2, "N14", "pRedBC", 1, 5, 0, icms.pRedBC, "Percentual da Redução de BC");
+      }
       pICMS();
       vICMS();
       st();
+      fcpST();
       partilha();
       break;
     case cst20:
@@ -154,18 +241,27 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
       vBC();
       pICMS();
       vICMS();
-      if (ApartirDe(3.10) && desonerado) desoneracao("N17a", "N17b");
+      fcp(true);
+      if (ApartirDe(3.10) && desonerado) {
+        desoneracao("N17a", "N17b");
+        deduzDeson();
+      }
       break;
     case cst30:
       st();
-      if (ApartirDe(3.10) && desonerado) desoneracao("N23a", "N23b");
+      fcpST();
+      if (ApartirDe(3.10) && desonerado) {
+        desoneracao("N23a", "N23b");
+        deduzDeson();
+      }
       break;
     case cst40:
     case cst41:
     case cst50:
       if (ApartirDe(3.10) && desonerado) {
         desoneracao("N13a", "N13b");
-      } else {
+        deduzDeson();
+      } else if (!v4) {
         vICMS(0);
         if (Positivo(icms.vICMS)) {
           Campo(vtTexto, "N28", "motDesICMS", 1, 1, 0, EnumeradoParaCodigo(icms.motDesICMS),
@@ -182,9 +278,25 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
       Taxa("N16b", "pDif", 0, icms.pDif, "Alíquota do imposto");
       Campo(vtDec2, "N16c", "vICMSDif", 1, 15, 0, icms.vICMSDif, "Valor do ICMS");
       vICMS(icms.pICMS.Zero() && icms.pDif.Zero() ? 0 : 1);
+      fcp(true);
+      if (v4 && (Positivo(icms.pFCPDif) || Positivo(icms.vFCPDif) || Positivo(icms.vFCPEfet))) {
+        Taxa("N17d", "pFCPDif", 1, icms.pFCPDif, "Percentual do diferimento do FCP");
+        Campo(vtDec2, "N17e", "vFCPDif", 1, 15, 1, icms.vFCPDif, "Valor do FCP diferido");
+        Campo(vtDec2, "N17f", "vFCPEfet", 1, 15, 0, icms.vFCPEfet, "Valor efetivo do FCP");
+      }
       break;
     case cst60:
-      if (Positivo(icms.vBCSTRet) || Positivo(icms.vICMSSTRet)) {
+      if (v4) {
+        if (Positivo(icms.vBCSTRet) || Positivo(icms.vICMSSTRet) || Positivo(icms.pST)) {
+          Campo(vtDec2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet, "Valor da BC do ICMS ST Retido");
+          Taxa("N26a", "pST", 1, icms.pST, "Alíquota suportada pelo Consumidor Final");
+          Campo(vtDec2, "N26b", "vICMSSubstituto", 1, 15, 0, icms.vICMSSubstituto,
+                "Valor do ICMS próprio do Substituto");
+          Campo(vtDec2, "N27", "vICMSSTRet", 1, 15, 1, icms.vICMSSTRet, "Valor do ICMS Substituição Tributaria Retido");
+        }
+        retido();
+        efetivo();
+      } else if (Positivo(icms.vBCSTRet) || Positivo(icms.vICMSSTRet)) {
         Campo(vtDec2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet, "Valor da BC do ICMS ST Retido");
         Campo(vtDec2, "N27", "vICMSSTRet", 1, 15, 1, icms.vICMSSTRet, "Valor do ICMS Substituição Tributaria Retido");
       }
@@ -195,8 +307,14 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
       vBC();
       pICMS();
       vICMS();
+      fcp(true);
       st();
-      if (ApartirDe(3.00) && desonerado) desoneracao("N23a", "N23b");
+      fcpST();
+      if (ApartirDe(3.00) && desonerado) {
+        desoneracao("N23a", "N23b");
+        deduzDeson();
+      }
+      stDesonerado();
       break;
     case cst90:
     case cstPart90:
@@ -206,19 +324,37 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
         pRedBC(0);
         pICMS();
         vICMS();
+        if (cst == cst90) fcp(true);
       }
-      if (Positivo(icms.vBCST) || Positivo(icms.vICMSST)) st(true);
+      if (Positivo(icms.vBCST) || Positivo(icms.vICMSST)) {
+        if (v4) {
+          st();
+        } else {
+          st(true);
+        }
+        fcpST();
+      }
       if (cst == cst90) {
-        if (ApartirDe(3.10) && desonerado) desoneracao("N23a", "N23b");
+        if (ApartirDe(3.10) && desonerado) {
+          desoneracao("N23a", "N23b");
+          deduzDeson();
+        }
+        stDesonerado();
       } else {
         partilha();
       }
       break;
     case cstRep41:
       Campo(vtDec2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet, "BC do ICMS ST retido");
+      if (v4) {
+        Taxa("N26a", "pST", 0, icms.pST, "Alíquota suportada pelo Consumidor Final");
+        Campo(vtDec2, "N26b", "vICMSSubstituto", 1, 15, 0, icms.vICMSSubstituto, "Valor do ICMS próprio do Substituto");
+      }
       Campo(vtDec2, "N27", "vICMSSTRet", 1, 15, 1, icms.vICMSSTRet, "Valor do ICMS Substituição Tributaria Retido");
+      retido();
       Campo(vtDec2, "N31", "vBCSTDest", 1, 15, 1, icms.vBCSTDest, "BC do ICMS ST da UF de destino");
       Campo(vtDec2, "N32", "vICMSSTDest", 1, 15, 1, icms.vICMSSTDest, "BC do ICMS ST da UF de destino");
+      efetivo();
       break;
     default:
       break;
@@ -239,6 +375,7 @@ void TNFeW::GerarICMSCSOSN(const TICMS& icms) {
     Campo(vtDec2, "N30", "vCredICMSSN", 1, 15, 1, icms.vCredICMSSN,
           "Valor crédito do ICMS que pode ser aproveitado nos termos do art. 23 da LC 123 (Simples Nacional)");
   };
+  const bool v4 = ApartirDe(4.00);
   auto st = [&] {
     Campo(vtTexto, "N18", "modBCST", 1, 1, 1, EnumeradoParaCodigo(icms.modBCST),
           "Modalidade de determinação da BC do ICMS ST");
@@ -247,6 +384,11 @@ void TNFeW::GerarICMSCSOSN(const TICMS& icms) {
     Campo(vtDec2, "N21", "vBCST", 1, 15, 1, icms.vBCST, "Valor da BC do ICMS ST");
     Taxa("N22", "pICMSST", 1, icms.pICMSST, "Alíquota do imposto do ICMS ST");
     Campo(vtDec2, "N23", "vICMSST", 1, 15, 1, icms.vICMSST, "Valor do ICMS Substituição Tributaria");
+    if (v4 && (Positivo(icms.vFCPST) || Positivo(icms.pFCPST) || Positivo(icms.vBCFCPST))) {
+      Campo(vtDec2, "N23a", "vBCFCPST", 1, 15, 1, icms.vBCFCPST, "Valor da Base de Cálculo do FCP retido por ST");
+      Taxa("N23b", "pFCPST", 1, icms.pFCPST, "Percentual do FCP retido por Substituição Tributária");
+      Campo(vtDec2, "N23d", "vFCPST", 1, 15, 1, icms.vFCPST, "Valor do FCP retido por Substituição Tributária");
+    }
   };
 
   switch (icms.CSOSN) {
@@ -262,7 +404,27 @@ void TNFeW::GerarICMSCSOSN(const TICMS& icms) {
       st();
       break;
     case csosn500:
-      if (Positivo(icms.vBCSTRet) || Positivo(icms.vICMSSTRet)) {
+      if (v4) {
+        if (Positivo(icms.vBCSTRet) || Positivo(icms.vICMSSTRet) || Positivo(icms.pST)) {
+          Campo(vtDec2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet, "Valor da BC do ICMS ST Retido");
+          Taxa("N26a", "pST", 1, icms.pST, "Alíquota suportada pelo Consumidor Final");
+          Campo(vtDec2, "N26b", "vICMSSubstituto", 1, 15, 0, icms.vICMSSubstituto,
+                "Valor do ICMS próprio do Substituto");
+          Campo(vtDec2, "N27", "vICMSSTRet", 1, 15, 1, icms.vICMSSTRet, "Valor do ICMS Substituição Tributaria Retido");
+        }
+        if (Positivo(icms.vBCFCPSTRet) || Positivo(icms.pFCPSTRet) || Positivo(icms.vFCPSTRet)) {
+          Campo(vtDec2, "N27a", "vBCFCPSTRet", 1, 15, 1, icms.vBCFCPSTRet,
+                "Valor da Base de Cálculo do FCP retido anteriormente");
+          Taxa("N27b", "pFCPSTRet", 1, icms.pFCPSTRet, "Percentual do FCP retido anteriormente por ST");
+          Campo(vtDec2, "N27d", "vFCPSTRet", 1, 15, 1, icms.vFCPSTRet, "Valor do FCP retido anteriormente por ST");
+        }
+        if (Positivo(icms.vBCEfet) || Positivo(icms.pICMSEfet) || Positivo(icms.vICMSEfet)) {
+          Taxa("N34", "pRedBCEfet", 1, icms.pRedBCEfet, "Percentual de redução da base de cálculo efetiva");
+          Campo(vtDec2, "N35", "vBCEfet", 1, 15, 1, icms.vBCEfet, "Valor da base de cálculo efetiva");
+          Taxa("N36", "pICMSEfet", 1, icms.pICMSEfet, "Alíquota do ICMS efetiva");
+          Campo(vtDec2, "N37", "vICMSEfet", 1, 15, 1, icms.vICMSEfet, "Valor do ICMS efetivo");
+        }
+      } else if (Positivo(icms.vBCSTRet) || Positivo(icms.vICMSSTRet)) {
         Campo(vtDec2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet, "Valor da BC do ICMS ST Retido");
         Campo(vtDec2, "N27", "vICMSSTRet", 1, 15, 1, icms.vICMSSTRet, "Valor do ICMS Substituição Tributaria Retido");
       }
@@ -293,7 +455,9 @@ void TNFeW::GerarIPI(TIPI& ipi) {
   if ((naoTributado && !Opcoes.GerarTagIPIparaNaoTributado) || intocado) return;
 
   Gerador.EscreverGrupo("IPI", "O01");
-  Campo(vtTexto, "O02", "clEnq", 1, 5, 0, ipi.clEnq, "Classe de enquadramento do IPI para Cigarros e Bebidas");
+  if (!ApartirDe(4.00)) {  // not in layout 4.00
+    Campo(vtTexto, "O02", "clEnq", 1, 5, 0, ipi.clEnq, "Classe de enquadramento do IPI para Cigarros e Bebidas");
+  }
   Campo(vtTexto, "O03", "CNPJProd", 14, 14, 0, ipi.CNPJProd, "CNPJ do produtor da mercadoria, quando diferente do emitente");
   Campo(vtTexto, "O04", "cSelo", 1, 60, 0, ipi.cSelo, "Código do selo");
   Campo(vtInteiro, "O05", "qSelo", 1, 12, 0, ipi.qSelo, "Quantidade de selo de controle");
@@ -402,6 +566,10 @@ void TNFeW::GerarPISST(const TPISST& st) {
     Campo(vtDec2, "R02", "vBC", 1, 15, 1, st.vBc, "Valor da BC do ICMS");
     Taxa("R03", "pPIS", 1, st.pPis, "Alíquota do PIS (em percentual)");
     Campo(vtDec2, "R06", "vPIS", 1, 15, 1, st.vPIS, "Valor do PIS");
+    if (ApartirDe(4.00)) {
+      Campo(vtTexto, "R07", "indSomaPISST", 1, 1, 0, EnumeradoParaCodigo(st.indSomaPISST),
+            "Indica se o valor do PISST compõe o valor total da NF-e");
+    }
     Gerador.EscreverGrupo("/PISST");
   }
   if (quantidade) {
@@ -409,6 +577,10 @@ void TNFeW::GerarPISST(const TPISST& st) {
     Campo(vtDec4, "R04", "qBCProd", 1, 16, 1, st.qBCProd, "BC da CIDE");
     Campo(vtDec4, "R05", "vAliqProd", 1, 15, 1, st.vAliqProd, "Valor da alíquota (em reais)");
     Campo(vtDec2, "R06", "vPIS", 1, 15, 1, st.vPIS, "Valor do PIS");
+    if (ApartirDe(4.00)) {
+      Campo(vtTexto, "R07", "indSomaPISST", 1, 1, 0, EnumeradoParaCodigo(st.indSomaPISST),
+            "Indica se o valor do PISST compõe o valor total da NF-e");
+    }
     Gerador.EscreverGrupo("/PISST");
   }
 }
@@ -478,6 +650,10 @@ void TNFeW::GerarCOFINSST(const TCOFINSST& st) {
     Campo(vtDec2, "T02", "vBC", 1, 15, 1, st.vBC, "Valor da BC do ICMS");
     Taxa("T03", "pCOFINS", 1, st.pCOFINS, "Alíquota da COFINS (em percentual)");
     Campo(vtDec2, "T06", "vCOFINS", 1, 15, 1, st.vCOFINS, "Valor do COFINS");
+    if (ApartirDe(4.00)) {
+      Campo(vtTexto, "T07", "indSomaCOFINSST", 1, 1, 0, EnumeradoParaCodigo(st.indSomaCOFINSST),
+            "Indica se o valor da COFINS ST compõe o valor total da NF-e");
+    }
     Gerador.EscreverGrupo("/COFINSST");
   }
   if (quantidade) {
@@ -485,6 +661,10 @@ void TNFeW::GerarCOFINSST(const TCOFINSST& st) {
     Campo(vtDec4, "T04", "qBCProd", 1, 16, 1, st.qBCProd, "BC da CIDE");
     Campo(vtDec4, "T05", "vAliqProd", 1, 15, 1, st.vAliqProd, "Valor da alíquota (em reais)");
     Campo(vtDec2, "T06", "vCOFINS", 1, 15, 1, st.vCOFINS, "Valor do COFINS");
+    if (ApartirDe(4.00)) {
+      Campo(vtTexto, "T07", "indSomaCOFINSST", 1, 1, 0, EnumeradoParaCodigo(st.indSomaCOFINSST),
+            "Indica se o valor da COFINS ST compõe o valor total da NF-e");
+    }
     Gerador.EscreverGrupo("/COFINSST");
   }
 }

@@ -14,6 +14,8 @@ using texto::Aparar;
 
 int AnoAtual() { return DataHora::Hoje().Partes().ano; }
 
+bool Positivo(Moeda m) { return m > Moeda(0); }
+
 // The two digits at position `pos` (0-based) as a number.
 int DoisDigitosEm(const std::string& d, std::size_t pos) { return (d[pos] - '0') * 10 + (d[pos + 1] - '0'); }
 
@@ -73,6 +75,9 @@ void TNFeW::GerarDet() {
     GerarImposto(det);
     if (det.pDevol > Moeda(0)) GerarImpostoDevol(det);
     Campo(vtTexto, "V01", "infAdProd", 1, 500, 0, det.infAdProd, "Informações adicionais do Produto");
+    if (ApartirDe(4.00) && Positivo(det.vItem)) {
+      Campo(vtDec2, "VB01", "vItem", 1, 15, 0, det.vItem, "Valor total do Item");
+    }
     Gerador.EscreverGrupo("/det");
   }
   Ocorrencias(NFe.Det.Count(), 990, "H02", "nItem", "Numero do item");
@@ -80,9 +85,11 @@ void TNFeW::GerarDet() {
 
 void TNFeW::GerarProd(TDetCollectionItem& det) {
   const TProd& p = det.Prod;
+  const bool v4 = ApartirDe(4.00);
   Gerador.EscreverGrupo("prod", "I01");
   Campo(vtTexto, "I02", "cProd", 1, 60, 1, p.cProd, "Código do produto ou serviço");
   Campo(vtTexto, "I03", "cEAN", 0, 14, 1, p.cEAN, "Código de Barra do Item");
+  if (v4) Campo(vtTexto, "I03a", "cBarra", 3, 30, 0, p.cBarra, "Código de barras diferente do GTIN");
   Campo(vtTexto, "I04", "xProd", 1, 120, 1, p.xProd, "Descrição do Produto ou Serviço");
   Campo(vtTexto, "I05", "NCM", 2, 8, 1, p.NCM, "Código NCM");
   for (const auto& nve : p.NVE) {
@@ -90,6 +97,21 @@ void TNFeW::GerarProd(TDetCollectionItem& det) {
   }
   Ocorrencias(p.NVE.Count(), 8, "I05a", "NVE", "Numero do item");
   Campo(vtTexto, "I05w", "CEST", 7, 7, 0, ApenasDigitos(p.CEST), "Código Identificador da Substituição Tributária");
+  if (v4) {
+    if (!ApenasDigitos(p.CEST).empty()) {
+      Campo(vtTexto, "I05d", "indEscala", 1, 1, 0, EnumeradoParaCodigo(p.indEscala), "Indicador de Escala Relevante");
+      Campo(vtTexto, "I05e", "CNPJFab", 14, 14, 0, p.CNPJFab, "CNPJ do Fabricante da Mercadoria");
+    }
+    Campo(vtTexto, "I05f", "cBenef", 8, 10, 0, p.cBenef, "Código de Benefício Fiscal na UF");
+    for (const auto& g : p.gCred) {
+      Gerador.EscreverGrupo("gCred", "I05g");
+      Campo(vtTexto, "I05h", "cCredPresumido", 8, 10, 1, g.cCredPresumido, "Código de Benefício Fiscal de Crédito Presumido");
+      Campo(vtDec4, "I05i", "pCredPresumido", 1, 8, 1, g.pCredPresumido, "Percentual do Crédito Presumido");
+      Campo(vtDec2, "I05j", "vCredPresumido", 1, 15, 1, g.vCredPresumido, "Valor do Crédito Presumido");
+      Gerador.EscreverGrupo("/gCred");
+    }
+    Ocorrencias(p.gCred.Count(), 4, "I05g", "gCred", "Grupo de Crédito Presumido");
+  }
   Campo(vtTexto, "I06", "EXTIPI", 2, 3, 0, p.EXTIPI, "EX_TIPI");
   Campo(vtDigitos, "I08", "CFOP", 4, 4, 1, ApenasDigitos(p.CFOP), "CFOP");
   Campo(vtTexto, "I09", "uCom", 1, 6, 1, p.uCom, "Unidade Comercial");
@@ -97,6 +119,7 @@ void TNFeW::GerarProd(TDetCollectionItem& det) {
   Campo(vtDec10, "I10a", "vUnCom", 0, 21, 1, p.vUnCom, "Valor Unitário de Comercialização");
   Campo(vtDec2, "I11", "vProd", 0, 15, 1, p.vProd, "Valor Total Bruto dos Produtos ou Serviços");
   Campo(vtTexto, "I12", "cEANTrib", 0, 14, 1, p.cEANTrib, "Código de Barra do Item Tributação");
+  if (v4) Campo(vtTexto, "I12a", "cBarraTrib", 3, 30, 0, p.cBarraTrib, "Código de barras da unidade tributável");
   Campo(vtTexto, "I13", "uTrib", 1, 6, 1, p.uTrib, "Unidade Tributável");
   Campo(vtDec4, "I14", "qTrib", 0, 15, 1, p.qTrib, "Quantidade Tributável");
   Campo(vtDec10, "I14a", "vUnTrib", 0, 21, 1, p.vUnTrib, "Valor unitário de Tributação");
@@ -110,6 +133,7 @@ void TNFeW::GerarProd(TDetCollectionItem& det) {
   Campo(vtTexto, "I30", "xPed", 1, 15, 0, p.xPed, "Pedido");
   Campo(vtInteiro, "I31", "nItemPed", 1, 6, 0, p.nItemPed, "Item do Pedido de Compra da DI – adição");
   Campo(vtTexto, "I70", "nFCI", 36, 36, 0, p.nFCI, "Número de Controle da FCI");
+  if (v4) GerarRastro(p);
   GerarVeicProd(p.veicProd);
   GerarMed(p);
   GerarArma(p);
@@ -222,6 +246,18 @@ void TNFeW::GerarVeicProd(const TveicProd& v) {
 }
 
 void TNFeW::GerarMed(const TProd& prod) {
+  if (ApartirDe(4.00)) {
+    // One group, the ANVISA registration; the batch moved to "rastro".
+    if (prod.med.Count() == 0) return;
+    const auto& m = prod.med[0];
+    Gerador.EscreverGrupo("med", "K01");
+    Campo(vtTexto, "K01a", "cProdANVISA", 11, 13, 1, m.cProdANVISA, "Código de Produto da ANVISA");
+    Campo(vtTexto, "K01b", "xMotivoIsencao", 1, 255, 0, m.xMotivoIsencao, "Motivo da isenção da ANVISA");
+    Campo(vtDec2, "K06", "vPMC", 0, 15, 1, m.vPMC, "Preço Máximo ao Consumidor");
+    Gerador.EscreverGrupo("/med");
+    Ocorrencias(prod.med.Count(), 1, "K01", "med", "Numero do item");
+    return;
+  }
   for (const auto& m : prod.med) {
     Gerador.EscreverGrupo("med", "K01");
     Campo(vtTexto, "K02", "nLote", 1, 20, 1, m.nLote, "Número do Lote do medicamento");
@@ -249,8 +285,17 @@ void TNFeW::GerarArma(const TProd& prod) {
 void TNFeW::GerarComb(const TComb& c) {
   if (c.cProdANP <= 0) return;
   Gerador.EscreverGrupo("comb", "L01");
+  const bool v4 = ApartirDe(4.00);
   Campo(vtInteiro, "L102", "cProdANP", 9, 9, 1, c.cProdANP, "Código do produto ANP");
-  Campo(vtDec4, "L102a", "pMixGN", 0, 6, 0, c.pMixGN, "Percentual de Gás Natural");
+  if (v4) {
+    Campo(vtTexto, "LA03", "descANP", 2, 95, 1, c.descANP, "Descrição do produto conforme ANP");
+    Campo(vtDec4, "LA03a", "pGLP", 1, 8, 0, c.pGLP, "Percentual do GLP derivado do petróleo");
+    Campo(vtDec4, "LA03b", "pGNn", 1, 8, 0, c.pGNn, "Percentual de Gás Natural Nacional");
+    Campo(vtDec4, "LA03c", "pGNi", 1, 8, 0, c.pGNi, "Percentual de Gás Natural Importado");
+    Campo(vtDec2, "LA03d", "vPart", 1, 15, 0, c.vPart, "Valor de partida");
+  } else {
+    Campo(vtDec4, "L102a", "pMixGN", 0, 6, 0, c.pMixGN, "Percentual de Gás Natural");
+  }
   if (!Aparar(c.CODIF).empty()) {
     Campo(vtDigitos, "L103", "CODIF", 0, 21, 1, c.CODIF, "Código de autorização / registro do CODIF");
   }
@@ -266,6 +311,7 @@ void TNFeW::GerarComb(const TComb& c) {
     Campo(vtDec2, "L108", "vCIDE", 1, 15, 1, c.CIDE.vCIDE, "Valor da CIDE");
     Gerador.EscreverGrupo("/CIDE");
   }
+  if (v4) Campo(vtDec4, "LA17", "pBio", 1, 8, 0, c.pBio, "Percentual do índice de mistura do Biodiesel");
   Gerador.EscreverGrupo("/comb");
 }
 

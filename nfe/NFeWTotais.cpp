@@ -27,14 +27,32 @@ void TNFeW::GerarTotal() {
   valor("W03", "vBC", t.vBC, "Valor da BC do ICMS");
   valor("W04", "vICMS", t.vICMS, "Valor do ICMS");
   if (ApartirDe(3.10)) valor("W04a", "vICMSDeson", t.vICMSDeson, "Valor do ICMS Desoneração");
+  const bool v4 = ApartirDe(4.00);
+  if (v4) {
+    valor("W04c", "vFCPUFDest", t.vFCPUFDest, "Valor total do FCP da UF de destino", 0);
+    valor("W04e", "vICMSUFDest", t.vICMSUFDest, "Valor total do ICMS de partilha para a UF do destinatário", 0);
+    valor("W04g", "vICMSUFRemet", t.vICMSUFRemet, "Valor total do ICMS de partilha para a UF do remetente", 0);
+    valor("W04h", "vFCP", t.vFCP, "Valor Total do FCP (Fundo de Combate à Pobreza)");
+  }
   valor("W05", "vBCST", t.vBCST, "Valor da BC do ICMS ST");
   valor("W06", "vST", t.vST, "Valor TOTAL Icms substituição Tributária");
+  if (v4) {
+    valor("W06a", "vFCPST", t.vFCPST, "Valor Total do FCP retido por substituição tributária");
+    valor("W06b", "vFCPSTRet", t.vFCPSTRet, "Valor Total do FCP retido anteriormente por Substituição Tributária");
+    valor("W06c", "qBCMono", t.qBCMono, "Quantidade tributada do ICMS monofásico próprio", 0);
+    valor("W06d", "vICMSMono", t.vICMSMono, "Valor total do ICMS monofásico próprio", 0);
+    valor("W06e", "qBCMonoReten", t.qBCMonoReten, "Quantidade tributada do ICMS monofásico sujeito a retenção", 0);
+    valor("W06f", "vICMSMonoReten", t.vICMSMonoReten, "Valor total do ICMS monofásico sujeito a retenção", 0);
+    valor("W06g", "qBCMonoRet", t.qBCMonoRet, "Quantidade tributada do ICMS monofásico retido anteriormente", 0);
+    valor("W06h", "vICMSMonoRet", t.vICMSMonoRet, "Valor do ICMS monofásico retido anteriormente", 0);
+  }
   valor("W07", "vProd", t.vProd, "Valor Total Bruto dos Produtos ou Serviços");
   valor("W08", "vFrete", t.vFrete, "Valor Total do Frete");
   valor("W09", "vSeg", t.vSeg, "Valor Total do Seguro");
   valor("W10", "vDesc", t.vDesc, "Valor do desconto");
   valor("W11", "vII", t.vII, "Valor do Imposto de Importação");
   valor("W12", "vIPI", t.vIPI, "Valor do Imposto sobre Produtos Industrializados");
+  if (v4) valor("W12a", "vIPIDevol", t.vIPIDevol, "Valor Total do IPI devolvido");
   valor("W13", "vPIS", t.vPIS, "Valor do PIS");
   valor("W14", "vCOFINS", t.vCOFINS, "Valor do COFINS");
   valor("W15", "vOutro", t.vOutro, "Outras Despesas Acessórias");
@@ -78,6 +96,7 @@ void TNFeW::GerarTotal() {
     valor("W30", "vRetPrev", r.vRetPrev, "Valor da Retenção da Previdência Social", 0);
     Gerador.EscreverGrupo("/retTrib");
   }
+  if (v4) GerarTotaisReforma();
   Gerador.EscreverGrupo("/total");
 }
 

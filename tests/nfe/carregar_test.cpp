@@ -138,10 +138,12 @@ TEST(TNotasFiscais, ConfiguracaoSegueODocumentoLidoEDaOsPadroesDosNovos) {
   EXPECT_EQ(nova.NFe.Ide.tpEmis, TTipoEmissao::teContingencia);
   EXPECT_EQ(nova.NFe.Ide.tpAmb, TTipoAmbiente::taHomologacao);
 
-  // A document without "ide" keeps the model of its creation; 4.00 is no
-  // known version and falls back to 2.00.
+  // A document without "ide" keeps the model of its creation; 4.00 is a
+  // known version, an unknown one falls back to 2.00.
   k.notas.CarregarDeTexto("<NFe><infNFe versao=\"4.00\" Id=\"NFe1\"></infNFe></NFe>", "x.xml");
   EXPECT_EQ(g.ModeloDF, TModeloDF::moNFCe);
+  EXPECT_EQ(g.VersaoDF, TVersaoDF::ve400);
+  k.notas.CarregarDeTexto("<NFe><infNFe versao=\"9.99\" Id=\"NFe1\"></infNFe></NFe>", "x.xml");
   EXPECT_EQ(g.VersaoDF, TVersaoDF::ve200);
   k.notas.CarregarDeTexto(Nfe(2, "3.10", 55), "nfe.xml");
   EXPECT_EQ(g.ModeloDF, TModeloDF::moNFe);

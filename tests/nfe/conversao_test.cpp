@@ -149,11 +149,11 @@ TEST(Conversao, CadaTabelaLeDeVoltaOQueEscreve) {
   IdaEVolta<TTipoImpressao>(7, {TTipoImpressao::tiNFCe});
   IdaEVolta<TTipoEmissao>(9);
   IdaEVolta<TTipoAmbiente>(2);
-  IdaEVolta<TFinalidadeNFe>(4);
+  IdaEVolta<TFinalidadeNFe>(6);
   IdaEVolta<TProcessoEmissao>(4);
   IdaEVolta<TDestinoOperacao>(3);
   IdaEVolta<TConsumidorFinal>(2);
-  IdaEVolta<TPresencaComprador>(6);
+  IdaEVolta<TPresencaComprador>(7);
   IdaEVolta<TECFModRef>(4);
   IdaEVolta<TCRT>(3);
   IdaEVolta<TindIEDest>(3);
@@ -166,7 +166,7 @@ TEST(Conversao, CadaTabelaLeDeVoltaOQueEscreve) {
   IdaEVolta<TOrigemMercadoria>(9);
   IdaEVolta<TDeterminacaoBaseIcms>(4);
   IdaEVolta<TDeterminacaoBaseIcmsST>(6);
-  IdaEVolta<TMotivoDesoneracaoICMS>(12);
+  IdaEVolta<TMotivoDesoneracaoICMS>(14);
   IdaEVolta<TCstIpi>(14);
   IdaEVolta<TCstPis>(33);
   IdaEVolta<TCstCofins>(33);
@@ -175,13 +175,19 @@ TEST(Conversao, CadaTabelaLeDeVoltaOQueEscreve) {
   IdaEVolta<TindIncentivo>(2);
   IdaEVolta<TRegTribISSQN>(7);
   IdaEVolta<TModalidadeFrete>(4);
-  IdaEVolta<TFormaPagamento>(10);
-  IdaEVolta<TBandeiraCartao>(5);
+  IdaEVolta<TFormaPagamento>(20);
+  IdaEVolta<TBandeiraCartao>(10);
   IdaEVolta<TIndicadorProcesso>(5);
   using enum TCSTIcms;
-  IdaEVolta<TCSTIcms>(20, {cst45, cstPart10, cstPart90, cstRep41, cstVazio, cstICMSOutraUF, cstICMSSN});
+  IdaEVolta<TCSTIcms>(24, {cst45, cstPart10, cstPart90, cstRep41, cstVazio, cstICMSOutraUF, cstICMSSN});
   IdaEVolta<TCSOSNIcms>(11, {TCSOSNIcms::csosnVazio});
   IdaEVolta<TModeloDF>(2);
+  IdaEVolta<TindPag>(3);
+  IdaEVolta<TtpIntegra>(3);
+  IdaEVolta<TindIntermed>(3);
+  IdaEVolta<TindEscala>(3);
+  IdaEVolta<TindDeduzDeson>(3);
+  IdaEVolta<TindSomaST>(3);
 }
 
 TEST(Conversao, NomesDosValores) {

@@ -194,10 +194,9 @@ std::string DiferencasNaoPrevistas(const TNFe& a, const TNFe& b) {
 // Each real file is loaded with regeneration (accents kept, so text survives)
 // and its regenerated XML read again. Files of layout 2.00 and 3.10 give the
 // same document, field by field, but for what the writer changes on purpose
-// and, in one file, what the layout leaves out. Files of layout 4.00 (a
-// version the loading does not know) are regenerated as 2.00 and lose what
-// 2.00 has no place for; for every file a second regeneration gives the same
-// XML.
+// and, in one file, what the layout leaves out. Files of layout 4.00 are
+// compared field by field in leiaute400_test.cpp; for every file a second
+// regeneration gives the same XML.
 TEST(Regeneracao, IdaEVoltaNosArquivosReais) {
   // Differences of the layout itself, by file.
   const std::map<std::string, std::string> previstas = {

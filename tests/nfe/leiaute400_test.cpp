@@ -1,0 +1,281 @@
+// Layout 4.00 and the tax reform package: every 4.00 file loads as ve400, its
+// regenerated XML reads back as the same document and is valid against the
+// 4.00-PL_010 schema (except where the file's own content breaks it), and the
+// IBS/CBS groups the reader finds are those an independent parser (libxml2)
+// finds.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "nfe/NFeNotasFiscais.h"
+
+using namespace nfe;
+
+namespace {
+
+using Campos = std::map<std::string, std::string>;
+
+// Every field of a model object as "path" -> value; decimals as Moeda text.
+struct Despejo {
+  std::string prefixo;
+  Campos* saida;
+
+  template <class T>
+  void operator()(std::string_view nome, const T& campo) {
+    const std::string caminho = prefixo.empty() ? std::string(nome) : prefixo + "/" + std::string(nome);
+    if constexpr (ClasseDoModelo<T>) {
+      campo.Visitar(Despejo{caminho, saida});
+    } else if constexpr (EhColecao<T>) {
+      int i = 0;
+      for (const auto& item : campo) item.Visitar(Despejo{caminho + "[" + std::to_string(i++) + "]", saida});
+    } else if constexpr (std::is_enum_v<T>) {
+      (*saida)[caminho] = std::string(NomeDoValor(campo));
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      (*saida)[caminho] = campo;
+    } else if constexpr (std::is_same_v<T, Moeda>) {
+      (*saida)[caminho] = campo.Texto(4);
+    } else if constexpr (std::is_same_v<T, DataHora>) {
+      (*saida)[caminho] = std::to_string(campo.Valor());
+    } else {
+      (*saida)[caminho] = std::to_string(campo);
+    }
+  }
+};
+
+template <class T>
+Campos Despejar(const T& objeto) {
+  Campos r;
+  objeto.Visitar(Despejo{"", &r});
+  return r;
+}
+
+// A text as the writer puts it out by default: runs of blanks (line breaks
+// included) as one space, a house number with at least three digits.
+std::string ComoGravado(const std::string& caminho, std::string v) {
+  std::string r;
+  for (char c : v) {
+    const bool branco = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+    if (branco && (r.empty() || r.back() == ' ')) continue;
+    r += branco ? ' ' : c;
+  }
+  while (!r.empty() && r.back() == ' ') r.pop_back();
+  if (caminho.ends_with("/nro") && !r.empty() && r.size() < 3 && r.find_first_not_of("0123456789") == std::string::npos) {
+    r.insert(0, 3 - r.size(), '0');
+  }
+  if (caminho == "signature/SignatureValue" || caminho == "signature/X509Certificate") std::erase(r, ' ');
+  return r;
+}
+
+// The fields that differ, apart from the writer's documented normalisation of
+// texts; "Dest/xNome" is replaced by the writer in the test environment.
+std::string Diferencas(const Campos& a, const Campos& b, bool homologacao) {
+  std::string r;
+  for (const auto& [k, v] : a) {
+    if (homologacao && k == "Dest/xNome") continue;
+    const auto it = b.find(k);
+    if (it == b.end() || ComoGravado(k, it->second) != ComoGravado(k, v)) {
+      r += k + ": [" + v + "] != [" + (it == b.end() ? "?" : it->second) + "]\n";
+    }
+  }
+  return r;
+}
+
+void Coletar(void* destino, xmlErrorPtr erro) {
+  if (erro != nullptr && erro->message != nullptr) static_cast<std::string*>(destino)->append(erro->message);
+}
+
+// libxml2's errors for `xml` against the schema file; "" when valid.
+std::string Validar(const std::string& xml, const std::string& esquema) {
+  std::string erros;
+  xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(esquema.c_str());
+  xmlSchemaPtr s = xmlSchemaParse(pctx);
+  xmlSchemaFreeParserCtxt(pctx);
+  if (s == nullptr) return "esquema ilegível: " + esquema;
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "x.xml", nullptr, XML_PARSE_NONET);
+  if (doc == nullptr) {
+    xmlSchemaFree(s);
+    return "XML mal formado";
+  }
+  xmlSchemaValidCtxtPtr v = xmlSchemaNewValidCtxt(s);
+  xmlSchemaSetValidStructuredErrors(v, Coletar, &erros);
+  xmlSchemaValidateDoc(v, doc);
+  xmlSchemaFreeValidCtxt(v);
+  xmlFreeDoc(doc);
+  xmlSchemaFree(s);
+  return erros;
+}
+
+std::vector<std::string> Arquivos400() {
+  std::vector<std::string> r;
+  for (const auto& e : std::filesystem::directory_iterator(KORVANE_FIXTURES)) {
+    const std::string nome = e.path().filename().string();
+    if (nome.starts_with("v400_") && e.path().extension() == ".xml") r.push_back(nome);
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+}  // namespace
+
+TEST(Leiaute400, VersaoNasTabelasENaConfiguracao) {
+  bool ok = false;
+  EXPECT_EQ(CodigoParaEnumerado<TVersaoDF>("4.00", &ok), TVersaoDF::ve400);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(VersaoDoLeiaute(TModeloDF::moNFe, TVersaoDF::ve400), "4.00");
+  EXPECT_EQ(VersaoDoLeiaute(TModeloDF::moNFCe, TVersaoDF::ve400), "4.00");
+  EXPECT_EQ(CodigoParaEnumerado<TFinalidadeNFe>("5"), TFinalidadeNFe::fnNotaCredito);
+  EXPECT_EQ(CodigoParaEnumerado<TFinalidadeNFe>("6"), TFinalidadeNFe::fnNotaDebito);
+  EXPECT_EQ(EnumeradoParaCodigo(TFormaPagamento::fpPIXDinamico), "17");
+  EXPECT_EQ(CodigoParaEnumerado<TFormaPagamento>("90"), TFormaPagamento::fpSemPagamento);
+  // An absent optional indicator stays "not given" and is written as nothing.
+  EXPECT_EQ(CodigoParaEnumerado<TindPag>(""), TindPag::ipNaoInformado);
+  EXPECT_EQ(EnumeradoParaCodigo(TindPag::ipNaoInformado), "");
+
+  TComponenteNFe c(Localidade::Brasileira());
+  c.Configuracoes.Geral.VersaoDF = TVersaoDF::ve400;
+  EXPECT_EQ(c.NotasFiscais.Add().NFe.infNFe.VersaoStr(), "versao=\"4.00\"");
+}
+
+TEST(Leiaute400, ArquivosReaisIdaEVoltaEValidosNoEsquemaPL010) {
+  // Files whose own content breaks the schema, with the message that says why.
+  const std::map<std::string, std::string> invalidos = {
+      // Unsigned bare NFe; its ANVISA code has 9 digits (11 or 13 required).
+      {"v400_m55_nfe_12items_med_comb_rastro_icms10.xml",
+       "The value '123456789' is not accepted by the pattern '[0-9]{11}|[0-9]{13}|ISENTO'"},
+      {"v400_m55_proc_import_DI_ipi_nosig.xml", "Missing child element(s). Expected is one of"},
+  };
+  // Differences the layout itself makes, by file.
+  const std::map<std::string, std::string> previstas = {
+      // An NFC-e's PIS/COFINS without values is not written, so the CST is lost.
+      {"v400_m65_proc_nfce_sn102.xml",
+       "Det[0]/Imposto/COFINS/CST: [cof99] != [cof01]\nDet[0]/Imposto/PIS/CST: [pis99] != [pis01]\n"
+       "Det[1]/Imposto/COFINS/CST: [cof99] != [cof01]\nDet[1]/Imposto/PIS/CST: [pis99] != [pis01]\n"
+       "Det[2]/Imposto/COFINS/CST: [cof99] != [cof01]\nDet[2]/Imposto/PIS/CST: [pis99] != [pis01]\n"
+       "Det[3]/Imposto/COFINS/CST: [cof99] != [cof01]\nDet[3]/Imposto/PIS/CST: [pis99] != [pis01]\n"},
+  };
+  const std::string pasta = std::string(KORVANE_SCHEMAS) + "/4.00-PL_010/";
+  int arquivos = 0;
+  for (const auto& nome : Arquivos400()) {
+    SCOPED_TRACE(nome);
+    TComponenteNFe c(Localidade::Brasileira());
+    c.Configuracoes.Geral.RetirarAcentos = false;
+    ASSERT_NO_THROW(c.NotasFiscais.CarregarDeArquivo(std::string(KORVANE_FIXTURES) + "/" + nome, true));
+    ASSERT_GT(c.NotasFiscais.Count(), 0);
+    EXPECT_EQ(c.Configuracoes.Geral.VersaoDF, TVersaoDF::ve400);
+    ++arquivos;
+    for (int i = 0; i < c.NotasFiscais.Count(); ++i) {
+      const NotaFiscal& nota = c.NotasFiscais[i];
+      EXPECT_EQ(nota.NFe.infNFe.VersaoStr(), "versao=\"4.00\"");
+      EXPECT_NE(nota.XML.find("<infNFe versao=\"4.00\""), std::string::npos);
+
+      // Read back and regenerated again: the writer's own completions (key
+      // prefix, house number padding) are then on both sides.
+      TComponenteNFe d(Localidade::Brasileira());
+      d.Configuracoes.Geral.RetirarAcentos = false;
+      d.NotasFiscais.CarregarDeTexto(nota.XML, nome, true);
+      EXPECT_EQ(d.NotasFiscais[0].XML, nota.XML);
+      ASSERT_EQ(d.NotasFiscais.Count(), 1);
+      const auto p = previstas.find(nome);
+      EXPECT_EQ(Diferencas(Despejar(nota.NFe), Despejar(d.NotasFiscais[0].NFe),
+                           nota.NFe.Ide.tpAmb == TTipoAmbiente::taHomologacao),
+                p == previstas.end() ? "" : p->second);
+
+      const bool envelope = nota.XML.rfind("<?xml", 0) == 0 || nota.XML.rfind("<nfeProc", 0) == 0;
+      const std::string erros =
+          Validar(nota.XML, pasta + (envelope ? "procNFe_v4.00.xsd" : "nfe_v4.00.xsd"));
+      const auto previsto = invalidos.find(nome);
+      if (previsto == invalidos.end()) {
+        EXPECT_EQ(erros, "") << nota.Alertas;
+      } else {
+        EXPECT_NE(erros.find(previsto->second), std::string::npos) << erros;
+      }
+    }
+  }
+  EXPECT_EQ(arquivos, 14);
+}
+
+namespace {
+
+// Every leaf element under `n` as "a/b/c" -> text, paths relative to `n`.
+void Folhas(const xmlNode* n, const std::string& prefixo, Campos& saida) {
+  for (const xmlNode* c = n->children; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    const std::string caminho = prefixo + reinterpret_cast<const char*>(c->name);
+    bool temFilho = false;
+    for (const xmlNode* f = c->children; f; f = f->next) temFilho = temFilho || f->type == XML_ELEMENT_NODE;
+    if (temFilho) {
+      Folhas(c, caminho + "/", saida);
+    } else {
+      xmlChar* t = xmlNodeGetContent(c);
+      saida[caminho] = reinterpret_cast<const char*>(t);
+      xmlFree(t);
+    }
+  }
+}
+
+const xmlNode* Achar(const xmlNode* n, std::string_view nome) {
+  for (; n; n = n->next) {
+    if (n->type == XML_ELEMENT_NODE && reinterpret_cast<const char*>(n->name) == nome) return n;
+    if (const xmlNode* r = Achar(n->children, nome)) return r;
+  }
+  return nullptr;
+}
+
+// What the model holds at each leaf libxml2 found: decimals compared as
+// currency values, the rest as text.
+void ConferirFolhas(const Campos& xml, const Campos& modelo, std::string_view grupo) {
+  ASSERT_FALSE(xml.empty()) << grupo;
+  for (const auto& [caminho, texto] : xml) {
+    const auto it = modelo.find(caminho);
+    ASSERT_NE(it, modelo.end()) << grupo << "/" << caminho << " não está no modelo";
+    const auto decimal = Moeda::DeTexto(texto);
+    if (decimal && it->second.find('.') != std::string::npos) {
+      EXPECT_EQ(it->second, decimal->Texto(4)) << grupo << "/" << caminho;
+    } else {
+      EXPECT_EQ(it->second, texto) << grupo << "/" << caminho;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(Leiaute400, GruposIBSCBSETotaisComoOLibxml2OsLe) {
+  const std::string arquivo = std::string(KORVANE_FIXTURES) + "/v400_m55_proc_PL010_ibscbs.xml";
+  TComponenteNFe c(Localidade::Brasileira());
+  c.NotasFiscais.CarregarDeArquivo(arquivo);
+  ASSERT_EQ(c.NotasFiscais.Count(), 1);
+  const TNFe& nfe = c.NotasFiscais[0].NFe;
+
+  xmlDocPtr doc = xmlReadFile(arquivo.c_str(), nullptr, XML_PARSE_NONET);
+  ASSERT_NE(doc, nullptr);
+  const xmlNode* raiz = xmlDocGetRootElement(doc);
+  struct Grupo {
+    const char* tag;
+    Campos modelo;
+  };
+  const Grupo grupos[] = {
+      {"IBSCBS", Despejar(nfe.Det[0].Imposto.IBSCBS)},
+      {"IS", Despejar(nfe.Det[0].Imposto.IS)},
+      {"IBSCBSTot", Despejar(nfe.Total.IBSCBSTot)},
+      {"ISTot", Despejar(nfe.Total.ISTot)},
+  };
+  for (const auto& g : grupos) {
+    Campos xml;
+    const xmlNode* n = Achar(raiz, g.tag);
+    ASSERT_NE(n, nullptr) << g.tag;
+    Folhas(n, "", xml);
+    ConferirFolhas(xml, g.modelo, g.tag);
+  }
+  Campos xml;
+  Folhas(Achar(raiz, "total"), "", xml);
+  EXPECT_EQ(Moeda::DeTexto(xml.at("vNFTot")), nfe.Total.vNFTot);
+  EXPECT_EQ(Moeda::DeTexto(xml.at("ICMSTot/vFCPST")), nfe.Total.ICMSTot.vFCPST);
+  EXPECT_EQ(Moeda::DeTexto(xml.at("ICMSTot/vIPIDevol")), nfe.Total.ICMSTot.vIPIDevol);
+  xmlFreeDoc(doc);
+}
