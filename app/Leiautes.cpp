@@ -176,7 +176,7 @@ const LeiauteTabela& LeiauteImportaXML() {
         F("varVDesc"), T("varInfAdProd", 40), T("varICMS_CST", 20), T("varICMS_Orig", 20), T("varICMS_ModBC", 20),
         T("varICMS_VBC", 20), T("varICMS_pICMS", 20), T("varICMS_vICMS", 20), T("varICMS_ModBCST", 20),
         T("varICMS_pMvaST", 20), T("varICMS_pRedBCST", 20), F("varICMS_vBCST"), T("varICMS_pICMSST", 20),
-        T("varICMS_vICMSST", 20), T("varCofins_CST", 20), T("varCofins_vBC", 20), T("varCofins_pCofins", 20),
+        T("varICMS_vICMSST", 20), T("varICMS_vFCPST", 20), T("varCofins_CST", 20), T("varCofins_vBC", 20), T("varCofins_pCofins", 20),
         T("varCofins_vCofins", 20), T("varCofins_qBCProd", 20), T("varCofins_vAliqProd", 20), T("varIPI_CST", 20),
         T("varIPI_ClEnq", 20), T("varIPI_CNPJProd", 20), T("varIPI_CSelo", 20), T("varIPI_QSelo", 20),
         T("varIPI_CEnq", 20), T("varIPI_VBC", 20), T("varIPI_Qunid", 20), T("varIPI_Vunid", 20),

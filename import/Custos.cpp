@@ -53,7 +53,9 @@ CustoEntrada CalcularCustoEntrada(const DadosCustoEntrada& d, const std::functio
   Moeda diferenca;
   if (d.percIcms == 12 && d.percIcmTrib == 17) diferenca = Fixo(U * 5 / 100);
   if (diferenca > Moeda() && !aplicarDiferenca()) diferenca = Moeda();
-  const double stPorUnidade = d.valorSt / Q;
+  // IBS, CBS and IS are not added: in 2026 they are recoverable credits,
+  // charged outside the price, and do not burden the goods.
+  const double stPorUnidade = (d.valorSt + d.valorFcpSt) / Q;
 
   const Moeda custo = acrescimo - desconto + ipiPorUnidade + fretePorUnidade + ipiIsento + diferenca - ipiOutro;
   const Moeda credito = Fixo(U * d.percIcms / 100);
@@ -87,7 +89,7 @@ std::optional<CustoMedio> CalcularCustoMedio(const DadosCustoMedio& d) {
   if (!d.inscMunicipalTrue && d.percIcms == 12 && d.percIcmTrib == 17) diferenca = Fixo(d.vlTotal * 5 / 100);
 
   const Moeda entrada =
-      Fixo(d.vlTotal + d.valorSt + D(acrescimo - desconto + frete + ipiIsento + diferenca - ipiOutro));
+      Fixo(d.vlTotal + d.valorSt + d.valorFcpSt + D(acrescimo - desconto + frete + ipiIsento + diferenca - ipiOutro));
   const Moeda media = Fixo(D(entrada + valorAnterior) / S);
   CustoMedio r;
   r.custoReal = d.custoReal;

@@ -31,6 +31,10 @@ struct DadosCustoEntrada {
   double percIcms = 0;    // item PERC_ICMS
   double percIcmTrib = 0; // tax row PERC_ICM
   double valorSt = 0;     // item VALOR_ST
+  // FCP-ST the supplier charged on the item (staged from the invoice: the
+  // purchase item row has no field for it). Charged on top of the price
+  // exactly like the ICMS-ST, so it enters the cost the same way.
+  double valorFcpSt = 0;
 };
 
 struct CustoEntrada {
@@ -58,6 +62,7 @@ struct DadosCustoMedio {
   double percAcre = 0;     // item PERC_ACRE
   double percIcms = 0;     // item PERC_ICMS
   double valorSt = 0;      // item VALOR_ST
+  double valorFcpSt = 0;   // the item's FCP-ST, as in DadosCustoEntrada
   double totNota = 0;      // header TOT_NOTA
   double vlrFrete = 0;     // header VLR_FRETE
   double ipiIsent = 0;     // header IPI_ISENT

@@ -85,7 +85,7 @@ void Mvto_Produto(app::TDm& dm, std::string_view sinal, std::string_view digitoC
   }
 }
 
-void CalculaCustoEntrada(app::TDm& dm, Operador& operador) {
+void CalculaCustoEntrada(app::TDm& dm, Operador& operador, double fcpSt) {
   auto& item = dm.ComprasItem;
   auto& cab = dm.Compras;
   auto& prod = dm.Produtos;
@@ -102,6 +102,7 @@ void CalculaCustoEntrada(app::TDm& dm, Operador& operador) {
   d.percIcms = F(item, "PERC_ICMS");
   d.percIcmTrib = PercIcmDoProduto(dm);
   d.valorSt = F(item, "VALOR_ST");
+  d.valorFcpSt = fcpSt;
   const std::string nome = prod.FieldByName("NOME").AsString();
   const CustoEntrada c = CalcularCustoEntrada(d, [&] {
     return operador.PerguntaSimNao("Aplicar Difença de Aliquota ao Preço de Custo? \r" + nome);
@@ -111,7 +112,7 @@ void CalculaCustoEntrada(app::TDm& dm, Operador& operador) {
   prod.FieldByName("CUSTO_REAL").SetAsFloat(c.custoReal);
 }
 
-void CalculaCM(app::TDm& dm) {
+void CalculaCM(app::TDm& dm, const std::map<int, double>& fcpStPorSequencia) {
   auto& item = dm.ComprasItem;
   auto& cab = dm.Compras;
   auto& prod = dm.Produtos;
@@ -140,6 +141,9 @@ void CalculaCM(app::TDm& dm) {
     d.percAcre = F(item, "PERC_ACRE");
     d.percIcms = F(item, "PERC_ICMS");
     d.valorSt = F(item, "VALOR_ST");
+    if (const auto fcp = fcpStPorSequencia.find(static_cast<int>(F(item, "SEQ_PRODUTO")));
+        fcp != fcpStPorSequencia.end())
+      d.valorFcpSt = fcp->second;
     d.totNota = F(cab, "TOT_NOTA");
     d.vlrFrete = F(cab, "VLR_FRETE");
     d.ipiIsent = F(cab, "IPI_ISENT");

@@ -5,6 +5,7 @@
 // and CalculaCM (average costs of every product of the current purchase).
 // The formulas themselves are in Custos.h.
 
+#include <map>
 #include <string_view>
 
 #include "app/Dm.h"
@@ -27,12 +28,14 @@ void Mvto_Produto(app::TDm& dm, std::string_view sinal, std::string_view digitoC
 // Cost price and real cost of one unit of the current ComprasItem row, under
 // the current Compras row, written into the current product (put in edit
 // mode; the caller stores it). Asks the operator whether to add the ICMS rate
-// difference when the item carries it.
-void CalculaCustoEntrada(app::TDm& dm, Operador& operador);
+// difference when the item carries it. `fcpSt` is the item's FCP-ST (total
+// of the item, not per unit).
+void CalculaCustoEntrada(app::TDm& dm, Operador& operador, double fcpSt = 0);
 
 // Average costs of the products of every item of the current purchase; each
 // changed product is stored. An item whose product no longer exists is
-// skipped, as is one whose product's stock is 0 or less.
-void CalculaCM(app::TDm& dm);
+// skipped, as is one whose product's stock is 0 or less. `fcpStPorSequencia`
+// gives the FCP-ST of the item with that SEQ_PRODUTO (missing: none).
+void CalculaCM(app::TDm& dm, const std::map<int, double>& fcpStPorSequencia = {});
 
 }  // namespace importacao

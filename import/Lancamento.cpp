@@ -1,5 +1,6 @@
 #include "import/Lancamento.h"
 
+#include <map>
 #include <string>
 
 #include "app/Conexao.h"
@@ -201,6 +202,7 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   const nfe::DataHora entrada = cab.FieldByName("DT_ENTRA").AsDateTime();
   const bool calculaCusto = dm_.AjusteSist.FieldByName("Calcula_Custo").AsBoolean();
   nfe::Moeda somaIPI, somaICMS, somaTotal;
+  std::map<int, double> fcpStPorSequencia;
   int sequencia = 0;
   for (r.First(); !r.Eof(); r.Next()) {
     const std::string destino = S(r, "ProdDestino");
@@ -240,8 +242,10 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
     if (qtdEstoque > nfe::Moeda() && !foraDoEstabelecimento)
       Mvto_Produto(dm_, "+", cfopCab.substr(0, 1), entrada, produtoEstoque, qtdEstoque.ParaDouble());
 
+    const double fcpSt = F(r, "varICMS_vFCPST");
+    if (fcpSt != 0) fcpStPorSequencia[sequencia] = fcpSt;
     if (calculaCusto) {
-      CalculaCustoEntrada(dm_, operador_);
+      CalculaCustoEntrada(dm_, operador_, fcpSt);
       DialogoConfirmaPreco dialogo(dm_);
       operador_.ConfirmaPreco(dialogo);
       if (Pendente(prod)) prod.Post();
@@ -283,7 +287,7 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   }
   parcelas.Close();
 
-  CalculaCM(dm_);
+  CalculaCM(dm_, fcpStPorSequencia);
   return Resultado::Lancada;
 }
 

@@ -145,6 +145,7 @@ LinhaStaging CalcularLinhaItem(nfe::TNFe& nfe, int i, FonteMapeamento& fonte, co
   l.Real("varICMS_vBCST", icms.vBCST.ParaDouble());
   l.Texto("varICMS_pICMSST", Dec(icms.pICMSST));
   l.Texto("varICMS_vICMSST", Dec(icms.vICMSST));
+  l.Texto("varICMS_vFCPST", Dec(icms.vFCPST));
   l.Texto("varCofins_CST", EnumeradoParaCodigo(cofins.CST));
   l.Texto("varCofins_vBC", Dec(cofins.vBC));
   l.Texto("varCofins_pCofins", Dec(cofins.pCOFINS));

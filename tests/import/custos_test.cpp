@@ -149,3 +149,15 @@ TEST(CustoMedio, VariantesDeParametroFornecedorEEstoque) {
   EXPECT_DOUBLE_EQ(r->custoMini, 4.5);
   EXPECT_DOUBLE_EQ(r->custoMedio, 4.1);
 }
+
+TEST(CustoEntrada, FcpStEntraComoOIcmsSt) {
+  auto nunca = [] { return false; };
+  // 10 units at 50.00 of a 540.00 invoice: ICMS-ST 30.00 and FCP-ST 10.00 on
+  // the item, both charged on top of the price: (30 + 10) / 10 = 4.00 a unit.
+  auto d = Entrada(50, 10, 540, 0);
+  d.valorSt = 30;
+  d.valorFcpSt = 10;
+  const auto r = CalcularCustoEntrada(d, nunca);
+  EXPECT_DOUBLE_EQ(r.precoCust, 54);
+  EXPECT_DOUBLE_EQ(r.custoReal, 54);
+}
