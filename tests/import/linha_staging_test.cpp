@@ -79,7 +79,7 @@ TEST(LinhaStaging, ColunasDoCabecalhoDoItemEDosTotais) {
   auto doc = Documento();
   std::string campoCFOP;
   const auto l = CalcularLinhaItem(doc, 0, fonte, kBr, Hoje(), campoCFOP);
-  EXPECT_EQ(l.Valores().size(), 108u);
+  EXPECT_EQ(l.Valores().size(), 109u);  // the invoice's columns plus the item's FCP-ST
   EXPECT_EQ(l.TextoDe("varcNF"), "1234");
   EXPECT_EQ(l.TextoDe("varnNF"), "1234");
   EXPECT_EQ(l.TextoDe("vardEmi"), "25/02/2016");
@@ -96,6 +96,7 @@ TEST(LinhaStaging, ColunasDoCabecalhoDoItemEDosTotais) {
   for (const char* c : {"varIPI_VBC", "varIPI_Qunid", "varIPI_Vunid", "varIPI_pIPI", "varIPI_vIPI"})
     EXPECT_EQ(l.TextoDe(c), "0") << c;
   EXPECT_EQ(l.TextoDe("Grupo"), "");
+  EXPECT_EQ(l.TextoDe("varICMS_vFCPST"), "0");
 
   doc.Det[0].Imposto.IPI.vBC = nfe::Moeda(100);
   doc.Ide.dSaiEnt = *nfe::DataHora::DePartes(2016, 2, 24);
@@ -179,7 +180,8 @@ TEST(LeiauteStaging, ComandosDasTabelasNaOrdemDasColunas) {
   EXPECT_NE(importa.find(",varTotal_vNF float,ProdDestino varchar(20),FatorConversao float,ProdutoNovo varchar(1),"
                          "Grupo varchar(6),primary key(chave))"),
             std::string::npos);
-  EXPECT_EQ(ColunasImportaXML().size(), 108u);
+  EXPECT_EQ(ColunasImportaXML().size(), 109u);
+  EXPECT_NE(importa.find(",varICMS_vICMSST varchar(20),varICMS_vFCPST varchar(20),"), std::string::npos);
   EXPECT_EQ(SqlCriarParcelaXML(),
             "CREATE TABLE PARCELA_XML(varcNF varchar(20),varnDupl varchar(15),varDVenc varchar(15),varVDupl "
             "varchar(20))");
