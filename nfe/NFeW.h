@@ -93,6 +93,7 @@ class TNFeW {
   void GerarICMS(TICMS& icms);
   void GerarICMSCST(TICMS& icms);
   void GerarICMSCSOSN(const TICMS& icms);
+  void GerarSTRetido(const TICMS& icms);
   void GerarIPI(TIPI& ipi);
   void GerarII(const TII& ii, const std::string& cfop);
   void GerarPIS(const TPIS& pis);

@@ -171,6 +171,7 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
     Taxa("N36", "pICMSEfet", 1, icms.pICMSEfet, "Alíquota do ICMS efetiva");
     Campo(vtDec2, "N37", "vICMSEfet", 1, 15, 1, icms.vICMSEfet, "Valor do ICMS efetivo");
   };
+
   auto deduzDeson = [&] {
     if (v4) {
       Campo(vtTexto, "N28b", "indDeduzDeson", 1, 1, 0, EnumeradoParaCodigo(icms.indDeduzDeson),
@@ -286,20 +287,7 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
       }
       break;
     case cst60:
-      if (v4) {
-        if (Positivo(icms.vBCSTRet) || Positivo(icms.vICMSSTRet) || Positivo(icms.pST)) {
-          Campo(vtDec2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet, "Valor da BC do ICMS ST Retido");
-          Taxa("N26a", "pST", 1, icms.pST, "Alíquota suportada pelo Consumidor Final");
-          Campo(vtDec2, "N26b", "vICMSSubstituto", 1, 15, 0, icms.vICMSSubstituto,
-                "Valor do ICMS próprio do Substituto");
-          Campo(vtDec2, "N27", "vICMSSTRet", 1, 15, 1, icms.vICMSSTRet, "Valor do ICMS Substituição Tributaria Retido");
-        }
-        retido();
-        efetivo();
-      } else if (Positivo(icms.vBCSTRet) || Positivo(icms.vICMSSTRet)) {
-        Campo(vtDec2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet, "Valor da BC do ICMS ST Retido");
-        Campo(vtDec2, "N27", "vICMSSTRet", 1, 15, 1, icms.vICMSSTRet, "Valor do ICMS Substituição Tributaria Retido");
-      }
+      GerarSTRetido(icms);
       break;
     case cst70:
       modBC();
@@ -362,6 +350,34 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
   Gerador.EscreverGrupo("/ICMS" + sufixo);
 }
 
+// ICMS60 and CSOSN 500: the substitution paid earlier in the chain.
+void TNFeW::GerarSTRetido(const TICMS& icms) {
+  if (!ApartirDe(4.00)) {
+    if (Positivo(icms.vBCSTRet) || Positivo(icms.vICMSSTRet)) {
+      Campo(vtDec2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet, "Valor da BC do ICMS ST Retido");
+      Campo(vtDec2, "N27", "vICMSSTRet", 1, 15, 1, icms.vICMSSTRet, "Valor do ICMS Substituição Tributaria Retido");
+    }
+    return;
+  }
+  if (Positivo(icms.vBCSTRet) || Positivo(icms.vICMSSTRet) || Positivo(icms.pST)) {
+    Campo(vtDec2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet, "Valor da BC do ICMS ST Retido");
+    Taxa("N26a", "pST", 1, icms.pST, "Alíquota suportada pelo Consumidor Final");
+    Campo(vtDec2, "N26b", "vICMSSubstituto", 1, 15, 0, icms.vICMSSubstituto, "Valor do ICMS próprio do Substituto");
+    Campo(vtDec2, "N27", "vICMSSTRet", 1, 15, 1, icms.vICMSSTRet, "Valor do ICMS Substituição Tributaria Retido");
+  }
+  if (Positivo(icms.vBCFCPSTRet) || Positivo(icms.pFCPSTRet) || Positivo(icms.vFCPSTRet)) {
+    Campo(vtDec2, "N27a", "vBCFCPSTRet", 1, 15, 1, icms.vBCFCPSTRet, "Valor da Base de Cálculo do FCP retido anteriormente");
+    Taxa("N27b", "pFCPSTRet", 1, icms.pFCPSTRet, "Percentual do FCP retido anteriormente por ST");
+    Campo(vtDec2, "N27d", "vFCPSTRet", 1, 15, 1, icms.vFCPSTRet, "Valor do FCP retido anteriormente por ST");
+  }
+  if (Positivo(icms.vBCEfet) || Positivo(icms.pICMSEfet) || Positivo(icms.vICMSEfet)) {
+    Taxa("N34", "pRedBCEfet", 1, icms.pRedBCEfet, "Percentual de redução da base de cálculo efetiva");
+    Campo(vtDec2, "N35", "vBCEfet", 1, 15, 1, icms.vBCEfet, "Valor da base de cálculo efetiva");
+    Taxa("N36", "pICMSEfet", 1, icms.pICMSEfet, "Alíquota do ICMS efetiva");
+    Campo(vtDec2, "N37", "vICMSEfet", 1, 15, 1, icms.vICMSEfet, "Valor do ICMS efetivo");
+  }
+}
+
 void TNFeW::GerarICMSCSOSN(const TICMS& icms) {
   using enum TCSOSNIcms;
   const std::string sufixo = SufixoGrupoCSOSN(icms.CSOSN);
@@ -404,30 +420,7 @@ void TNFeW::GerarICMSCSOSN(const TICMS& icms) {
       st();
       break;
     case csosn500:
-      if (v4) {
-        if (Positivo(icms.vBCSTRet) || Positivo(icms.vICMSSTRet) || Positivo(icms.pST)) {
-          Campo(vtDec2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet, "Valor da BC do ICMS ST Retido");
-          Taxa("N26a", "pST", 1, icms.pST, "Alíquota suportada pelo Consumidor Final");
-          Campo(vtDec2, "N26b", "vICMSSubstituto", 1, 15, 0, icms.vICMSSubstituto,
-                "Valor do ICMS próprio do Substituto");
-          Campo(vtDec2, "N27", "vICMSSTRet", 1, 15, 1, icms.vICMSSTRet, "Valor do ICMS Substituição Tributaria Retido");
-        }
-        if (Positivo(icms.vBCFCPSTRet) || Positivo(icms.pFCPSTRet) || Positivo(icms.vFCPSTRet)) {
-          Campo(vtDec2, "N27a", "vBCFCPSTRet", 1, 15, 1, icms.vBCFCPSTRet,
-                "Valor da Base de Cálculo do FCP retido anteriormente");
-          Taxa("N27b", "pFCPSTRet", 1, icms.pFCPSTRet, "Percentual do FCP retido anteriormente por ST");
-          Campo(vtDec2, "N27d", "vFCPSTRet", 1, 15, 1, icms.vFCPSTRet, "Valor do FCP retido anteriormente por ST");
-        }
-        if (Positivo(icms.vBCEfet) || Positivo(icms.pICMSEfet) || Positivo(icms.vICMSEfet)) {
-          Taxa("N34", "pRedBCEfet", 1, icms.pRedBCEfet, "Percentual de redução da base de cálculo efetiva");
-          Campo(vtDec2, "N35", "vBCEfet", 1, 15, 1, icms.vBCEfet, "Valor da base de cálculo efetiva");
-          Taxa("N36", "pICMSEfet", 1, icms.pICMSEfet, "Alíquota do ICMS efetiva");
-          Campo(vtDec2, "N37", "vICMSEfet", 1, 15, 1, icms.vICMSEfet, "Valor do ICMS efetivo");
-        }
-      } else if (Positivo(icms.vBCSTRet) || Positivo(icms.vICMSSTRet)) {
-        Campo(vtDec2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet, "Valor da BC do ICMS ST Retido");
-        Campo(vtDec2, "N27", "vICMSSTRet", 1, 15, 1, icms.vICMSSTRet, "Valor do ICMS Substituição Tributaria Retido");
-      }
+      GerarSTRetido(icms);
       break;
     case csosn900:
       if (Positivo(icms.vBC) || Positivo(icms.vICMS)) {

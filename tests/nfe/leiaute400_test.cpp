@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "nfe/NFeNotasFiscais.h"
+#include "tests/nfe/EsquemaDeTeste.h"
 
 using namespace nfe;
 
@@ -86,29 +87,8 @@ std::string Diferencas(const Campos& a, const Campos& b, bool homologacao) {
   return r;
 }
 
-void Coletar(void* destino, xmlErrorPtr erro) {
-  if (erro != nullptr && erro->message != nullptr) static_cast<std::string*>(destino)->append(erro->message);
-}
-
-// libxml2's errors for `xml` against the schema file; "" when valid.
 std::string Validar(const std::string& xml, const std::string& esquema) {
-  std::string erros;
-  xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(esquema.c_str());
-  xmlSchemaPtr s = xmlSchemaParse(pctx);
-  xmlSchemaFreeParserCtxt(pctx);
-  if (s == nullptr) return "esquema ilegível: " + esquema;
-  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "x.xml", nullptr, XML_PARSE_NONET);
-  if (doc == nullptr) {
-    xmlSchemaFree(s);
-    return "XML mal formado";
-  }
-  xmlSchemaValidCtxtPtr v = xmlSchemaNewValidCtxt(s);
-  xmlSchemaSetValidStructuredErrors(v, Coletar, &erros);
-  xmlSchemaValidateDoc(v, doc);
-  xmlSchemaFreeValidCtxt(v);
-  xmlFreeDoc(doc);
-  xmlSchemaFree(s);
-  return erros;
+  return ::teste::ValidarNoEsquema(xml, esquema);
 }
 
 std::vector<std::string> Arquivos400() {
