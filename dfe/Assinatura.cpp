@@ -1,6 +1,7 @@
 #include "dfe/Assinatura.h"
 
 #include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
 #include <xmlsec/templates.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
@@ -20,6 +21,8 @@ void IniciarXmlSec() {
   static bool ok = false;
   std::call_once(uma, [] {
     ok = xmlSecInit() >= 0 && xmlSecCheckVersion() == 1 && xmlSecCryptoAppInit(nullptr) >= 0 && xmlSecCryptoInit() >= 0;
+    // Failures are reported through our own messages, not printed by the library.
+    xmlSecErrorsDefaultCallbackEnableOutput(0);
   });
   if (!ok) throw nfe::Erro("Não foi possível iniciar a biblioteca de assinatura digital (xmlsec).");
 }

@@ -322,11 +322,14 @@ std::string ExtrairElemento(std::string_view texto, std::string_view nomeLocal) 
   auto doc = xml::Ler(texto, "A mensagem");
   auto nos = xml::Nos(doc.get(), "//*[local-name()='" + std::string(nomeLocal) + "']");
   if (nos.empty()) return {};
-  xml::Doc novo(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
-  xmlNode* copia = xmlDocCopyNode(nos[0], novo.get(), 1);
-  xmlDocSetRootElement(novo.get(), copia);
-  xmlReconciliateNs(novo.get(), copia);
-  return xml::Serializar(novo.get());
+  // Moved, not copied: a copy would re-declare the default namespaces under
+  // made-up prefixes, which changes the canonical form a signature covers.
+  xmlNode* no = nos[0];
+  xmlUnlinkNode(no);
+  xmlDOMWrapReconcileNamespaces(nullptr, no, 0);
+  xmlNode* antiga = xmlDocSetRootElement(doc.get(), no);
+  if (antiga && antiga != no) xmlFreeNode(antiga);
+  return xml::Serializar(doc.get());
 }
 
 }  // namespace dfe
