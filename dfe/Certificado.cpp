@@ -101,7 +101,8 @@ Certificado Certificado::Abrir(const std::string& arquivo, const std::string& se
     throw nfe::Erro("O arquivo " + arquivo +
                     " não é um certificado A1 (PKCS#12, .pfx). Exporte o certificado com a chave privada "
                     "em formato .pfx." + ErroOpenSsl());
-  if (!PKCS12_verify_mac(p12.get(), senha.c_str(), static_cast<int>(senha.size()))) {
+  // A file without a MAC can only be checked by decrypting it (below).
+  if (PKCS12_mac_present(p12.get()) && !PKCS12_verify_mac(p12.get(), senha.c_str(), static_cast<int>(senha.size()))) {
     ERR_clear_error();
     throw nfe::Erro("Senha do certificado digital incorreta (" + arquivo +
                     "). Confira a senha e tente de novo.");

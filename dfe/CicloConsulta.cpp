@@ -104,7 +104,7 @@ ResultadoCiclo ExecutarCiclo(app::Conexao& conexao, ClienteDFe& cliente, bool ma
         ret = cliente.Consultar(TipoConsulta::UltimoNSU, c.ultNSU);
       } catch (const nfe::Erro& e) {
         r.estado = EstadoCiclo::Erro;
-        r.erro = e.what();
+        r.erro = e.what() + (r.erro.empty() ? std::string() : "; " + r.erro);
         break;
       }
       r.cStat = ret.cStat;
@@ -118,7 +118,11 @@ ResultadoCiclo ExecutarCiclo(app::Conexao& conexao, ClienteDFe& cliente, bool ma
           try {
             dados = InterpretarDocumento(doc);
           } catch (const nfe::Erro&) {
-            continue;  // unreadable: nothing to show; the NSU still moves on as the service says
+            // Nothing to show or book; the NSU moves on as the service says, and
+            // the operator is told which one to ask for again (consNSU).
+            ++r.ilegiveis;
+            r.erro += (r.erro.empty() ? "documento(s) ilegível(is) nos NSU " : ", ") + doc.nsu;
+            continue;
           }
           if (!repo.Registrar(cnpj, doc, dados)) continue;
           if (dados.Cancelamento()) ++r.cancelamentos;
@@ -150,7 +154,7 @@ ResultadoCiclo ExecutarCiclo(app::Conexao& conexao, ClienteDFe& cliente, bool ma
         break;
       }
       r.estado = EstadoCiclo::Erro;
-      r.erro = "a SEFAZ recusou a consulta (" + std::to_string(ret.cStat) + ": " + ret.xMotivo + ").";
+      r.erro += std::string(r.erro.empty() ? "" : "; ") + "a SEFAZ recusou a consulta (" + std::to_string(ret.cStat) + ": " + ret.xMotivo + ").";
       break;
     }
     r.ultNSU = c.ultNSU;
@@ -167,7 +171,7 @@ ResultadoCiclo ExecutarCiclo(app::Conexao& conexao, ClienteDFe& cliente, bool ma
   if (manifestarCiencia && !r.chavesNovosResumos.empty()) {
     std::vector<std::string> erros;
     r.manifestadas = ManifestarEMarcar(conexao, cliente, r.chavesNovosResumos, TipoManifestacao::Ciencia, erros);
-    if (!erros.empty()) r.erro = "ciência não registrada: " + erros.front() + (erros.size() > 1 ? " (e mais " + std::to_string(erros.size() - 1) + ")" : "");
+    if (!erros.empty()) r.erro += std::string(r.erro.empty() ? "" : "; ") + "ciência não registrada: " + erros.front() + (erros.size() > 1 ? " (e mais " + std::to_string(erros.size() - 1) + ")" : "");
   }
   return r;
 }

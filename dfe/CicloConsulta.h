@@ -47,6 +47,7 @@ struct ResultadoCiclo {
   int completas = 0;        // complete invoices stored
   int cancelamentos = 0;
   int manifestadas = 0;     // ciência registered in this cycle
+  int ilegiveis = 0;        // documents whose XML could not be read (NSUs listed in `erro`)
   std::string ultNSU;
   std::int64_t proximaConsulta = 0;  // seconds since 1970 UTC
   std::string erro;         // what went wrong (Portuguese), when estado is Erro/Ocupado

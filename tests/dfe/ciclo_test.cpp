@@ -156,11 +156,14 @@ TEST_P(Ciclo, CienciaManifestadaDepoisChegaANotaCompleta) {
 
 TEST_P(Ciclo, FalhaNoMeioGuardaOQueJaChegou) {
   servico_.Enfileirar(teste::RetDist(138, "Documento(s) localizado(s)", "3", "8",
-                                     {{"3", "procNFe_v4.00.xsd", teste::Fixture(kNotaA)}}));
+                                     {{"2", "resNFe_v1.01.xsd", "<resNFe><chNFe>corrompido"},
+                                      {"3", "procNFe_v4.00.xsd", teste::Fixture(kNotaA)}}));
   servico_.Enfileirar("<html>Service Unavailable</html");
   const auto r = Rodar();
   EXPECT_EQ(r.estado, dfe::EstadoCiclo::Erro);
   EXPECT_THAT(r.Resumo(), HasSubstr("não é um XML válido"));
+  EXPECT_EQ(r.ilegiveis, 1);
+  EXPECT_THAT(r.Resumo(), HasSubstr("ilegível(is) nos NSU 000000000000002"));
   EXPECT_EQ(Doc(kNotaA)->situacao, dfe::Situacao::Completa);
   EXPECT_EQ(repo().LerControle(teste::Certificados().cnpj)->ultNSU, "000000000000003");
   EXPECT_EQ(repo().LerControle(teste::Certificados().cnpj)->proximaConsulta, 0);  // may try again at once
