@@ -1,0 +1,256 @@
+#include "dfe/Repositorio.h"
+
+#include <ctime>
+
+#include "app/Consulta.h"
+#include "app/Esquema.h"
+#include "app/Leiautes.h"
+#include "nfe/Erro.h"
+
+namespace dfe {
+namespace {
+
+using app::CampoLeiaute;
+using app::TipoCampo;
+
+CampoLeiaute Campo(const char* nome, TipoCampo tipo, int tamanho = 0) {
+  CampoLeiaute c;
+  c.nome = nome;
+  c.tipo = tipo;
+  c.tamanho = tamanho;
+  return c;
+}
+
+CampoLeiaute Valor(const char* nome) {
+  CampoLeiaute c = Campo(nome, TipoCampo::Moeda);
+  c.precisao = 15;
+  c.casas = 2;
+  return c;
+}
+
+const app::LeiauteTabela& LeiauteControle() {
+  static const app::LeiauteTabela l{"DfeControle",
+                                    "DFE_CONTROLE",
+                                    {Campo("CNPJ", TipoCampo::Texto, 14),
+                                     Campo("ULTNSU", TipoCampo::Texto, 15),
+                                     Campo("PROXIMA_CONSULTA", TipoCampo::Texto, 20),
+                                     Campo("ULTIMO_CSTAT", TipoCampo::Inteiro),
+                                     Campo("ULTIMO_MOTIVO", TipoCampo::Texto, 255)},
+                                    {"CNPJ"},
+                                    {}};
+  return l;
+}
+
+const app::LeiauteTabela& LeiauteDocumento() {
+  static const app::LeiauteTabela l{"DfeDocumento",
+                                    "DFE_DOCUMENTO",
+                                    {Campo("CNPJ", TipoCampo::Texto, 14),
+                                     Campo("CHAVE", TipoCampo::Texto, 44),
+                                     Campo("NSU", TipoCampo::Texto, 15),
+                                     Campo("ESQUEMA", TipoCampo::Texto, 40),
+                                     Campo("CNPJ_EMITENTE", TipoCampo::Texto, 14),
+                                     Campo("NOME_EMITENTE", TipoCampo::Texto, 60),
+                                     Campo("NUMERO", TipoCampo::Texto, 9),
+                                     Campo("EMISSAO", TipoCampo::DataHora),
+                                     Valor("TOTAL"),
+                                     Campo("SITUACAO", TipoCampo::Texto, 12),
+                                     Campo("XML", TipoCampo::Memo)},
+                                    {"CNPJ", "CHAVE"},
+                                    {"CNPJ;SITUACAO"}};
+  return l;
+}
+
+app::Valor Opcional(const std::optional<nfe::Moeda>& m) { return m ? app::Valor(*m) : app::Valor(); }
+app::Valor Opcional(const std::optional<nfe::DataHora>& d) { return d ? app::Valor(*d) : app::Valor(); }
+
+Documento LerLinha(app::Consulta& q) {
+  Documento d;
+  d.cnpj = q.FieldByName("CNPJ").AsString();
+  d.chave = q.FieldByName("CHAVE").AsString();
+  d.nsu = q.FieldByName("NSU").AsString();
+  d.esquema = q.FieldByName("ESQUEMA").AsString();
+  d.cnpjEmitente = q.FieldByName("CNPJ_EMITENTE").AsString();
+  d.nomeEmitente = q.FieldByName("NOME_EMITENTE").AsString();
+  d.numero = q.FieldByName("NUMERO").AsString();
+  if (!q.FieldByName("EMISSAO").AsValor().Nulo()) d.emissao = q.FieldByName("EMISSAO").AsDateTime();
+  if (!q.FieldByName("TOTAL").AsValor().Nulo()) d.total = q.FieldByName("TOTAL").AsMoeda();
+  d.situacao = SituacaoDoCodigo(q.FieldByName("SITUACAO").AsString()).value_or(Situacao::Resumo);
+  d.xml = q.FieldByName("XML").AsString();
+  return d;
+}
+
+constexpr const char* kColunas =
+    "CNPJ, CHAVE, NSU, ESQUEMA, CNPJ_EMITENTE, NOME_EMITENTE, NUMERO, EMISSAO, TOTAL, SITUACAO, XML";
+
+}  // namespace
+
+std::string CodigoSituacao(Situacao s) {
+  switch (s) {
+    case Situacao::Resumo: return "resumo";
+    case Situacao::Completa: return "completa";
+    case Situacao::Cancelada: return "cancelada";
+    case Situacao::Manifestada: return "manifestada";
+    case Situacao::Lancada: return "lancada";
+  }
+  return {};
+}
+
+std::optional<Situacao> SituacaoDoCodigo(const std::string& c) {
+  for (Situacao s : {Situacao::Resumo, Situacao::Completa, Situacao::Cancelada, Situacao::Manifestada, Situacao::Lancada})
+    if (CodigoSituacao(s) == c) return s;
+  return std::nullopt;
+}
+
+std::string NomeSituacao(Situacao s) {
+  switch (s) {
+    case Situacao::Resumo: return "Resumo";
+    case Situacao::Completa: return "Completa";
+    case Situacao::Cancelada: return "Cancelada";
+    case Situacao::Manifestada: return "Ciência manifestada";
+    case Situacao::Lancada: return "Lançada";
+  }
+  return {};
+}
+
+std::string TextoUtc(std::int64_t segundos) {
+  if (segundos <= 0) return {};
+  const std::time_t t = static_cast<std::time_t>(segundos);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char b[32];
+  std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return b;
+}
+
+std::int64_t SegundosUtc(const std::string& texto) {
+  if (texto.size() != 20) return 0;
+  std::tm tm{};
+  if (!strptime(texto.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm)) return 0;
+  return static_cast<std::int64_t>(timegm(&tm));
+}
+
+void Repositorio::GarantirTabelas() {
+  for (const auto* l : {&LeiauteControle(), &LeiauteDocumento()}) {
+    if (conexao_.ExisteTabela(l->tabela)) continue;
+    try {
+      app::CriarTabela(conexao_, *l);
+    } catch (const nfe::Erro&) {
+      // Another workstation may have created it in the meantime.
+      if (!conexao_.ExisteTabela(l->tabela)) throw;
+    }
+  }
+}
+
+std::optional<Controle> Repositorio::LerControle(const std::string& cnpj) {
+  app::Consulta q(conexao_);
+  q.SetSQL("SELECT CNPJ, ULTNSU, PROXIMA_CONSULTA, ULTIMO_CSTAT, ULTIMO_MOTIVO FROM DFE_CONTROLE WHERE CNPJ = :cnpj");
+  q.ParamByName("cnpj").SetAsString(cnpj);
+  q.Open();
+  if (q.Eof()) return std::nullopt;
+  Controle c;
+  c.cnpj = cnpj;
+  c.ultNSU = q.FieldByName("ULTNSU").AsString();
+  if (c.ultNSU.empty()) c.ultNSU = std::string(15, '0');
+  c.proximaConsulta = SegundosUtc(q.FieldByName("PROXIMA_CONSULTA").AsString());
+  c.ultimoCStat = static_cast<int>(q.FieldByName("ULTIMO_CSTAT").AsInteger());
+  c.ultimoMotivo = q.FieldByName("ULTIMO_MOTIVO").AsString();
+  return c;
+}
+
+Controle Repositorio::LerControleBloqueando(const std::string& cnpj) {
+  if (!LerControle(cnpj)) {
+    conexao_.Executar("INSERT INTO DFE_CONTROLE (CNPJ, ULTNSU, PROXIMA_CONSULTA, ULTIMO_CSTAT, ULTIMO_MOTIVO) "
+                      "VALUES (?, ?, ?, ?, ?)",
+                      {cnpj, std::string(15, '0'), std::string(), 0, std::string()});
+  }
+  if (conexao_.motor() == app::Motor::PostgreSQL && conexao_.EmTransacao())
+    conexao_.ValorUnico("SELECT CNPJ FROM DFE_CONTROLE WHERE CNPJ = ? FOR UPDATE", {cnpj});
+  return *LerControle(cnpj);
+}
+
+void Repositorio::GravarControle(const Controle& c) {
+  conexao_.Executar(
+      "UPDATE DFE_CONTROLE SET ULTNSU = ?, PROXIMA_CONSULTA = ?, ULTIMO_CSTAT = ?, ULTIMO_MOTIVO = ? WHERE CNPJ = ?",
+      {c.ultNSU, TextoUtc(c.proximaConsulta), c.ultimoCStat, c.ultimoMotivo, c.cnpj});
+}
+
+std::optional<Documento> Repositorio::Buscar(const std::string& cnpj, const std::string& chave) {
+  app::Consulta q(conexao_);
+  q.SetSQL(std::string("SELECT ") + kColunas + " FROM DFE_DOCUMENTO WHERE CNPJ = :cnpj AND CHAVE = :chave");
+  q.ParamByName("cnpj").SetAsString(cnpj);
+  q.ParamByName("chave").SetAsString(chave);
+  q.Open();
+  if (q.Eof()) return std::nullopt;
+  return LerLinha(q);
+}
+
+std::vector<Documento> Repositorio::Documentos(const std::string& cnpj, std::optional<Situacao> situacao) {
+  app::Consulta q(conexao_);
+  std::string sql = std::string("SELECT ") + kColunas + " FROM DFE_DOCUMENTO WHERE CNPJ = :cnpj";
+  if (situacao) sql += " AND SITUACAO = :situacao";
+  q.SetSQL(sql + " ORDER BY EMISSAO DESC, CHAVE");
+  q.ParamByName("cnpj").SetAsString(cnpj);
+  if (situacao) q.ParamByName("situacao").SetAsString(CodigoSituacao(*situacao));
+  q.Open();
+  std::vector<Documento> r;
+  for (; !q.Eof(); q.Next()) r.push_back(LerLinha(q));
+  return r;
+}
+
+bool Repositorio::Registrar(const std::string& cnpj, const DocZip& doc, const DadosDocumento& dados) {
+  if (dados.chave.empty()) return false;
+  const bool invoice = dados.tipo == TipoDocumento::ResumoNFe || dados.tipo == TipoDocumento::NFeCompleta;
+  if (!invoice && !dados.Cancelamento()) return false;
+  const auto atual = Buscar(cnpj, dados.chave);
+
+  if (dados.Cancelamento()) {
+    if (atual) {
+      if (atual->situacao == Situacao::Cancelada) return false;
+      conexao_.Executar("UPDATE DFE_DOCUMENTO SET SITUACAO = ?, NSU = ? WHERE CNPJ = ? AND CHAVE = ?",
+                        {CodigoSituacao(Situacao::Cancelada), doc.nsu, cnpj, dados.chave});
+      return true;
+    }
+    // Cancelled before anything else arrived: the key tells the emitter and number.
+    std::string emitente, numero;
+    if (dados.chave.size() == 44) {
+      emitente = dados.chave.substr(6, 14);
+      numero = dados.chave.substr(25, 9);
+      numero.erase(0, std::min(numero.find_first_not_of('0'), numero.size() - 1));
+    }
+    conexao_.Executar("INSERT INTO DFE_DOCUMENTO (" + std::string(kColunas) + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                      {cnpj, dados.chave, doc.nsu, doc.schema, emitente, std::string(), numero, app::Valor(),
+                       app::Valor(), CodigoSituacao(Situacao::Cancelada), doc.xml});
+    return true;
+  }
+
+  const bool completa = dados.tipo == TipoDocumento::NFeCompleta;
+  if (!atual) {
+    conexao_.Executar("INSERT INTO DFE_DOCUMENTO (" + std::string(kColunas) + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                      {cnpj, dados.chave, doc.nsu, doc.schema, dados.cnpjEmitente, dados.nomeEmitente, dados.numero,
+                       Opcional(dados.emissao), Opcional(dados.total),
+                       CodigoSituacao(completa ? Situacao::Completa : Situacao::Resumo), doc.xml});
+    return true;
+  }
+  if (!completa) return false;  // a summary tells nothing new about a known invoice
+  if (atual->esquema.rfind("procNFe", 0) == 0 && atual->situacao != Situacao::Cancelada) return false;
+  // The complete invoice replaces the summary; a cancellation or a booking stays.
+  Situacao nova = Situacao::Completa;
+  if (atual->situacao == Situacao::Cancelada || atual->situacao == Situacao::Lancada) nova = atual->situacao;
+  conexao_.Executar("UPDATE DFE_DOCUMENTO SET NSU = ?, ESQUEMA = ?, CNPJ_EMITENTE = ?, NOME_EMITENTE = ?, NUMERO = ?, "
+                    "EMISSAO = ?, TOTAL = ?, SITUACAO = ?, XML = ? WHERE CNPJ = ? AND CHAVE = ?",
+                    {doc.nsu, doc.schema, dados.cnpjEmitente, dados.nomeEmitente, dados.numero, Opcional(dados.emissao),
+                     Opcional(dados.total), CodigoSituacao(nova), doc.xml, cnpj, dados.chave});
+  return true;
+}
+
+void Repositorio::MarcarManifestada(const std::string& cnpj, const std::string& chave) {
+  conexao_.Executar("UPDATE DFE_DOCUMENTO SET SITUACAO = ? WHERE CNPJ = ? AND CHAVE = ? AND SITUACAO = ?",
+                    {CodigoSituacao(Situacao::Manifestada), cnpj, chave, CodigoSituacao(Situacao::Resumo)});
+}
+
+void Repositorio::MarcarLancada(const std::string& cnpj, const std::string& chave) {
+  conexao_.Executar("UPDATE DFE_DOCUMENTO SET SITUACAO = ? WHERE CNPJ = ? AND CHAVE = ? AND SITUACAO = ?",
+                    {CodigoSituacao(Situacao::Lancada), cnpj, chave, CodigoSituacao(Situacao::Completa)});
+}
+
+}  // namespace dfe

@@ -1,0 +1,85 @@
+#pragma once
+// The tables the DF-e client keeps in the shop's database, on either engine:
+//
+//   DFE_CONTROLE   one row per CNPJ queried: the last NSU received and when
+//                  the next query is allowed (UTC, "AAAA-MM-DDThh:mm:ssZ")
+//   DFE_DOCUMENTO  one row per invoice received (CNPJ + key): the latest
+//                  NSU that brought news of it, the emitter, number, issue
+//                  date, total, situation and the XML (the summary until the
+//                  complete invoice arrives)
+//
+// The tables are created on first use, like the import's staging tables.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Conexao.h"
+#include "dfe/Mensagens.h"
+
+namespace dfe {
+
+enum class Situacao { Resumo, Completa, Cancelada, Manifestada, Lancada };
+
+std::string CodigoSituacao(Situacao s);             // as stored: "resumo", "completa", ...
+std::optional<Situacao> SituacaoDoCodigo(const std::string& codigo);
+std::string NomeSituacao(Situacao s);               // for the operator: "Resumo", "Completa", ...
+
+struct Controle {
+  std::string cnpj;
+  std::string ultNSU = std::string(15, '0');
+  std::int64_t proximaConsulta = 0;  // seconds since 1970 UTC; 0 = now
+  int ultimoCStat = 0;
+  std::string ultimoMotivo;
+};
+
+struct Documento {
+  std::string cnpj;
+  std::string chave;
+  std::string nsu;
+  std::string esquema;
+  std::string cnpjEmitente;
+  std::string nomeEmitente;
+  std::string numero;
+  std::optional<nfe::DataHora> emissao;
+  std::optional<nfe::Moeda> total;
+  Situacao situacao = Situacao::Resumo;
+  std::string xml;
+};
+
+// Seconds since 1970 as stored ("2026-05-01T14:00:00Z") and back; 0 <-> "".
+std::string TextoUtc(std::int64_t segundos);
+std::int64_t SegundosUtc(const std::string& texto);
+
+class Repositorio {
+ public:
+  explicit Repositorio(app::Conexao& conexao) : conexao_(conexao) {}
+
+  // Creates the two tables when missing. Raises nfe::Erro when they cannot be.
+  void GarantirTabelas();
+
+  // The control row of `cnpj`, created (NSU zero, no wait) when missing.
+  // Inside a transaction on PostgreSQL the row stays locked until its end.
+  Controle LerControleBloqueando(const std::string& cnpj);
+  std::optional<Controle> LerControle(const std::string& cnpj);
+  void GravarControle(const Controle& c);
+
+  // Merges what a received document says into its invoice's row. Returns
+  // true when the row is new or changed situation. Documents that are not
+  // invoices nor cancellations change nothing.
+  bool Registrar(const std::string& cnpj, const DocZip& doc, const DadosDocumento& dados);
+  // A summary whose ciência was registered waits for the complete invoice.
+  void MarcarManifestada(const std::string& cnpj, const std::string& chave);
+  // The invoice was booked by the import.
+  void MarcarLancada(const std::string& cnpj, const std::string& chave);
+
+  // Every invoice of `cnpj`, newest issue first; with `situacao`, only those.
+  std::vector<Documento> Documentos(const std::string& cnpj, std::optional<Situacao> situacao = std::nullopt);
+  std::optional<Documento> Buscar(const std::string& cnpj, const std::string& chave);
+
+ private:
+  app::Conexao& conexao_;
+};
+
+}  // namespace dfe

@@ -1,0 +1,79 @@
+#include "dfe/comando/ComandoDFe.h"
+
+#include <cstdio>
+
+#include "app/Conexao.h"
+#include "dfe/CicloConsulta.h"
+#include "dfe/Transporte.h"
+
+namespace dfe {
+namespace {
+
+const char* kAjuda =
+    "korvane-dfe - busca as NF-e emitidas contra o CNPJ da loja na distribuição nacional de DF-e\n"
+    "\n"
+    "Uso: korvane-dfe [--db=BANCO] [--manifestar-ciencia] [--dfe-OPCAO=VALOR...]\n"
+    "\n"
+    "Faz um ciclo de consulta: continua do último NSU recebido, guarda o que chegou nas tabelas\n"
+    "DFE_DOCUMENTO e DFE_CONTROLE e respeita os intervalos da SEFAZ (uma hora após \"nenhum documento\",\n"
+    "após alcançar o último NSU e após bloqueio por consumo indevido). Com --manifestar-ciencia,\n"
+    "registra \"Ciência da Operação\" para os resumos novos, para que a nota completa chegue depois.\n"
+    "\n"
+    "  --db=BANCO                 arquivo SQLite ou conexão PostgreSQL (padrão: KORVANE_DB ou korvane.db)\n"
+    "  --dfe-certificado=ARQUIVO  certificado A1 da loja (.pfx)          KORVANE_DFE_CERTIFICADO\n"
+    "  --dfe-ambiente=AMBIENTE    homologacao (padrão) ou producao        KORVANE_DFE_AMBIENTE\n"
+    "  --dfe-uf=UF                UF da loja (SP ou 35)                   KORVANE_DFE_UF\n"
+    "  --dfe-cnpj=CNPJ            CNPJ consultado (padrão: o do certificado) KORVANE_DFE_CNPJ\n"
+    "  --dfe-url-distribuicao=URL, --dfe-url-evento=URL   endereços dos serviços (padrão: nacionais)\n"
+    "  --dfe-ca=ARQUIVO           autoridades certificadoras (PEM) dos servidores KORVANE_DFE_CA\n"
+    "  --dfe-tempo-limite=SEG     tempo limite de cada chamada (padrão 60)\n"
+    "\n"
+    "A senha do certificado vem da variável KORVANE_DFE_SENHA; nunca é gravada nem mostrada.\n"
+    "Saída: 0 consulta feita; 1 nenhuma consulta devida agora (aguardando o horário permitido ou\n"
+    "outra estação consultando); 2 erro (certificado, senha, rede, recusa ou bloqueio da SEFAZ).\n";
+
+}  // namespace
+
+int ComandoDFe(const std::vector<std::string>& argumentos, const std::function<const char*(const char*)>& ambiente) {
+  std::string banco;
+  bool manifestar = false;
+  for (const auto& a : argumentos) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(kAjuda, stdout);
+      return 0;
+    }
+    if (a == "--manifestar-ciencia") manifestar = true;
+    else if (a.rfind("--db=", 0) == 0) banco = a.substr(5);
+    else if (a.rfind("--dfe-", 0) != 0) {
+      std::fprintf(stderr, "korvane-dfe: opção desconhecida: %s (veja korvane-dfe --help)\n", a.c_str());
+      return 2;
+    }
+  }
+  if (banco.empty()) banco = ambiente("KORVANE_DB") ? ambiente("KORVANE_DB") : "korvane.db";
+  try {
+    const Configuracao cfg = LerConfiguracao(argumentos, ambiente);
+    const char* senha = ambiente(kVariavelSenha);
+    if (!senha)
+      throw nfe::Erro(std::string("Senha do certificado não informada: defina a variável ") + kVariavelSenha +
+                      " no ambiente da tarefa agendada.");
+    const Certificado cert = Certificado::Abrir(cfg.certificado, senha);
+    const std::string cnpj = cfg.cnpj.empty() ? cert.Cnpj() : cfg.cnpj;
+    if (cnpj.empty())
+      throw nfe::Erro("O certificado não traz o CNPJ da loja; informe-o com --dfe-cnpj.");
+    auto transporte = CriarTransporteTls(cert, cfg.ca, cfg.tempoLimiteSegundos);
+    app::Conexao conexao(banco, app::kAlias, nfe::Localidade::Brasileira());
+    ClienteDFe cliente(cfg, cnpj, cert, *transporte);
+    const ResultadoCiclo r = ExecutarCiclo(conexao, cliente, manifestar);
+    const std::string linha = "CNPJ " + cnpj + ": " + r.Resumo() + "\n";
+    int saida = 0;
+    if (r.estado == EstadoCiclo::Aguardando || r.estado == EstadoCiclo::Ocupado) saida = 1;
+    else if (r.estado != EstadoCiclo::Consultado || !r.erro.empty()) saida = 2;
+    std::fputs(linha.c_str(), saida == 2 ? stderr : stdout);
+    return saida;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "korvane-dfe: %s\n", e.what());
+    return 2;
+  }
+}
+
+}  // namespace dfe

@@ -1,0 +1,56 @@
+#pragma once
+// A local mock of the national distribution and event services: HTTPS on
+// 127.0.0.1 (its own thread and event loop) with the test authority's server
+// certificate, refusing every client without a certificate from that
+// authority. Each request is checked against the official schemas (and the
+// events' signatures); a request that fails is answered 215 and its fault
+// kept in Falhas(). The distribution answers follow a script; the event
+// service registers every valid event (135).
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace teste {
+
+// The errors of `xml` against a schema file; "" when valid.
+std::string ValidarEsquema(const std::string& xml, const std::string& esquema);
+
+// A core application object for tests without windows (Qt Network needs one).
+void GarantirAplicacao();
+
+class ServicoSimulado {
+ public:
+  ServicoSimulado();
+  ~ServicoSimulado();
+  ServicoSimulado(const ServicoSimulado&) = delete;
+  ServicoSimulado& operator=(const ServicoSimulado&) = delete;
+
+  std::string UrlDistribuicao() const;
+  std::string UrlEvento() const;
+
+  // The next distribution answers, in order (RespostasTeste.h); once they
+  // run out, every query gets 137.
+  void Enfileirar(std::string resposta);
+  // Holds every answer for `ms` milliseconds (to overlap two workstations).
+  void DefinirAtraso(int ms);
+
+  int PedidosDistribuicao() const;
+  int PedidosEvento() const;
+  std::vector<std::string> NsusPedidos() const;        // ultNSU of each distNSU query
+  std::vector<std::string> ChavesManifestadas() const; // keys of the registered events
+  std::vector<std::string> Falhas() const;             // schema, signature or protocol faults
+  std::string Recebido() const;                        // every request's body, joined
+
+  struct Estado;
+
+ private:
+  std::shared_ptr<Estado> estado_;
+  class Linha;
+  std::unique_ptr<Linha> linha_;
+  int porta_ = 0;
+};
+
+}  // namespace teste

@@ -1,0 +1,108 @@
+// The service's messages: the query against its schema, docZip, what a
+// document says, the settings.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "RespostasTeste.h"
+#include "ServicoSimulado.h"
+#include "dfe/Compactacao.h"
+#include "dfe/Configuracao.h"
+#include "dfe/Mensagens.h"
+#include "nfe/Erro.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+TEST(Mensagens, AsTresConsultasPassamNoEsquema) {
+  const std::string esquema = std::string(KORVANE_SCHEMAS) + "/3.10/distDFeInt_v1.01.xsd";
+  for (auto [tipo, valor] : {std::pair{dfe::TipoConsulta::UltimoNSU, "0"}, std::pair{dfe::TipoConsulta::UmNSU, "1234"},
+                             std::pair{dfe::TipoConsulta::Chave, "35210258716523000119550000000573661346317847"}}) {
+    const std::string xml = dfe::MontarDistDFeInt({dfe::Ambiente::Homologacao, "35", "11222333000181", tipo, valor});
+    EXPECT_EQ(teste::ValidarEsquema(xml, esquema), "") << xml;
+    EXPECT_EQ(dfe::ExtrairElemento(dfe::EnvelopeDistribuicao(xml), "distDFeInt"), xml);
+  }
+  EXPECT_THAT(dfe::MontarDistDFeInt({dfe::Ambiente::Homologacao, "", "11222333000181", dfe::TipoConsulta::UltimoNSU, "57"}),
+              HasSubstr("<ultNSU>000000000000057</ultNSU>"));
+  EXPECT_THROW(dfe::Nsu15("1234567890123456"), nfe::Erro);
+  EXPECT_THROW(dfe::Nsu15("12a"), nfe::Erro);
+}
+
+TEST(Mensagens, RespostaComDocumentosDaFixture) {
+  const std::string nota = teste::Fixture("v400_m55_proc_icms40_2dup.xml");
+  const std::string resposta = teste::RetDist(138, "Documento(s) localizado(s)", "8", "9",
+                                              {{"7", "resNFe_v1.01.xsd", teste::ResumoDe(nota)},
+                                               {"8", "procNFe_v4.00.xsd", nota}});
+  EXPECT_EQ(teste::ValidarEsquema(dfe::ExtrairElemento(resposta, "retDistDFeInt"),
+                                  std::string(KORVANE_SCHEMAS) + "/3.10/retDistDFeInt_v1.01.xsd"),
+            "");
+  EXPECT_EQ(teste::ValidarEsquema(teste::ResumoDe(nota), std::string(KORVANE_SCHEMAS) + "/3.10/resNFe_v1.01.xsd"), "");
+  const auto ret = dfe::LerRetornoDistribuicao(resposta);
+  EXPECT_EQ(ret.cStat, 138);
+  EXPECT_EQ(ret.ultNSU, "000000000000008");
+  EXPECT_EQ(ret.maxNSU, "000000000000009");
+  ASSERT_EQ(ret.documentos.size(), 2u);
+  EXPECT_EQ(ret.documentos[1].xml, nota);  // byte for byte through gzip + base64
+
+  const auto resumo = dfe::InterpretarDocumento(ret.documentos[0]);
+  const auto completa = dfe::InterpretarDocumento(ret.documentos[1]);
+  EXPECT_EQ(resumo.tipo, dfe::TipoDocumento::ResumoNFe);
+  EXPECT_EQ(completa.tipo, dfe::TipoDocumento::NFeCompleta);
+  for (const auto* d : {&resumo, &completa}) {
+    EXPECT_EQ(d->chave.size(), 44u);
+    EXPECT_EQ(d->cnpjEmitente, teste::Tag(nota, "CNPJ"));
+    EXPECT_EQ(d->nomeEmitente, teste::Tag(nota, "xNome"));
+    EXPECT_EQ(d->numero, teste::Tag(nota, "nNF"));
+    ASSERT_TRUE(d->total);
+    EXPECT_EQ(d->total->Texto(2), teste::Tag(nota, "vNF"));
+    EXPECT_TRUE(d->emissao);
+  }
+  const auto canc = dfe::InterpretarDocumento({"9", "resEvento_v1.01.xsd", teste::CancelamentoDe(nota)});
+  EXPECT_TRUE(canc.Cancelamento());
+  EXPECT_EQ(canc.chave, completa.chave);
+}
+
+TEST(Mensagens, RespostaRuimDaErroClaro) {
+  struct Caso {
+    std::string resposta, esperado;
+  } casos[] = {
+      {"isto não é XML", "não é um XML válido"},
+      {"<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault><soap:Reason>"
+       "<soap:Text>Server was unable to process request</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>",
+       "sem o retorno esperado (Server was unable"},
+      {"<retDistDFeInt><cStat>138</cStat><loteDistDFeInt><docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">H4sI***</docZip>"
+       "</loteDistDFeInt></retDistDFeInt>",
+       "base64"},
+      {"<retDistDFeInt><cStat>138</cStat><loteDistDFeInt><docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">" +
+           dfe::MontarDocZip("<resNFe/>").substr(0, 16) + "</docZip></loteDistDFeInt></retDistDFeInt>",
+       "gzip"},
+  };
+  for (const auto& c : casos) {
+    try {
+      dfe::LerRetornoDistribuicao(c.resposta);
+      ADD_FAILURE() << c.resposta;
+    } catch (const nfe::Erro& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.esperado));
+    }
+  }
+}
+
+TEST(Configuracao, PadroesEErros) {
+  auto semAmbiente = [](const char*) -> const char* { return nullptr; };
+  const auto padrao = dfe::LerConfiguracao({}, semAmbiente);
+  EXPECT_EQ(padrao.ambiente, dfe::Ambiente::Homologacao);
+  EXPECT_THAT(padrao.UrlDistribuicao(), HasSubstr("https://hom1.nfe.fazenda.gov.br/NFeDistribuicaoDFe"));
+  const auto prod = dfe::LerConfiguracao({"--dfe-ambiente=producao", "--dfe-uf=sp", "--dfe-cnpj=11.222.333/0001-81"},
+                                         [](const char* v) -> const char* {
+                                           return std::string(v) == "KORVANE_DFE_AMBIENTE" ? "homologacao" : nullptr;
+                                         });
+  EXPECT_EQ(prod.ambiente, dfe::Ambiente::Producao);  // the command line wins over the environment
+  EXPECT_EQ(prod.uf, "35");
+  EXPECT_EQ(prod.cnpj, "11222333000181");
+  EXPECT_THAT(prod.UrlDistribuicao(), HasSubstr("https://www1.nfe.fazenda.gov.br/"));
+  for (const char* ruim : {"--dfe-ambiente=teste", "--dfe-uf=XX", "--dfe-cnpj=123", "--dfe-url-distribuicao=http://x",
+                           "--dfe-tempo-limite=0", "--dfe-senha=abc", "--dfe-certificado"})
+    EXPECT_THROW(dfe::LerConfiguracao({ruim}, semAmbiente), nfe::Erro) << ruim;
+}
+
+}  // namespace
