@@ -18,6 +18,33 @@ std::string SemAtributo(std::string versao) {
   return versao;
 }
 
+// The document's element within its cut text: the envelope when the cut ends
+// with "</nfeProc>", else the last "<NFe" (a wrapper such as "enviNFe" or
+// the XML declaration may stand in front of it).
+std::string_view Elemento(std::string_view documento) {
+  const bool envelope = documento.ends_with(kFimProc);
+  const std::string_view nome = envelope ? "<nfeProc" : "<NFe";
+  const auto delimitado = [&](std::size_t p) {
+    const std::size_t f = p + nome.size();
+    return f < documento.size() && (documento[f] == '>' || texto::Branco(documento[f]));
+  };
+  std::size_t inicio = std::string_view::npos;
+  if (envelope) {
+    for (std::size_t p = documento.find(nome); p != std::string_view::npos; p = documento.find(nome, p + 1))
+      if (delimitado(p)) {
+        inicio = p;
+        break;
+      }
+  } else {
+    for (std::size_t p = documento.rfind(nome); p != std::string_view::npos; p = p == 0 ? std::string_view::npos : documento.rfind(nome, p - 1))
+      if (delimitado(p)) {
+        inicio = p;
+        break;
+      }
+  }
+  return inicio == std::string_view::npos ? documento : documento.substr(inicio);
+}
+
 }  // namespace
 
 int TConfiguracoesGeral::ModeloDFCodigo() const { return ModeloDF == TModeloDF::moNFCe ? 65 : 55; }
@@ -78,7 +105,7 @@ const NotaFiscal& TNotasFiscais::Items(int i) const {
 }
 
 bool TNotasFiscais::CarregarDeArquivo(const std::string& caminho, bool regenerar) {
-  return CarregarDeTexto(LerBytes(caminho), caminho, regenerar);
+  return CarregarDeTexto(LerBytes(caminho, dono_.Configuracoes.Geral.TamanhoMaximoArquivo), caminho, regenerar);
 }
 
 bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& nomeArquivo, bool regenerar) {
@@ -91,6 +118,12 @@ bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& n
   std::size_t inicio = 0;
   std::size_t fim = texto.size();
   std::size_t proximoProc = texto.find(kFimProc);
+  // Regeneration waits for the last document: every document is written with
+  // the configuration the last one leaves, so regenerating all of them after
+  // each new one (quadratic in a file of thousands) gives the same result.
+  // When a document fails, the ones before it are regenerated with the
+  // configuration they left, and the failing one is left as read.
+  const std::size_t antes = itens_.size();
   for (;;) {
     const std::string_view atual = texto.substr(inicio, fim - inicio);
     const std::size_t fimNFe = atual.find(kFimNFe);
@@ -105,28 +138,35 @@ bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& n
     fim = inicio + resto.size();
 
     NotaFiscal& nota = Add();
+    nota.xmlArquivo_ = arquivo;
+    nota.xmlOriginal_ = Elemento(documento);
+    nota.NomeArquivo = nomeArquivo;
     TNFeR leitor(nota.NFe, dono_.localidade);
     leitor.Leitor.DefinirArquivo(
         TLeitor::Compartilhar(arquivo, static_cast<std::size_t>(documento.data() - texto.data()), documento.size()),
         0, documento.size());
-    leitor.LerDocumento();
-
-    cfg.ModeloDF = CodigoParaEnumerado<TModeloDF>(std::to_string(nota.NFe.Ide.modelo));
-    cfg.VersaoDF = CodigoParaEnumerado<TVersaoDF>(SemAtributo(nota.NFe.infNFe.VersaoStr()));
+    try {
+      leitor.LerDocumento();
+      cfg.ModeloDF = CodigoParaEnumerado<TModeloDF>(std::to_string(nota.NFe.Ide.modelo));
+      cfg.VersaoDF = CodigoParaEnumerado<TVersaoDF>(SemAtributo(nota.NFe.infNFe.VersaoStr()));
+    } catch (...) {
+      if (regenerar && itens_.size() - 1 > antes) RegenerarAte(itens_.size() - 1);
+      throw;
+    }
 
     nota.XML = std::string(leitor.Leitor.Arquivo());
-    nota.xmlArquivo_ = arquivo;
-    nota.NomeArquivo = nomeArquivo;
-    if (regenerar) RegenerarTodas();
   }
+  if (regenerar && itens_.size() > antes) RegenerarTodas();
   return true;
 }
 
-void TNotasFiscais::RegenerarTodas() {
-  for (auto& nota : itens_) {
-    ResultadoGeracao r = GerarXMLDaNota(*nota, false);
-    nota->XML = std::move(r.xml);
-    nota->Alertas = std::move(r.alertas);
+void TNotasFiscais::RegenerarTodas() { RegenerarAte(itens_.size()); }
+
+void TNotasFiscais::RegenerarAte(std::size_t fim) {
+  for (std::size_t i = 0; i < fim; ++i) {
+    ResultadoGeracao r = GerarXMLDaNota(*itens_[i], false);
+    itens_[i]->XML = std::move(r.xml);
+    itens_[i]->Alertas = std::move(r.alertas);
   }
 }
 

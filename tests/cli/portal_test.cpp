@@ -59,7 +59,7 @@ TEST_F(NfePortal, ErrosNaSaidaDeErrosComStatus2) {
   };
   const Caso casos[] = {
       {"'" + pagina.string() + "'", "Chave de acesso incompleta"},
-      {"'" + (pasta_ / "nao-existe.txt").string() + "'", "não foi possível ler"},
+      {"'" + (pasta_ / "nao-existe.txt").string() + "'", "arquivo ou pasta inexistente"},
       {"", "Uso: nfe portal"},
       {"--pasta", "Uso: nfe portal"},
       {"--copia x.txt", "opção desconhecida"},
