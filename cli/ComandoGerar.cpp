@@ -36,7 +36,7 @@ int ComandoGerar(const Argumentos& args) {
     for (int i = 0; i < lidas; ++i) {
       const auto& nota = notas[i];
       if (const std::string d = Divergencia(nota); !d.empty()) {
-        std::fprintf(stderr, "%s: aviso: %s\n", NomeDoDocumento(arquivo, i, lidas, nota).c_str(), d.c_str());
+        std::fprintf(stderr, "%s: aviso: %s\n", NomeDoDocumento(arquivo, i, nota).c_str(), d.c_str());
       }
       Imprimir(nota.XML);
       Imprimir("\n");

@@ -143,7 +143,7 @@ int ComandoLer(const Argumentos& args) {
     for (int i = 0; i < lidas; ++i) {
       const nfe::NotaFiscal& nota = notas[i];
       if (const std::string d = Divergencia(nota); !d.empty()) {
-        std::fprintf(stderr, "nfe ler: %s: aviso: %s\n", NomeDoDocumento(arquivo, i, lidas, nota).c_str(), d.c_str());
+        std::fprintf(stderr, "nfe ler: %s: aviso: %s\n", NomeDoDocumento(arquivo, i, nota).c_str(), d.c_str());
       }
       Json elemento = Json::object();
       elemento["arquivo"] = arquivo;

@@ -99,7 +99,7 @@ int ComandoValidar(const Argumentos& args) {
       const auto& nota = notas[i];
       const std::string_view xml = regenerado ? std::string_view(nota.XML) : nota.XMLOriginal();
       const std::string esquema = EsquemaDo(nota, xml, pasta);
-      const std::string nome = NomeDoDocumento(arquivo, i, lidas, nota);
+      const std::string nome = NomeDoDocumento(arquivo, i, nota);
       std::vector<ErroEsquema> erros;
       try {
         erros = validador.Validar(xml, esquema);

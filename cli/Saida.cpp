@@ -37,8 +37,8 @@ int Concluir(int status) {
   return 2;
 }
 
-std::string NomeDoDocumento(const std::string& arquivo, int i, int total, const nfe::NotaFiscal& nota) {
-  std::string nome = arquivo + " [documento " + std::to_string(i + 1) + " de " + std::to_string(total);
+std::string NomeDoDocumento(const std::string& arquivo, int i, const nfe::NotaFiscal& nota) {
+  std::string nome = arquivo + " [documento " + std::to_string(i + 1);
   const std::string chave = nfe::ChaveLimpa(nota.NFe.infNFe.ID);
   if (!chave.empty()) nome += ", chave " + nfe::utf8::Resumo(chave);
   return nome + "]";
@@ -52,7 +52,7 @@ std::string ComErro(const std::string& arquivo, const nfe::TNotasFiscais& notas,
                                 : "Falha inesperada ao ler o arquivo " + arquivo + " (" + e.what() + ")";
   if (notas.Count() == 0) return texto;
   const int falhou = notas.Count() - 1;
-  return NomeDoDocumento(arquivo, falhou, notas.Count(), notas[falhou]) + ": " + texto;
+  return NomeDoDocumento(arquivo, falhou, notas[falhou]) + ": " + texto;
 }
 
 std::string SemNFe(const std::string& arquivo) { return "O arquivo não contém uma NF-e: " + arquivo; }

@@ -20,9 +20,9 @@ void Imprimir(std::string_view texto);
 // returns 2; otherwise returns `status`.
 int Concluir(int status);
 
-// "arquivo [documento 2 de 3, chave 3515...]": how messages name a document
-// (i counts from 0; the key is left out while the reader has not read it).
-std::string NomeDoDocumento(const std::string& arquivo, int i, int total, const nfe::NotaFiscal& nota);
+// "arquivo [documento 2, chave 3515...]": how messages name a document (i
+// counts from 0; the key is left out while the reader has not read it).
+std::string NomeDoDocumento(const std::string& arquivo, int i, const nfe::NotaFiscal& nota);
 
 // The message of an error raised while loading `arquivo` into `notas`: a
 // document's error with the document's name in front (the reader does not

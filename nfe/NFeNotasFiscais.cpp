@@ -18,31 +18,21 @@ std::string SemAtributo(std::string versao) {
   return versao;
 }
 
-// The document's element within its cut text: the envelope when the cut ends
-// with "</nfeProc>", else the last "<NFe" (a wrapper such as "enviNFe" or
-// the XML declaration may stand in front of it).
-std::string_view Elemento(std::string_view documento) {
-  const bool envelope = documento.ends_with(kFimProc);
-  const std::string_view nome = envelope ? "<nfeProc" : "<NFe";
-  const auto delimitado = [&](std::size_t p) {
-    const std::size_t f = p + nome.size();
-    return f < documento.size() && (documento[f] == '>' || texto::Branco(documento[f]));
+// Where the document's element starts within its cut text: at the envelope
+// when there is one, else at the last "<NFe" (a wrapper such as "enviNFe" or
+// the XML declaration may stand in front of it); 0 when neither is found.
+std::size_t InicioDoElemento(std::string_view documento) {
+  const auto delimitado = [&](std::size_t p, std::size_t n) {
+    return p + n < documento.size() && (documento[p + n] == '>' || texto::Branco(documento[p + n]));
   };
-  std::size_t inicio = std::string_view::npos;
-  if (envelope) {
-    for (std::size_t p = documento.find(nome); p != std::string_view::npos; p = documento.find(nome, p + 1))
-      if (delimitado(p)) {
-        inicio = p;
-        break;
-      }
-  } else {
-    for (std::size_t p = documento.rfind(nome); p != std::string_view::npos; p = p == 0 ? std::string_view::npos : documento.rfind(nome, p - 1))
-      if (delimitado(p)) {
-        inicio = p;
-        break;
-      }
+  constexpr std::string_view kProc = "<nfeProc", kNFe = "<NFe";
+  for (std::size_t p = documento.find(kProc); p != std::string_view::npos; p = documento.find(kProc, p + 1))
+    if (delimitado(p, kProc.size())) return p;
+  for (std::size_t p = documento.rfind(kNFe); p != std::string_view::npos; p = documento.rfind(kNFe, p - 1)) {
+    if (delimitado(p, kNFe.size())) return p;
+    if (p == 0) break;
   }
-  return inicio == std::string_view::npos ? documento : documento.substr(inicio);
+  return 0;
 }
 
 }  // namespace
@@ -139,7 +129,7 @@ bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& n
 
     NotaFiscal& nota = Add();
     nota.xmlArquivo_ = arquivo;
-    nota.xmlOriginal_ = Elemento(documento);
+    nota.xmlOriginal_ = documento.substr(InicioDoElemento(documento));
     nota.NomeArquivo = nomeArquivo;
     TNFeR leitor(nota.NFe, dono_.localidade);
     leitor.Leitor.DefinirArquivo(
@@ -155,6 +145,16 @@ bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& n
     }
 
     nota.XML = std::string(leitor.Leitor.Arquivo());
+  }
+  // An envelope that lost its end tag (a file cut inside the protocol) keeps
+  // what follows its "</NFe>" as its own text, so that whoever validates it
+  // sees the cut.
+  if (itens_.size() > antes) {
+    NotaFiscal& ultima = *itens_.back();
+    const std::string_view proprio = ultima.xmlOriginal_;
+    if (proprio.starts_with("<nfeProc") && !proprio.ends_with(kFimProc)) {
+      ultima.xmlOriginal_ = texto.substr(static_cast<std::size_t>(proprio.data() - texto.data()));
+    }
   }
   if (regenerar && itens_.size() > antes) RegenerarTodas();
   return true;

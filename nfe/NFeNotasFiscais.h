@@ -80,7 +80,9 @@ class NotaFiscal {
   const std::string& XMLArquivo() const;
   // The document's own element as the file holds it (decoded, line breaks as
   // CR LF): from its "<nfeProc" (an envelope) or "<NFe" to the end tag, with
-  // nothing of the file around it; regeneration does not change it. Points
+  // nothing of the file around it (the last envelope of a file that lost its
+  // "</nfeProc>" runs to the end of the file, so the cut shows); regeneration
+  // does not change it. Points
   // into XMLArquivo(): valid while this document (or a copy) lives. Empty
   // until the document is loaded.
   std::string_view XMLOriginal() const { return xmlOriginal_; }

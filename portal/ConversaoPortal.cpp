@@ -49,11 +49,14 @@ std::string SemEntidadeE(std::string_view s) {
 // file whose Id does not match its chNFe.
 void ConferirChave(const std::string& chave) {
   const std::string mostrada = "\"" + nfe::utf8::Resumo(chave) + "\"";
+  if (chave.empty()) {
+    throw nfe::ErroConversao(
+        "Chave de acesso não encontrada na página: confira se o texto é o da página de resultado da consulta");
+  }
   if (chave.size() != 44) {
     throw nfe::ErroConversao("Chave de acesso inválida na página (" + mostrada + "): tem " +
                              std::to_string(nfe::utf8::Contar(chave)) +
-                             " caracteres e uma chave de acesso tem 44 dígitos; confira se a página é a do "
-                             "resultado da consulta");
+                             " caracteres e uma chave de acesso tem 44 dígitos; confira a chave no texto da página");
   }
   if (std::string porque = nfe::CaractereInvalidoNaChave(chave, "Chave de acesso"); !porque.empty())
     throw nfe::ErroConversao("Chave de acesso inválida na página: " + porque);

@@ -84,9 +84,9 @@ TEST(NfeValidar, ArquivosReaisRegeneradosContraOsEsquemas) {
   };
   const Caso casos[] = {
       {"v200_m55_nfe_unsigned_sn102_5dup.xml", 1, "Expected is ( {http://www.w3.org/2000/09/xmldsig#}Signature )"},
-      {"v200_m55_proc_15items_dup_nItem.xml", 0, ""},
+      {"v200_m55_proc_15items_dup_nItem.xml", 1, "totais: A soma dos itens (1.659.528,00) difere"},
       {"v200_m55_proc_csosn500_issqn.xml", 0, ""},
-      {"v200_m55_proc_icms00_ipi.xml", 0, ""},
+      {"v200_m55_proc_icms00_ipi.xml", 1, "totais: A soma dos itens (488,50) difere"},
       {"v200_m55_proc_icms00_ipi_fci.xml", 0, ""},
       {"v200_m55_proc_ipi_3items_badcPais.xml", 1, "alerta: TAG:<nfeProc versao=\"2.00\" "
                                                    "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><dest><enderDest> "

@@ -58,7 +58,7 @@ TEST_F(NfePortal, ErrosNaSaidaDeErrosComStatus2) {
     std::string args, mensagem;
   };
   const Caso casos[] = {
-      {"'" + pagina.string() + "'", "Chave de acesso incompleta"},
+      {"'" + pagina.string() + "'", "Chave de acesso não encontrada na página"},
       {"'" + (pasta_ / "nao-existe.txt").string() + "'", "arquivo ou pasta inexistente"},
       {"", "Uso: nfe portal"},
       {"--pasta", "Uso: nfe portal"},
