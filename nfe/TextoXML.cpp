@@ -94,8 +94,10 @@ std::string LerBytes(const std::string& caminho, std::uintmax_t limite) {
     throw Erro("Não foi possível ler " + nome + ": não é um arquivo comum (dispositivo, FIFO ou soquete)");
   }
   const auto grande = [&] {
-    return Erro("Não foi possível ler " + nome + ": maior que o limite de " + std::to_string(limite / (1024 * 1024)) +
-                " MB (" + std::to_string(limite) + " bytes)");
+    constexpr std::uintmax_t kMB = 1024 * 1024;
+    return Erro("Não foi possível ler " + nome + ": maior que o limite de " +
+                (limite >= kMB ? std::to_string(limite / kMB) + " MB" : std::to_string(limite) + " bytes") +
+                " (não parece um XML de NF-e)");
   };
   const std::uintmax_t tamanho = fs::file_size(caminho, ec);
   if (!ec && tamanho > limite) throw grande();

@@ -54,8 +54,7 @@ void ConferirChave(const std::string& chave) {
         "Chave de acesso não encontrada na página: confira se o texto é o da página de resultado da consulta");
   }
   if (chave.size() != 44) {
-    throw nfe::ErroConversao("Chave de acesso inválida na página (" + mostrada + "): tem " +
-                             std::to_string(nfe::utf8::Contar(chave)) +
+    throw nfe::ErroConversao("Chave de acesso inválida na página (" + mostrada + "): tem " + std::to_string(chave.size()) +
                              " caracteres e uma chave de acesso tem 44 dígitos; confira a chave no texto da página");
   }
   if (std::string porque = nfe::CaractereInvalidoNaChave(chave, "Chave de acesso"); !porque.empty())
@@ -92,7 +91,8 @@ void LerDadosDaNFe(string_view t, nfe::TNFe& nfe) {
     ide.modelo = InteiroEstrito(Caracteres(nfe.infNFe.ID, 21, 2));
     ide.serie = InteiroEstrito(Caracteres(nfe.infNFe.ID, 23, 3));
   } catch (const nfe::ErroConversao& e) {
-    throw nfe::ErroConversao("Chave de acesso incompleta na página (\"" + nfe::utf8::Resumo(nfe.infNFe.ID) + "\"): " + e.what());
+    throw nfe::ErroConversao("Chave de acesso incompleta na página (\"" + nfe::utf8::Resumo(nfe.infNFe.ID) +
+                             "\"): " + e.what());
   }
   ide.procEmi = Codigo<nfe::TProcessoEmissao>(t, "Processo");
   ide.verProc = Valor(t, "Versão do Processo");

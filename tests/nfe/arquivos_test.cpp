@@ -44,7 +44,7 @@ TEST_F(Arquivos, LerBytesRecusaOQueNaoEArquivoEOQuePassaDoLimite) {
   std::ofstream(arquivo) << std::string(1000, 'x');
   EXPECT_EQ(nfe::LerBytes(arquivo.string(), 1000).size(), 1000u);
   EXPECT_EQ(Mensagem([&] { nfe::LerBytes(arquivo.string(), 999); }),
-            "Não foi possível ler o arquivo " + arquivo.string() + ": maior que o limite de 0 MB (999 bytes)");
+            "Não foi possível ler o arquivo " + arquivo.string() + ": maior que o limite de 999 bytes (não parece um XML de NF-e)");
   EXPECT_EQ(Mensagem([&] { nfe::LerBytes(pasta_.string()); }),
             "Não foi possível ler o arquivo " + pasta_.string() + ": é uma pasta, não um arquivo");
   EXPECT_EQ(Mensagem([&] { nfe::LerBytes("/dev/zero"); }),
