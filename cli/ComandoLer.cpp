@@ -31,7 +31,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Comandos.h"
+#include "cli/Saida.h"
 #include "nfe/NFeNotasFiscais.h"
+#include "nfe/Utf8.h"
 
 namespace cli {
 namespace {
@@ -99,7 +101,9 @@ Json Linhas(const std::string& texto) {
 
 // Each file is loaded by a component of its own, as the import loads a file
 // right after start-up. An error stops at that file: the documents read
-// before it are printed, the failing one is not.
+// before it are printed, the failing one is not. A document whose items and
+// total disagree is printed with a warning on standard error: reading is not
+// judging, `nfe validar` does that.
 int ComandoLer(const Argumentos& args) {
   bool regenerar = false;
   std::vector<std::string> arquivos;
@@ -107,7 +111,7 @@ int ComandoLer(const Argumentos& args) {
     if (a == "--regenerar") {
       regenerar = true;
     } else if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "nfe ler: opção desconhecida: %s\n", a.c_str());
+      std::fprintf(stderr, "nfe ler: opção desconhecida: %s\n", nfe::utf8::Resumo(a).c_str());
       return 2;
     } else {
       arquivos.push_back(a);
@@ -127,13 +131,20 @@ int ComandoLer(const Argumentos& args) {
     try {
       notas.CarregarDeArquivo(arquivo, regenerar);
       lidas = notas.Count();
+      if (lidas == 0) {
+        std::fprintf(stderr, "nfe ler: %s\n", SemNFe(arquivo).c_str());
+        status = 2;
+      }
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "nfe ler: %s: %s\n", arquivo.c_str(), e.what());
       status = 2;
       lidas = notas.Count() > 0 ? notas.Count() - 1 : 0;  // the failing document's item is the last
+      std::fprintf(stderr, "nfe ler: %s\n", ComErro(arquivo, notas, e).c_str());
     }
     for (int i = 0; i < lidas; ++i) {
       const nfe::NotaFiscal& nota = notas[i];
+      if (const std::string d = Divergencia(nota); !d.empty()) {
+        std::fprintf(stderr, "nfe ler: %s: aviso: %s\n", NomeDoDocumento(arquivo, i, nota).c_str(), d.c_str());
+      }
       Json elemento = Json::object();
       elemento["arquivo"] = arquivo;
       elemento["nfe"] = ParaJson(nota.NFe);
@@ -145,9 +156,8 @@ int ComandoLer(const Argumentos& args) {
     }
     if (status != 0) break;
   }
-  const std::string texto = saida.dump(2, ' ', false, Json::error_handler_t::replace);
-  std::fwrite(texto.data(), 1, texto.size(), stdout);
-  std::fputc('\n', stdout);
+  Imprimir(saida.dump(2, ' ', false, Json::error_handler_t::replace));
+  Imprimir("\n");
   return status;
 }
 

@@ -1,11 +1,13 @@
+// nfe portal: converts a saved result page of the national portal into an
+// NF-e XML file and prints the file's path.
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "cli/Comandos.h"
+#include "cli/Saida.h"
+#include "nfe/TextoXML.h"
+#include "nfe/Utf8.h"
 #include "portal/ConversaoPortal.h"
 
 namespace cli {
@@ -27,7 +29,7 @@ int ComandoPortal(const Argumentos& args) {
       if (i + 1 >= args.size()) return Uso("--pasta precisa de uma pasta");
       pasta = args[++i];
     } else if (args[i].starts_with("--")) {
-      return Uso("opção desconhecida: " + args[i]);
+      return Uso("opção desconhecida: " + nfe::utf8::Resumo(args[i]));
     } else if (!pagina.empty()) {
       return Uso("informe um único arquivo de página");
     } else {
@@ -36,15 +38,15 @@ int ComandoPortal(const Argumentos& args) {
   }
   if (pagina.empty()) return Uso("informe o arquivo com o texto da página");
 
-  std::ifstream entrada(pagina, std::ios::binary);
-  std::ostringstream texto;
-  if (!entrada || !(texto << entrada.rdbuf())) {
-    std::fprintf(stderr, "nfe portal: não foi possível ler %s\n", pagina.c_str());
-    return 2;
-  }
   try {
-    const std::string caminho = portal::GerarXMLDaPagina(texto.str(), pasta);
-    std::printf("%s\n", caminho.c_str());
+    const std::string texto = nfe::LerBytes(pagina);
+    if (texto.empty()) {
+      std::fprintf(stderr, "nfe portal: O arquivo da página está vazio: %s; salve de novo o texto da página de resultado\n",
+                   pagina.c_str());
+      return 2;
+    }
+    const std::string caminho = portal::GerarXMLDaPagina(texto, pasta);
+    Imprimir(caminho + "\n");
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "nfe portal: %s: %s\n", pagina.c_str(), e.what());

@@ -1,5 +1,7 @@
-// nfe validar: regenerates every document and validates the XML against the
-// official schema of its layout.
+// nfe validar: validates every document of each file against the official
+// schema of its layout, and checks that its items add up to its total.
+// By default the document's own text is validated, as the file holds it;
+// with --regenerado, the XML the writer makes of it.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -7,28 +9,43 @@
 #include <string>
 
 #include "cli/Comandos.h"
+#include "cli/Saida.h"
 #include "cli/ValidacaoEsquema.h"
 #include "nfe/NFeNotasFiscais.h"
+#include "nfe/Utf8.h"
 
 namespace cli {
 namespace {
 
-// The schema of a regenerated document: <pasta>/<pasta da versão>/nfe_v<versão>.xsd
-// for a bare NFe, procNFe_v<versão>.xsd for an nfeProc envelope. Layout 4.00 is
-// checked against the tax reform package (4.00-PL_010), which accepts every 4.00
-// document and also the reform groups.
-std::string EsquemaDo(const nfe::NotaFiscal& nota, const std::string& pasta) {
+// The schema of a document: <pasta>/<pasta da versão>/nfe_v<versão>.xsd for a
+// bare NFe, procNFe_v<versão>.xsd for an nfeProc envelope. Layout 4.00 is
+// checked against the tax reform package (4.00-PL_010), which accepts every
+// 4.00 document and also the reform groups.
+std::string EsquemaDo(const nfe::NotaFiscal& nota, std::string_view xml, const std::string& pasta) {
   const std::string versaoStr = nota.NFe.infNFe.VersaoStr();  // versao="3.10"
   const std::string versao = versaoStr.size() >= 12 ? versaoStr.substr(8, 4) : "2.00";
   const std::string subpasta = versao == "4.00" ? "4.00-PL_010" : versao;
-  const bool envelope = nota.XML.rfind("<?xml", 0) == 0 || nota.XML.rfind("<nfeProc", 0) == 0;
+  const bool envelope = xml.starts_with("<?xml") || xml.starts_with("<nfeProc");
   return (std::filesystem::path(pasta) / subpasta / ((envelope ? "procNFe_v" : "nfe_v") + versao + ".xsd")).string();
+}
+
+void ImprimirAlertas(const std::string& alertas) {
+  std::size_t inicio = 0;
+  while (inicio < alertas.size()) {
+    std::size_t fim = alertas.find('\n', inicio);
+    if (fim == std::string::npos) fim = alertas.size();
+    std::string linha = alertas.substr(inicio, fim - inicio);
+    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    if (!linha.empty()) Imprimir("  alerta: " + linha + "\n");
+    inicio = fim + 1;
+  }
 }
 
 }  // namespace
 
 int ComandoValidar(const Argumentos& args) {
   std::string pasta;
+  bool regenerado = false;
   Argumentos arquivos;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--esquemas") {
@@ -37,6 +54,11 @@ int ComandoValidar(const Argumentos& args) {
         return 2;
       }
       pasta = args[++i];
+    } else if (args[i] == "--regenerado") {
+      regenerado = true;
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      std::fprintf(stderr, "nfe validar: opção desconhecida: %s\n", nfe::utf8::Resumo(args[i]).c_str());
+      return 2;
     } else {
       arquivos.push_back(args[i]);
     }
@@ -45,7 +67,7 @@ int ComandoValidar(const Argumentos& args) {
     if (const char* env = std::getenv("NFE_ESQUEMAS")) pasta = env;
   }
   if (arquivos.empty() || pasta.empty()) {
-    std::fputs("Uso: nfe validar [--esquemas PASTA] ARQUIVO...\n"
+    std::fputs("Uso: nfe validar [--esquemas PASTA] [--regenerado] ARQUIVO...\n"
                "A pasta dos esquemas vem de --esquemas ou da variável NFE_ESQUEMAS.\n",
                stderr);
     return 2;
@@ -53,45 +75,50 @@ int ComandoValidar(const Argumentos& args) {
 
   ValidadorDeEsquemas validador;
   int status = 0;
+  const auto piorar = [&status](int s) {
+    if (s > status) status = s;
+  };
   for (const auto& arquivo : arquivos) {
     nfe::TComponenteNFe componente;
+    nfe::TNotasFiscais& notas = componente.NotasFiscais;
+    int lidas = 0;
     try {
-      componente.NotasFiscais.CarregarDeArquivo(arquivo, true);
+      notas.CarregarDeArquivo(arquivo, regenerado);
+      lidas = notas.Count();
+      if (lidas == 0) {
+        std::fprintf(stderr, "%s\n", SemNFe(arquivo).c_str());
+        piorar(2);
+      }
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: %s\n", arquivo.c_str(), e.what());
-      status = 2;
-      continue;
+      // The documents before the failing one are still validated.
+      piorar(2);
+      lidas = notas.Count() > 0 ? notas.Count() - 1 : 0;
+      std::fprintf(stderr, "%s\n", ComErro(arquivo, notas, e).c_str());
     }
-    const int total = componente.NotasFiscais.Count();
-    for (int i = 0; i < total; ++i) {
-      const auto& nota = componente.NotasFiscais[i];
-      const std::string esquema = EsquemaDo(nota, pasta);
-      std::string nome = arquivo;
-      if (total > 1) nome += " [documento " + std::to_string(i + 1) + "]";
+    for (int i = 0; i < lidas; ++i) {
+      const auto& nota = notas[i];
+      const std::string_view xml = regenerado ? std::string_view(nota.XML) : nota.XMLOriginal();
+      const std::string esquema = EsquemaDo(nota, xml, pasta);
+      const std::string nome = NomeDoDocumento(arquivo, i, nota);
       std::vector<ErroEsquema> erros;
       try {
-        erros = validador.Validar(nota.XML, esquema);
+        erros = validador.Validar(xml, esquema);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", nome.c_str(), e.what());
-        status = 2;
+        piorar(2);
         continue;
       }
-      std::printf("%s: %s (%s)\n", nome.c_str(), erros.empty() ? "válido" : "inválido",
-                  std::filesystem::path(esquema).filename().c_str());
+      const std::string divergencia = Divergencia(nota);
+      const bool valido = erros.empty() && divergencia.empty();
+      Imprimir(nome + ": " + (valido ? "válido" : "inválido") + " (" +
+               std::filesystem::path(esquema).filename().string() + ")\n");
       for (const auto& e : erros) {
-        std::printf("  linha %d: %s%s%s\n", e.linha, e.elemento.c_str(), e.elemento.empty() ? "" : ": ",
-                    e.mensagem.c_str());
+        Imprimir("  linha " + std::to_string(e.linha) + ": " + e.elemento + (e.elemento.empty() ? "" : ": ") +
+                 nfe::utf8::Resumo(e.mensagem, 400) + "\n");
       }
-      std::size_t inicio = 0;
-      while (inicio < nota.Alertas.size()) {
-        std::size_t fim = nota.Alertas.find('\n', inicio);
-        if (fim == std::string::npos) fim = nota.Alertas.size();
-        std::string linha = nota.Alertas.substr(inicio, fim - inicio);
-        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-        if (!linha.empty()) std::printf("  alerta: %s\n", linha.c_str());
-        inicio = fim + 1;
-      }
-      if (!erros.empty() && status == 0) status = 1;
+      if (!divergencia.empty()) Imprimir("  totais: " + divergencia + "\n");
+      ImprimirAlertas(nota.Alertas);
+      if (!valido) piorar(1);
     }
   }
   return status;

@@ -124,7 +124,7 @@ std::string NumeroParaTexto(double valor, std::string_view mascara, char marcaDe
 
 double TextoParaNumero(std::string_view texto, const Localidade& loc) {
   const std::string_view aparado = Aparar(texto);
-  auto falha = [&] { return ErroConversao("\"" + std::string(texto) + "\" não é um número válido"); };
+  auto falha = [&] { return ErroConversao("\"" + utf8::Resumo(texto) + "\" não é um número válido"); };
   // Every decimal mark becomes '.', then the text must be a plain number:
   // sign, digits with at most one mark, optional exponent.
   std::string t;

@@ -40,7 +40,7 @@ constexpr int DigitoDoResto(int soma) {
 // Reads a text of digits only; raises otherwise.
 int LerInteiro(std::string_view digitos) {
   if (digitos.empty() || digitos.size() > 9 || !TextoNumerico(digitos)) {
-    throw ErroConversao("\"" + std::string(digitos) + "\" não é um número inteiro válido");
+    throw ErroConversao("\"" + utf8::Resumo(digitos) + "\" não é um número inteiro válido");
   }
   int v = 0;
   for (char c : digitos) v = v * 10 + Dig(c);
@@ -177,7 +177,7 @@ int CodigoNumericoDaChave(std::string_view chave, double versao) {
   const std::string d = ChaveLimpa(chave);
   const std::size_t inicio = versao >= 2.0 ? 35 : 34;
   const std::size_t tamanho = versao >= 2.0 ? 8 : 9;
-  if (d.size() <= inicio) throw ErroConversao("Chave sem código numérico: \"" + std::string(chave) + "\"");
+  if (d.size() <= inicio) throw ErroConversao("Chave sem código numérico: \"" + utf8::Resumo(chave) + "\"");
   return LerInteiro(std::string_view(d).substr(inicio, tamanho));
 }
 

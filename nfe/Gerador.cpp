@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
+#include "nfe/ArquivoAtomico.h"
 #include "nfe/Erro.h"
 #include "nfe/Funcoes.h"
 #include "nfe/Texto.h"
@@ -259,7 +259,7 @@ void TGerador::EscreverCampo(TTipoValor tipo, std::string_view idBruto, std::str
   if (ocorrencia == 1 && vazio && minimo > 0) alerta = kMsgNenhumValor;
   if (tamanho < minimo && alerta.empty() && tamanho > 1) alerta = kMsgTamanhoMenor;
   if (tamanho > maximo) alerta = kMsgTamanhoMaior;
-  if (!alerta.empty() && alerta != kMsgNenhumValor && !vazio) alerta += " [" + valor.ComoTexto() + "]";
+  if (!alerta.empty() && alerta != kMsgNenhumValor && !vazio) alerta += " [" + utf8::Resumo(valor.ComoTexto()) + "]";
   RegistrarAlerta(id, tag, descricao, alerta);
 
   if (Opcoes.SomenteValidar) return;
@@ -329,11 +329,7 @@ void TGerador::RegistrarAlerta(std::string_view id, std::string_view tag, std::s
 }
 
 bool TGerador::GravarEmArquivo(const std::string& arquivo, bool txt) const {
-  std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-  if (!saida) throw Erro("Não foi possível criar o arquivo \"" + arquivo + "\"");
-  saida << (txt ? ArquivoFormatoTXT : ArquivoFormatoXML) << "\r\n";
-  saida.close();
-  if (!saida) throw Erro("Não foi possível gravar o arquivo \"" + arquivo + "\"");
+  GravarArquivoAtomico(arquivo, (txt ? ArquivoFormatoTXT : ArquivoFormatoXML) + "\r\n");
   return true;
 }
 

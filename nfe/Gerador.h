@@ -105,7 +105,8 @@ class TGerador {
 
   // Writes ArquivoFormatoXML (or ArquivoFormatoTXT) and CR LF to `arquivo`,
   // creating or overwriting it; the bytes are written as held (UTF-8, no BOM).
-  // Raises nfe::Erro when the file cannot be written; true otherwise.
+  // The write is atomic (GravarArquivoAtomico): a failure leaves the old file
+  // or none. Raises nfe::Erro when the file cannot be written; true otherwise.
   bool GravarEmArquivo(const std::string& arquivo, bool txt = false) const;
 
   // ListaDeAlertas as one text, every alert followed by a line break.

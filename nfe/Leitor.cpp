@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "nfe/Erro.h"
+#include "nfe/Utf8.h"
 #include "nfe/Funcoes.h"
 #include "nfe/IndiceDeTags.h"
 #include "nfe/Texto.h"
@@ -167,7 +168,8 @@ std::size_t Pular(TLeitor::Texto& texto, const Padrao& fechamento, std::size_t s
   return s;
 }
 
-std::string Copia(std::string_view s) { return std::string(s); }
+// Values are echoed cut short: a file may hold a huge one.
+std::string Copia(std::string_view s) { return utf8::Resumo(s); }
 
 [[noreturn]] void FalhaConversao(std::string_view tag, std::string_view valor, const char* oQue) {
   throw ErroConversao("'" + Copia(valor) + "' não é " + oQue + " válida (" + Copia(tag) + ")");

@@ -18,6 +18,23 @@ std::string SemAtributo(std::string versao) {
   return versao;
 }
 
+// Where the document's element starts within its cut text: at the envelope
+// when there is one, else at the last "<NFe" (a wrapper such as "enviNFe" or
+// the XML declaration may stand in front of it); 0 when neither is found.
+std::size_t InicioDoElemento(std::string_view documento) {
+  const auto delimitado = [&](std::size_t p, std::size_t n) {
+    return p + n < documento.size() && (documento[p + n] == '>' || texto::Branco(documento[p + n]));
+  };
+  constexpr std::string_view kProc = "<nfeProc", kNFe = "<NFe";
+  for (std::size_t p = documento.find(kProc); p != std::string_view::npos; p = documento.find(kProc, p + 1))
+    if (delimitado(p, kProc.size())) return p;
+  for (std::size_t p = documento.rfind(kNFe); p != std::string_view::npos; p = documento.rfind(kNFe, p - 1)) {
+    if (delimitado(p, kNFe.size())) return p;
+    if (p == 0) break;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int TConfiguracoesGeral::ModeloDFCodigo() const { return ModeloDF == TModeloDF::moNFCe ? 65 : 55; }
@@ -78,7 +95,7 @@ const NotaFiscal& TNotasFiscais::Items(int i) const {
 }
 
 bool TNotasFiscais::CarregarDeArquivo(const std::string& caminho, bool regenerar) {
-  return CarregarDeTexto(LerBytes(caminho), caminho, regenerar);
+  return CarregarDeTexto(LerBytes(caminho, dono_.Configuracoes.Geral.TamanhoMaximoArquivo), caminho, regenerar);
 }
 
 bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& nomeArquivo, bool regenerar) {
@@ -91,6 +108,12 @@ bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& n
   std::size_t inicio = 0;
   std::size_t fim = texto.size();
   std::size_t proximoProc = texto.find(kFimProc);
+  // Regeneration waits for the last document: every document is written with
+  // the configuration the last one leaves, so regenerating all of them after
+  // each new one (quadratic in a file of thousands) gives the same result.
+  // When a document fails, the ones before it are regenerated with the
+  // configuration they left, and the failing one is left as read.
+  const std::size_t antes = itens_.size();
   for (;;) {
     const std::string_view atual = texto.substr(inicio, fim - inicio);
     const std::size_t fimNFe = atual.find(kFimNFe);
@@ -105,28 +128,45 @@ bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& n
     fim = inicio + resto.size();
 
     NotaFiscal& nota = Add();
+    nota.xmlArquivo_ = arquivo;
+    nota.xmlOriginal_ = documento.substr(InicioDoElemento(documento));
+    nota.NomeArquivo = nomeArquivo;
     TNFeR leitor(nota.NFe, dono_.localidade);
     leitor.Leitor.DefinirArquivo(
         TLeitor::Compartilhar(arquivo, static_cast<std::size_t>(documento.data() - texto.data()), documento.size()),
         0, documento.size());
-    leitor.LerDocumento();
-
-    cfg.ModeloDF = CodigoParaEnumerado<TModeloDF>(std::to_string(nota.NFe.Ide.modelo));
-    cfg.VersaoDF = CodigoParaEnumerado<TVersaoDF>(SemAtributo(nota.NFe.infNFe.VersaoStr()));
+    try {
+      leitor.LerDocumento();
+      cfg.ModeloDF = CodigoParaEnumerado<TModeloDF>(std::to_string(nota.NFe.Ide.modelo));
+      cfg.VersaoDF = CodigoParaEnumerado<TVersaoDF>(SemAtributo(nota.NFe.infNFe.VersaoStr()));
+    } catch (...) {
+      if (regenerar && itens_.size() - 1 > antes) RegenerarAte(itens_.size() - 1);
+      throw;
+    }
 
     nota.XML = std::string(leitor.Leitor.Arquivo());
-    nota.xmlArquivo_ = arquivo;
-    nota.NomeArquivo = nomeArquivo;
-    if (regenerar) RegenerarTodas();
   }
+  // An envelope that lost its end tag (a file cut inside the protocol) keeps
+  // what follows its "</NFe>" as its own text, so that whoever validates it
+  // sees the cut.
+  if (itens_.size() > antes) {
+    NotaFiscal& ultima = *itens_.back();
+    const std::string_view proprio = ultima.xmlOriginal_;
+    if (proprio.starts_with("<nfeProc") && !proprio.ends_with(kFimProc)) {
+      ultima.xmlOriginal_ = texto.substr(static_cast<std::size_t>(proprio.data() - texto.data()));
+    }
+  }
+  if (regenerar && itens_.size() > antes) RegenerarTodas();
   return true;
 }
 
-void TNotasFiscais::RegenerarTodas() {
-  for (auto& nota : itens_) {
-    ResultadoGeracao r = GerarXMLDaNota(*nota, false);
-    nota->XML = std::move(r.xml);
-    nota->Alertas = std::move(r.alertas);
+void TNotasFiscais::RegenerarTodas() { RegenerarAte(itens_.size()); }
+
+void TNotasFiscais::RegenerarAte(std::size_t fim) {
+  for (std::size_t i = 0; i < fim; ++i) {
+    ResultadoGeracao r = GerarXMLDaNota(*itens_[i], false);
+    itens_[i]->XML = std::move(r.xml);
+    itens_[i]->Alertas = std::move(r.alertas);
   }
 }
 

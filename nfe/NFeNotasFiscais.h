@@ -8,6 +8,7 @@
 // after each one, ModeloDF and VersaoDF are those of the document just read,
 // and new documents are created with them.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "nfe/Localidade.h"
 #include "nfe/NFe.h"
+#include "nfe/TextoXML.h"
 
 namespace nfe {
 
@@ -29,6 +31,10 @@ class TConfiguracoesGeral {
   TVersaoDF VersaoDF = TVersaoDF::ve200;
   TTipoEmissao FormaEmissao = TTipoEmissao::teNormal;
   bool RetirarAcentos = true;
+  // Files larger than this are refused before they are read: far above any
+  // real NF-e, low enough that a wrong file (a disk image, /dev/zero) cannot
+  // exhaust the memory.
+  std::uintmax_t TamanhoMaximoArquivo = kTamanhoMaximoArquivoPadrao;
 
   // The code of ModeloDF: 55 or 65.
   int ModeloDFCodigo() const;
@@ -72,10 +78,19 @@ class NotaFiscal {
   // The whole file's text as loaded (decoded, line breaks as CR LF); shared
   // by every document of one file. Empty until the document is loaded.
   const std::string& XMLArquivo() const;
+  // The document's own element as the file holds it (decoded, line breaks as
+  // CR LF): from its "<nfeProc" (an envelope) or "<NFe" to the end tag, with
+  // nothing of the file around it (the last envelope of a file that lost its
+  // "</nfeProc>" runs to the end of the file, so the cut shows); regeneration
+  // does not change it. Points
+  // into XMLArquivo(): valid while this document (or a copy) lives. Empty
+  // until the document is loaded.
+  std::string_view XMLOriginal() const { return xmlOriginal_; }
 
  private:
   friend class TNotasFiscais;
   std::shared_ptr<const std::string> xmlArquivo_;
+  std::string_view xmlOriginal_;
 };
 
 // What the writer produces for one document.
@@ -109,8 +124,11 @@ class TNotasFiscais {
 
   // Loads every document of the file into new items appended to the
   // collection and returns true (also when the file holds no document).
+  // With `regenerar`, every item of the collection is regenerated once after
+  // the last document (RegenerarTodas), with the configuration it leaves.
   // Raises:
-  // - Erro naming the file when it cannot be read or decoded (nothing added);
+  // - Erro naming the file when it cannot be read or decoded, is not a
+  //   regular file or is larger than Geral.TamanhoMaximoArquivo (nothing added);
   // - the reader's error for a document: the documents before it stay, and
   //   so does the failing document's item, filled as far as the reader got.
   bool CarregarDeArquivo(const std::string& caminho, bool regenerar = false);
@@ -126,6 +144,9 @@ class TNotasFiscais {
   ResultadoGeracao GerarXMLDaNota(NotaFiscal& nota, bool comTXT = false);
 
  private:
+  // Regenerates the items [0, fim).
+  void RegenerarAte(std::size_t fim);
+
   TComponenteNFe& dono_;
   std::vector<std::unique_ptr<NotaFiscal>> itens_;
 };

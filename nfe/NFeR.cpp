@@ -1,6 +1,7 @@
 #include "nfe/NFeR.h"
 
 #include "nfe/Erro.h"
+#include "nfe/Utf8.h"
 #include "nfe/Funcoes.h"
 #include "nfe/NFeRInterno.h"
 #include "nfe/Texto.h"
@@ -17,19 +18,19 @@ int InteiroEstrito(std::string_view texto, std::string_view origem) {
     s.remove_prefix(1);
   }
   if (s.empty()) {
-    throw ErroConversao("'" + std::string(texto) + "' não é um número inteiro válido (" + std::string(origem) + ")");
+    throw ErroConversao("'" + utf8::Resumo(texto) + "' não é um número inteiro válido (" + std::string(origem) + ")");
   }
   long long v = 0;
   for (char c : s) {
     if (c < '0' || c > '9' || v > 2147483648LL) {
-      throw ErroConversao("'" + std::string(texto) + "' não é um número inteiro válido (" + std::string(origem) +
+      throw ErroConversao("'" + utf8::Resumo(texto) + "' não é um número inteiro válido (" + std::string(origem) +
                           ")");
     }
     v = v * 10 + (c - '0');
   }
   if (negativo) v = -v;
   if (v > 2147483647LL || v < -2147483648LL) {
-    throw ErroConversao("'" + std::string(texto) + "' não é um número inteiro válido (" + std::string(origem) + ")");
+    throw ErroConversao("'" + utf8::Resumo(texto) + "' não é um número inteiro válido (" + std::string(origem) + ")");
   }
   return static_cast<int>(v);
 }

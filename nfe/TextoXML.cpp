@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "nfe/ArquivoAtomico.h"
 #include "nfe/Erro.h"
 #include "nfe/Texto.h"
 #include "nfe/Utf8.h"
@@ -79,14 +81,47 @@ Codificacao Escolher(std::string_view nome, std::string_view nomeArquivo) {
 
 }  // namespace
 
-std::string LerBytes(const std::string& caminho) {
+std::string LerBytes(const std::string& caminho, std::uintmax_t limite) {
+  namespace fs = std::filesystem;
+  const std::string nome = "o arquivo " + caminho;
+  // What the name points at is checked first: a folder, a device (/dev/zero
+  // never ends) or a FIFO (it would block) is not an XML file.
+  std::error_code ec;
+  const fs::file_status estado = fs::status(caminho, ec);
+  if (ec) throw Erro("Não foi possível abrir " + nome + ": " + MotivoDoSistema(ec.value()));
+  if (fs::is_directory(estado)) throw Erro("Não foi possível ler " + nome + ": é uma pasta, não um arquivo");
+  if (!fs::is_regular_file(estado)) {
+    throw Erro("Não foi possível ler " + nome + ": não é um arquivo comum (dispositivo, FIFO ou soquete)");
+  }
+  const auto grande = [&] {
+    constexpr std::uintmax_t kMB = 1024 * 1024;
+    return Erro("Não foi possível ler " + nome + ": maior que o limite de " +
+                (limite >= kMB ? std::to_string(limite / kMB) + " MB" : std::to_string(limite) + " bytes") +
+                " (não parece um XML de NF-e)");
+  };
+  const std::uintmax_t tamanho = fs::file_size(caminho, ec);
+  if (!ec && tamanho > limite) throw grande();
+
   std::ifstream f(caminho, std::ios::binary);
   if (!f) {
     const int erro = errno;
-    throw Erro("Não foi possível abrir o arquivo " + caminho + ": " + std::strerror(erro));
+    throw Erro("Não foi possível abrir " + nome + ": " + MotivoDoSistema(erro));
   }
-  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) throw Erro("Não foi possível ler o arquivo " + caminho);
+  // Read in blocks up to the limit whatever the size said: a file may grow
+  // while it is read.
+  std::string bytes;
+  if (!ec) bytes.reserve(static_cast<std::size_t>(tamanho));
+  char bloco[65536];
+  while (f) {
+    f.read(bloco, sizeof bloco);
+    const auto n = static_cast<std::size_t>(f.gcount());
+    if (bytes.size() + n > limite) throw grande();
+    bytes.append(bloco, n);
+  }
+  if (f.bad()) {
+    const int erro = errno;
+    throw Erro("Não foi possível ler " + nome + ": " + MotivoDoSistema(erro != 0 ? erro : EIO));
+  }
   return bytes;
 }
 
@@ -201,6 +236,8 @@ std::size_t Buscar(std::string_view texto, std::string_view padrao, std::size_t 
   return std::string_view::npos;
 }
 
-std::string LerTextoXML(const std::string& caminho) { return TextoDoArquivo(LerBytes(caminho), caminho); }
+std::string LerTextoXML(const std::string& caminho, std::uintmax_t limite) {
+  return TextoDoArquivo(LerBytes(caminho, limite), caminho);
+}
 
 }  // namespace nfe

@@ -7,14 +7,21 @@
 // declaration. Line breaks (CR, LF or CR LF) are then rewritten as CR LF,
 // every line, the last included, ending with one.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace nfe {
 
-// The bytes of a file. Raises Erro naming the file and the system's reason
-// when it cannot be read.
-std::string LerBytes(const std::string& caminho);
+// Files larger than this are not NF-e files (the largest real ones are a few
+// megabytes).
+inline constexpr std::uintmax_t kTamanhoMaximoArquivoPadrao = 64ull * 1024 * 1024;
+
+// The bytes of a file. Raises Erro naming the file when it cannot be read,
+// with the system's reason, and also, before reading anything, when the name
+// is a folder, a device, a FIFO or a socket, or the file has more than
+// `limite` bytes (also checked while reading, for a file that grows).
+std::string LerBytes(const std::string& caminho, std::uintmax_t limite = kTamanhoMaximoArquivoPadrao);
 
 // UTF-8 text of a file's bytes. Raises Erro naming `nomeArquivo` when the
 // declared encoding is not supported, a UTF-16 or UTF-32 byte-order mark is
@@ -35,6 +42,6 @@ std::string TextoDoArquivo(std::string_view bytes, std::string_view nomeArquivo)
 std::size_t Buscar(std::string_view texto, std::string_view padrao, std::size_t desde = 0);
 
 // LerBytes and TextoDoArquivo.
-std::string LerTextoXML(const std::string& caminho);
+std::string LerTextoXML(const std::string& caminho, std::uintmax_t limite = kTamanhoMaximoArquivoPadrao);
 
 }  // namespace nfe

@@ -69,6 +69,12 @@ std::string_view Primeiros(std::string_view texto, std::size_t n) noexcept {
   return texto.substr(0, Deslocamento(texto, n));
 }
 
+std::string Resumo(std::string_view texto, std::size_t maximo) {
+  const std::string_view inicio = Primeiros(texto, maximo);
+  if (inicio.size() == texto.size()) return std::string(texto);
+  return std::string(inicio) + "…";
+}
+
 std::string_view Trecho(std::string_view texto, std::size_t inicio, std::size_t n) noexcept {
   const std::string_view resto = texto.substr(Deslocamento(texto, inicio));
   return n == std::string_view::npos ? resto : Primeiros(resto, n);

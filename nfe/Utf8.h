@@ -44,6 +44,11 @@ std::size_t Deslocamento(std::string_view texto, std::size_t n) noexcept;
 // points into `texto`.
 std::string_view Primeiros(std::string_view texto, std::size_t n) noexcept;
 
+// The text cut to `maximo` characters with "…" after them when it is longer:
+// how a value is echoed in an alert or an error, so that a huge one does not
+// flood the screen.
+std::string Resumo(std::string_view texto, std::size_t maximo = 80);
+
 // Up to n characters starting at character `inicio` (0-based), like
 // std::string::substr but in characters; empty when inicio is past the end.
 // The view points into `texto`.

@@ -4,6 +4,7 @@
 #include "nfe/Erro.h"
 #include "nfe/Funcoes.h"
 #include "nfe/Texto.h"
+#include "nfe/Utf8.h"
 #include "portal/ItensPortal.h"
 #include "portal/PaginaPortal.h"
 
@@ -44,8 +45,31 @@ std::string SemEntidadeE(std::string_view s) {
   return r;
 }
 
+// The page's key must be a whole one: a key of 40 or 45 digits would give a
+// file whose Id does not match its chNFe.
+void ConferirChave(const std::string& chave) {
+  const std::string mostrada = "\"" + nfe::utf8::Resumo(chave) + "\"";
+  if (chave.empty()) {
+    throw nfe::ErroConversao(
+        "Chave de acesso não encontrada na página: confira se o texto é o da página de resultado da consulta");
+  }
+  if (chave.size() != 44) {
+    throw nfe::ErroConversao("Chave de acesso inválida na página (" + mostrada + "): tem " + std::to_string(chave.size()) +
+                             " caracteres e uma chave de acesso tem 44 dígitos; confira a chave no texto da página");
+  }
+  if (std::string porque = nfe::CaractereInvalidoNaChave(chave, "Chave de acesso"); !porque.empty())
+    throw nfe::ErroConversao("Chave de acesso inválida na página: " + porque);
+  for (std::size_t i = 0; i < chave.size(); ++i) {
+    const bool letraPermitida = i >= 6 && i < 18 && chave[i] >= 'A' && chave[i] <= 'Z';
+    if (!nfe::texto::Digito(chave[i]) && !letraPermitida)
+      throw nfe::ErroConversao("Chave de acesso inválida na página (" + mostrada + "): o caractere da posição " +
+                               std::to_string(i + 1) + " não é um dígito");
+  }
+}
+
 void LerCabecalho(string_view t, nfe::TNFe& nfe, std::string& versao) {
   nfe.infNFe.ID = nfe::ChaveLimpa(Valor(t, "Chave de acesso"));
+  ConferirChave(nfe.infNFe.ID);
   nfe.procNFe.chNFe = nfe.infNFe.ID;
   nfe.Ide.nNF = ComoInteiro(Digitos(t, "Número"));
   versao = Valor(t, "Versão XML");
@@ -67,7 +91,8 @@ void LerDadosDaNFe(string_view t, nfe::TNFe& nfe) {
     ide.modelo = InteiroEstrito(Caracteres(nfe.infNFe.ID, 21, 2));
     ide.serie = InteiroEstrito(Caracteres(nfe.infNFe.ID, 23, 3));
   } catch (const nfe::ErroConversao& e) {
-    throw nfe::ErroConversao("Chave de acesso incompleta na página (\"" + nfe.infNFe.ID + "\"): " + e.what());
+    throw nfe::ErroConversao("Chave de acesso incompleta na página (\"" + nfe::utf8::Resumo(nfe.infNFe.ID) +
+                             "\"): " + e.what());
   }
   ide.procEmi = Codigo<nfe::TProcessoEmissao>(t, "Processo");
   ide.verProc = Valor(t, "Versão do Processo");
@@ -213,7 +238,7 @@ void LerObservacoes(string_view t, nfe::TNFe& nfe) {
 
 nfe::TNFe LerPagina(string_view pagina) {
   nfe::TNFe nfe;
-  const std::string texto = TextoEmCelulas(pagina);
+  const std::string texto = TextoEmCelulas(DecodificarPagina(pagina));
   string_view resto = texto;
   string_view secao;
   std::string versao;

@@ -28,6 +28,12 @@ int Dois(std::string_view t, std::size_t pos) noexcept { return (t[pos] - '0') *
 
 }  // namespace
 
+std::string DecodificarPagina(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (nfe::utf8::Valido(bytes)) return std::string(bytes);
+  return nfe::utf8::DeWindows1252(bytes);
+}
+
 std::string TextoEmCelulas(std::string_view pagina) {
   std::string r;
   r.reserve(pagina.size() + pagina.size() / 8);

@@ -26,6 +26,12 @@ namespace portal {
 
 inline constexpr std::string_view kSeparador = "|&|";
 
+// The page's bytes as UTF-8 text: a page saved from a browser is UTF-8, one
+// saved by an older editor is Latin-1 or Windows-1252. Bytes that are valid
+// UTF-8 stay as they are (a UTF-8 byte-order mark is dropped); any others are
+// read as Windows-1252, whose printable characters include Latin-1's.
+std::string DecodificarPagina(std::string_view bytes);
+
 // Replaces every line break of the page (CR LF, or a lone LF as a text saved
 // on this system has) by the cell separator.
 std::string TextoEmCelulas(std::string_view pagina);

@@ -74,7 +74,8 @@ TEST(NfeLer, RegenerarAcrescentaAlertasEXml) {
 
 // Every file of layout 2.00 or 3.10 regenerates valid against the schema of
 // its layout, unless the file itself breaks the schema in a way the writer
-// keeps and names in an alert (or, unsigned, cannot sign).
+// keeps and names in an alert (or, unsigned, cannot sign), or its items do
+// not add up to its total.
 TEST(NfeValidar, ArquivosReaisRegeneradosContraOsEsquemas) {
   struct Caso {
     const char* arquivo;
@@ -83,9 +84,9 @@ TEST(NfeValidar, ArquivosReaisRegeneradosContraOsEsquemas) {
   };
   const Caso casos[] = {
       {"v200_m55_nfe_unsigned_sn102_5dup.xml", 1, "Expected is ( {http://www.w3.org/2000/09/xmldsig#}Signature )"},
-      {"v200_m55_proc_15items_dup_nItem.xml", 0, ""},
+      {"v200_m55_proc_15items_dup_nItem.xml", 1, "totais: A soma dos itens (1.659.528,00) difere"},
       {"v200_m55_proc_csosn500_issqn.xml", 0, ""},
-      {"v200_m55_proc_icms00_ipi.xml", 0, ""},
+      {"v200_m55_proc_icms00_ipi.xml", 1, "totais: A soma dos itens (488,50) difere"},
       {"v200_m55_proc_icms00_ipi_fci.xml", 0, ""},
       {"v200_m55_proc_ipi_3items_badcPais.xml", 1, "alerta: TAG:<nfeProc versao=\"2.00\" "
                                                    "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><dest><enderDest> "
@@ -95,14 +96,15 @@ TEST(NfeValidar, ArquivosReaisRegeneradosContraOsEsquemas) {
       {"v310_m55_nfe_50items_all_csosn_st.xml", 1, "alerta: TAG:<det nItem=\"1\"><prod> ID:I05/NCM(Código NCM) - "
                                                    "Nenhum valor informado."},
       {"v310_m55_proc_csosn500_issqn_same_note_as_v200.xml", 0, ""},
-      {"v310_m55_proc_icms00.xml", 0, ""},
+      // Its item says 1,000,000.00 and its total 2,799.60: well-formed, not whole.
+      {"v310_m55_proc_icms00.xml", 1, "totais: A soma dos itens (1.000.000,00) difere do total dos produtos"},
       {"v310_m55_proc_icms00_hom.xml", 0, ""},
       {"v310_m55_proc_sn101_5items_7dup.xml", 0, ""},
       {"v310_m65_proc_nfce_sn102.xml", 0, ""},
   };
   std::string todos;
   for (const auto& c : casos) {
-    const Saida s = Rodar("validar --esquemas " + Esquemas() + " " + Fixture(c.arquivo));
+    const Saida s = Rodar("validar --regenerado --esquemas " + Esquemas() + " " + Fixture(c.arquivo));
     EXPECT_EQ(s.status, c.status) << c.arquivo << "\n" << s.out.substr(0, 2000) << s.err;
     if (c.status == 0) {
       EXPECT_NE(s.out.find(": válido ("), std::string::npos) << c.arquivo;
@@ -113,7 +115,7 @@ TEST(NfeValidar, ArquivosReaisRegeneradosContraOsEsquemas) {
     todos += " " + Fixture(c.arquivo);
   }
   // Several files at once: the worst status wins; the folder may come from NFE_ESQUEMAS.
-  const Saida varios = Rodar("validar" + todos, "NFE_ESQUEMAS=" + Esquemas());
+  const Saida varios = Rodar("validar --regenerado" + todos, "NFE_ESQUEMAS=" + Esquemas());
   EXPECT_EQ(varios.status, 1);
 }
 

@@ -58,8 +58,8 @@ TEST_F(NfePortal, ErrosNaSaidaDeErrosComStatus2) {
     std::string args, mensagem;
   };
   const Caso casos[] = {
-      {"'" + pagina.string() + "'", "Chave de acesso incompleta"},
-      {"'" + (pasta_ / "nao-existe.txt").string() + "'", "não foi possível ler"},
+      {"'" + pagina.string() + "'", "Chave de acesso não encontrada na página"},
+      {"'" + (pasta_ / "nao-existe.txt").string() + "'", "arquivo ou pasta inexistente"},
       {"", "Uso: nfe portal"},
       {"--pasta", "Uso: nfe portal"},
       {"--copia x.txt", "opção desconhecida"},

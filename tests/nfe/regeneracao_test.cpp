@@ -8,7 +8,9 @@
 #include "nfe/Funcoes.h"
 #include "nfe/NFeW.h"
 
+#include "nfe/Erro.h"
 #include "nfe/NFeNotasFiscais.h"
+#include "nfe/TextoXML.h"
 
 using namespace nfe;
 
@@ -117,13 +119,43 @@ TEST(Regeneracao, CadaDocumentoDoArquivoERegenerado) {
   // The envelope first: a file is cut at its first </nfeProc>.
   c.NotasFiscais.CarregarDeTexto(dois + "\r\n" + um, "dois.xml", true);
   ASSERT_EQ(c.NotasFiscais.Count(), 2);
-  // Every document is regenerated again after each one read, in the layout
-  // of the last one read: the envelope is rewritten as 2.00 too.
+  // Every document is regenerated in the layout of the last one read: the
+  // envelope is rewritten as 2.00 too.
   EXPECT_EQ(c.NotasFiscais[0].XML.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"2.00\"", 0), 0u);
   EXPECT_NE(c.NotasFiscais[0].XML.find("<nProt>135</nProt>"), std::string::npos);
   EXPECT_EQ(c.NotasFiscais[1].XML.rfind("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"2.00\"", 0), 0u);
   EXPECT_NE(c.NotasFiscais[1].XML.find("<nNF>123</nNF>"), std::string::npos);
   EXPECT_FALSE(c.NotasFiscais[1].Alertas.empty());
+}
+
+// Regenerating once after the last document gives what regenerating every
+// document after each one read gave: the writer's second pass over its own
+// result changes nothing. A failing document leaves the ones before it
+// regenerated and itself as read.
+TEST(Regeneracao, UmaVezAoFimComoACadaDocumento) {
+  const std::string nota = LerBytes(std::string(KORVANE_FIXTURES) + "/v310_m55_proc_sn101_5items_7dup.xml");
+  const std::string outra = LerBytes(std::string(KORVANE_FIXTURES) + "/v200_m55_proc_icms00_ipi.xml");
+  const std::string texto = nota + "\n" + outra + "\n" + nota;
+  TComponenteNFe uma(Localidade::Brasileira());
+  uma.NotasFiscais.CarregarDeTexto(texto, "tres.xml", true);
+  TComponenteNFe varias(Localidade::Brasileira());
+  varias.NotasFiscais.CarregarDeTexto(texto, "tres.xml", false);
+  for (int passada = 0; passada < 3; ++passada) varias.NotasFiscais.RegenerarTodas();
+  ASSERT_EQ(uma.NotasFiscais.Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(uma.NotasFiscais[i].XML, varias.NotasFiscais[i].XML) << i;
+    EXPECT_EQ(uma.NotasFiscais[i].Alertas, varias.NotasFiscais[i].Alertas) << i;
+    EXPECT_TRUE(uma.NotasFiscais[i].XMLOriginal().starts_with("<nfeProc")) << i;
+    EXPECT_TRUE(uma.NotasFiscais[i].XMLOriginal().ends_with("</nfeProc>")) << i;
+  }
+
+  std::string quebrado = nota;
+  quebrado.replace(quebrado.find("Id=\"NFe"), 2, "Xd");
+  TComponenteNFe falha(Localidade::Brasileira());
+  EXPECT_THROW(falha.NotasFiscais.CarregarDeTexto(nota + "\n" + quebrado, "dois.xml", true), Erro);
+  ASSERT_EQ(falha.NotasFiscais.Count(), 2);
+  EXPECT_EQ(falha.NotasFiscais[0].XML.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc", 0), 0u);
+  EXPECT_EQ(falha.NotasFiscais[1].XML, "");
 }
 
 TEST(Regeneracao, AcentosRetiradosOuMantidos) {
