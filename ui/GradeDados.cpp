@@ -1,8 +1,11 @@
 #include "ui/GradeDados.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include "ui/Aparencia.h"
 #include "ui/EditLookup.h"
@@ -70,8 +73,21 @@ GradeDados::GradeDados(ModeloConjunto& modelo, QWidget* pai) : QTableView(pai), 
 
 void GradeDados::AjustarColunas() {
   const auto& colunas = modelo_.Colunas();
-  for (std::size_t i = 0; i < colunas.size(); ++i)
-    setColumnWidth(static_cast<int>(i), LarguraCaracteres(font(), colunas[i].largura));
+  // The width in characters is the least; a title or a value wider than it
+  // widens its column, so nothing is cut ("Descrição", long amounts).
+  for (std::size_t i = 0; i < colunas.size(); ++i) {
+    const int coluna = static_cast<int>(i);
+    setColumnWidth(coluna, std::max({LarguraCaracteres(font(), colunas[i].largura), sizeHintForColumn(coluna),
+                                     horizontalHeader()->sectionSizeHint(coluna)}));
+  }
+}
+
+QSize GradeDados::TamanhoPara(int linhas) const {
+  int largura = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+  for (int i = 0; i < model()->columnCount(); ++i) largura += columnWidth(i);
+  const int rolagem = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int altura = horizontalHeader()->height() + linhas * verticalHeader()->defaultSectionSize();
+  return {largura + 2 * frameWidth() + rolagem + 2, altura + 2 * frameWidth() + rolagem + 2};
 }
 
 bool GradeDados::GravarLinha() {

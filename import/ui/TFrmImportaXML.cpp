@@ -14,12 +14,15 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/Conexao.h"
 #include "app/Dm.h"
+#include "import/Formatos.h"
 #include "import/JanelaImportacao.h"
 #include "import/RegrasDialogos.h"
 #include "ui/Aparencia.h"
@@ -30,6 +33,7 @@
 #include "ui/ListaLookup.h"
 #include "ui/ModeloConjunto.h"
 #include "ui/PreviaTeclas.h"
+#include "nfe/FormatoNumero.h"
 
 namespace importacao::ui {
 
@@ -42,6 +46,7 @@ using ::ui::ColunaGrade;
 using ::ui::DelegadoLookup;
 using ::ui::EditLookup;
 using ::ui::FonteJanela;
+using ::ui::LegivelDesabilitado;
 using ::ui::GradeDados;
 using ::ui::ListaLookup;
 using ::ui::ModeloConjunto;
@@ -77,6 +82,16 @@ CampoDados* Cabecalho(app::TDm& dm, const char* campo, const char* nome, QWidget
   return c;
 }
 
+// The header shows CNPJ, CPF and CEP as people write them; what is stored
+// stays as the invoice gave it.
+QString FormatoCNPJCPF(const QString& t) {
+  if (t.size() == 14) return Qs(FormatarCNPJ(Us(t)));
+  if (t.size() == 11 && t.toStdString().find_first_not_of("0123456789") == std::string::npos)
+    return t.left(3) + QLatin1Char('.') + t.mid(3, 3) + QLatin1Char('.') + t.mid(6, 3) + QLatin1Char('-') + t.mid(9);
+  return t;
+}
+QString FormatoCEP(const QString& t) { return t.isEmpty() || t.size() > 8 ? t : Qs(FormatarCEP(Us(t))); }
+
 }  // namespace
 
 TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
@@ -110,7 +125,8 @@ TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
 
   new PreviaTeclas(*this, [this](QKeyEvent& e, QWidget* alvo) { return Tecla(e, alvo); });
 
-  // The design size; the items group takes what the window grows by.
+  // The design size is the least; the window opens larger (showEvent), and
+  // the items group takes what it grows by.
   setMinimumSize(657, 505);
   resize(657, 505);
   DefinirPortal({});
@@ -171,6 +187,7 @@ void TFrmImportaXML::MontarNota(QWidget* pai, QGridLayout* layout) {
   auto* grupo = new QGroupBox(QStringLiteral("Dados da Nota Fiscal"), pai);
   grupo->setObjectName(QStringLiteral("GroupBox5"));
   grupo->setEnabled(false);
+  LegivelDesabilitado(*grupo);
   auto* g = new QGridLayout(grupo);
   g->setContentsMargins(6, 2, 6, 4);
   g->setVerticalSpacing(1);
@@ -223,6 +240,7 @@ void TFrmImportaXML::MontarFornecedor(QWidget* pai, QGridLayout* layout) {
   auto* grupo = new QGroupBox(QStringLiteral("Dados da Nota Fiscal"), pai);
   grupo->setObjectName(QStringLiteral("GroupBox3"));
   grupo->setEnabled(false);
+  LegivelDesabilitado(*grupo);
   auto* g = new QGridLayout(grupo);
   g->setContentsMargins(6, 2, 6, 4);
   g->setVerticalSpacing(1);
@@ -242,7 +260,10 @@ void TFrmImportaXML::MontarFornecedor(QWidget* pai, QGridLayout* layout) {
   };
   for (const auto& c : campos) {
     g->addWidget(Rotulo(c.rotulo, grupo), c.linha, c.coluna, 1, c.largura);
-    g->addWidget(Cabecalho(dm_, c.campo, c.nome, grupo), c.linha + 1, c.coluna, 1, c.largura);
+    auto* campo = Cabecalho(dm_, c.campo, c.nome, grupo);
+    if (std::string_view(c.campo) == "varCNPJCPF") campo->DefinirFormato(FormatoCNPJCPF);
+    if (std::string_view(c.campo) == "varCEP") campo->DefinirFormato(FormatoCEP);
+    g->addWidget(campo, c.linha + 1, c.coluna, 1, c.largura);
   }
   // Wider columns where the longest values go (CNPJ, I.E., names).
   const int pesos[] = {2, 2, 1, 2, 1, 2};
@@ -318,6 +339,7 @@ void TFrmImportaXML::showEvent(QShowEvent* evento) {
   QWidget::showEvent(evento);
   if (mostrada_) return;
   mostrada_ = true;
+  AbrirNoTamanho();
   CentralizarNaTela(*this);
   Executar([this] { logica_->AoMostrar(); });
 }
@@ -352,10 +374,51 @@ void TFrmImportaXML::Recuperar() {
   if (r.gerou) Executar([this, &r] { logica_->DepoisDoPortal(r.caminho, r.gerado); });
 }
 
+void TFrmImportaXML::AbrirNoTamanho() {
+  // Every grid column and twelve rows, as far as the screen allows.
+  constexpr int kLinhas = 12;
+  if (layout()) layout()->activate();
+  const QSize grade = grade_->TamanhoPara(kLinhas);
+  const QSize atual = grade_->size();
+  QSize desejado = size() + QSize(std::max(0, grade.width() - atual.width()), std::max(0, grade.height() - atual.height()));
+  if (const QScreen* tela = screen()) {
+    const QSize moldura = frameGeometry().size() - size();
+    desejado = desejado.boundedTo(tela->availableGeometry().size() - moldura);
+  }
+  resize(desejado.expandedTo(minimumSize()));
+}
+
+std::string TFrmImportaXML::ResumoLancamento() {
+  // Read from the staging table the booking came from, before the window goes.
+  auto& r = dm_.ResultadoXML;
+  int itens = 0, novos = 0;
+  nfe::Moeda total;
+  if (r.Active()) {
+    for (r.First(); !r.Eof(); r.Next()) {
+      ++itens;
+      if (const auto marca = r.FieldByName("ProdutoNovo").AsString(); marca == "S" || marca == "s") ++novos;
+    }
+    r.First();
+    if (!r.IsEmpty()) total = r.FieldByName("varTotal_vNF").AsMoeda();
+  }
+  int parcelas = 0;
+  auto& notas = logica_->Componente().NotasFiscais;
+  for (int i = 0; i < notas.Count(); ++i) parcelas += notas[i].NFe.Cobr.Dup.Count();
+  const auto& loc = dm_.conexao().Localidade();
+  return "Nota fiscal " + logica_->TextoCabecalho("varnNF") + " lançada.\n\nFornecedor: " +
+         logica_->TextoCabecalho("varXnome") + "\nItens: " + std::to_string(itens) + "\nValor total: R$ " +
+         nfe::FormatarNumero(total, "#,##0.00", loc) + "\nParcelas: " + std::to_string(parcelas) +
+         "\nProdutos novos: " + std::to_string(novos) + "\n\nA janela está pronta para a próxima nota.";
+}
+
 void TFrmImportaXML::Importar() {
   if (ocupado_) return;
   if (!grade_->GravarLinha()) return;
-  Executar([this] { logica_->Importar(); });
+  Executar([this] {
+    logica_->Importar();
+    // Booked: the program around the window tells what and opens a fresh one.
+    if (logica_->Fechada()) setProperty(kPropriedadeResumo, Qs(ResumoLancamento()));
+  });
 }
 
 std::optional<QString> TFrmImportaXML::ListaProdutos(const QString&) {
@@ -422,6 +485,8 @@ void TFrmImportaXML::Executar(const std::function<void()>& acao, bool processa) 
   }
   ocupado_ = antes;
   Mostrar();
+  // A file just processed: the columns take the width of what it holds.
+  if (processa) grade_->AjustarColunas();
   if (logica_->Fechada()) close();
 }
 
