@@ -1,6 +1,8 @@
 #include "import/ui/TFrmImportaXML.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -34,6 +36,7 @@
 #include "ui/ModeloConjunto.h"
 #include "ui/PreviaTeclas.h"
 #include "nfe/FormatoNumero.h"
+#include "nfe/Funcoes.h"
 
 namespace importacao::ui {
 
@@ -275,6 +278,14 @@ void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
   auto* grupo = new QGroupBox(QStringLiteral("Nota Fiscal - Itens"), pai);
   grupo->setObjectName(QStringLiteral("GroupBox2"));
   const auto direita = Qt::AlignRight | Qt::AlignVCenter;
+  // Amounts with the decimal places money is read with: 138,30 and 5.780,00.
+  const auto valor = [this](const char* mascara) {
+    return [this, mascara](const QString& t) {
+      const auto& loc = dm_.conexao().Localidade();
+      const double v = nfe::TextoParaNumeroPadrao(Us(t), std::numeric_limits<double>::quiet_NaN(), loc);
+      return std::isnan(v) ? t : Qs(nfe::FormatarNumero(v, mascara, loc));
+    };
+  };
   modelo_ = std::make_unique<ModeloConjunto>(dm_.dsAbreXML,
                                              std::vector<ColunaGrade>{
                                                  {"varCProd", QStringLiteral("Produto"), 15},
@@ -284,8 +295,8 @@ void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
                                                  {"FatorConversao", QStringLiteral("F.C."), 4},
                                                  {"varCFOP", QStringLiteral("CFOP"), 6},
                                                  {"varQCom", QStringLiteral("Quant."), 8, direita},
-                                                 {"varVunCom", QStringLiteral("Vl.Unit."), 8, direita},
-                                                 {"varVProd", QStringLiteral("Total R$"), 8},
+                                                 {"varVunCom", QStringLiteral("Vl.Unit."), 8, direita, valor("#,##0.00########")},
+                                                 {"varVProd", QStringLiteral("Total R$"), 8, direita, valor("#,##0.00")},
                                                  {"varxProd", QStringLiteral("Descrição"), 37},
                                              },
                                              "chave");
