@@ -224,7 +224,16 @@ void TFrmImportaXML::MontarNota(QWidget* pai, QGridLayout* layout) {
   frete_->setObjectName(QStringLiteral("edt_frete"));
   dataEntrada_ = new QLineEdit(entradas);
   dataEntrada_->setObjectName(QStringLiteral("MaskEdit1"));
-  dataEntrada_->setInputMask(QStringLiteral("99/99/9999;_"));
+  // The mask follows the short date the logic writes and reads (99/99/9999
+  // for dd/mm/yyyy), so a shop on its machine's locale types what it sees.
+  QString mascara;
+  for (const char c : dm_.conexao().Localidade().formatoDataCurta) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) mascara += QLatin1Char('9');
+    else if (QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{};").contains(QLatin1Char(c)))
+      mascara += QStringLiteral("\\") + QLatin1Char(c);  // a mask character meant as itself
+    else mascara += QLatin1Char(c);
+  }
+  dataEntrada_->setInputMask(mascara + QStringLiteral(";_"));
   e->addWidget(Rotulo("Cód. Fiscal", entradas), 0, 0);
   e->addWidget(cfop_, 1, 0);
   e->addWidget(Rotulo("Frete/Despesas", entradas), 2, 0);

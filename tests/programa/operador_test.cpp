@@ -140,7 +140,7 @@ TEST(KORVANE_SUITE, ImportacaoDeTesteComFormatosBrasileiros) {
 
   int janelas = 0;
   QStringList vistos;
-  QString cancelar;
+  QString cancelar, mascara;
   bool vazia = false, telaGrande = false, cabe = false;
   app::Valor compras, semPreco;
   const int codigo = Rodar({"--db", banco, "Maria"}, [&](app::TDm& dm, const programa::Argumentos& a) {
@@ -155,6 +155,7 @@ TEST(KORVANE_SUITE, ImportacaoDeTesteComFormatosBrasileiros) {
         cancelar = QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text();
         j->SpeedButton6()->click();
         teste::Processar();
+        mascara = j->MaskEdit1()->inputMask();
         for (const char* c : {"DBEdit15", "DBEdit16", "dbedtvarTotal_vNF", "MaskEdit1", "dbedtvarCNPJCPF",
                               "dbedtvarCEP"})
           vistos << Campo(*j, c);
@@ -196,6 +197,7 @@ TEST(KORVANE_SUITE, ImportacaoDeTesteComFormatosBrasileiros) {
   // Dates dd/mm/yyyy, amounts with a decimal comma, CNPJ and CEP as written.
   EXPECT_EQ(vistos.join(" | ").toStdString(),
             "27/03/2015 | 27/03/2015 | 689,91 | 26/02/2016 | 00.822.602/0001-24 | 01127-010 | 1 | 138,30 | 138,30");
+  EXPECT_EQ(mascara, "99/99/9999;_");  // the entry date's mask fits the date it holds
   EXPECT_TRUE(telaGrande);
   EXPECT_TRUE(cabe);
   EXPECT_EQ(d.confirmacoes, 1);
