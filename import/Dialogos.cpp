@@ -1,6 +1,7 @@
 #include "import/Dialogos.h"
 
 #include "app/Conexao.h"
+#include "nfe/FormatoNumero.h"
 
 namespace importacao {
 namespace {
@@ -93,6 +94,21 @@ bool DialogoCadastraProduto::Tecla(int codigo) {
 void DialogoConfirmaPreco::AoMostrar() {
   Recalcular();
   foco_ = "MARGEM_LUCRO";
+}
+
+std::optional<std::string> DialogoConfirmaPreco::RecusaPreco() const {
+  if (dm_.Produtos.FieldByName("PRECO_VEND").AsMoeda() > nfe::Moeda()) return std::nullopt;
+  return "O preço de venda precisa ser maior que zero. Informe o preço de venda (F5 copia o preço sugerido).";
+}
+
+std::optional<std::string> DialogoConfirmaPreco::PerguntaPreco() const {
+  auto& p = dm_.Produtos;
+  const nfe::Moeda venda = p.FieldByName("PRECO_VEND").AsMoeda();
+  const nfe::Moeda custo = p.FieldByName("PRECO_CUST").AsMoeda();
+  if (venda >= custo) return std::nullopt;
+  const auto& loc = p.conexao().Localidade();
+  return "O preço de venda (" + nfe::FormatarNumero(venda, "#,##0.00", loc) + ") está abaixo do preço de custo (" +
+         nfe::FormatarNumero(custo, "#,##0.00", loc) + "). Confirma este preço?";
 }
 
 void DialogoConfirmaPreco::Recalcular() {

@@ -6,6 +6,7 @@
 // the operator acts, and whatever is typed stays in the pending edits of
 // Produtos and Trib for the caller to store.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -93,7 +94,14 @@ class DialogoConfirmaPreco {
   // A character typed into the sales price field: "." becomes the locale's
   // decimal mark ("," in Brazil).
   char TeclaPrecoVenda(char c) const;
-  // "Continuar" and the close box both close; the pending edit stays.
+  // Checks of the sales price before the dialog closes: a price of zero or
+  // less is refused (RecusaPreco gives the message; the dialog stays open on
+  // the sales price); a price below the cost price needs the operator's
+  // yes (PerguntaPreco gives the question). Both read the pending edit.
+  std::optional<std::string> RecusaPreco() const;
+  std::optional<std::string> PerguntaPreco() const;
+  // "Continuar" and the close box both close, after the checks above; the
+  // pending edit stays.
   void Continuar() { fechado_ = true; }
   void FecharPelaCaixa() { fechado_ = true; }
   bool Fechado() const { return fechado_; }

@@ -117,7 +117,10 @@ void LancamentoNota::CadastrarProdutos() {
   auto& prod = dm_.Produtos;
   auto& trib = dm_.Trib;
   const std::string uf = S(dm_.Parametros, "UF");
+  const int total = static_cast<int>(r.RecordCount());
+  int posicao = 0;
   for (r.First(); !r.Eof(); r.Next()) {
+    operador_.ItemEmAndamento(++posicao, total);
     const std::string destino = S(r, "ProdDestino");
     const bool existe = prod.Locate("CODIGO", Valor(destino));
     if (ProdutoNovo(S(r, "ProdutoNovo")) && !existe) {
@@ -204,7 +207,9 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   nfe::Moeda somaIPI, somaICMS, somaTotal;
   std::map<int, double> fcpStPorSequencia;
   int sequencia = 0;
+  const int total = static_cast<int>(r.RecordCount());
   for (r.First(); !r.Eof(); r.Next()) {
+    operador_.ItemEmAndamento(sequencia + 1, total);
     const std::string destino = S(r, "ProdDestino");
     const double fator = F(r, "FatorConversao");
     const double quantidade = F(r, "varQCom") * fator;

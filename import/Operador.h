@@ -47,6 +47,14 @@ class Operador {
   virtual void Repintar() = 0;
 
   virtual void Focar(Controle controle) = 0;
+
+  // The booking is at item `item` (from 1) of `total`: the dialogs that
+  // follow belong to that item, and say so in their titles. Operators that
+  // do not show it ignore it.
+  virtual void ItemEmAndamento(int item, int total) {
+    (void)item;
+    (void)total;
+  }
 };
 
 }  // namespace importacao

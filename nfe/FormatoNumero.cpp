@@ -1,5 +1,6 @@
 #include "nfe/FormatoNumero.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -69,14 +70,15 @@ Decimal DeDouble(double valor) {
   Decimal d;
   d.negativo = std::signbit(valor);
   char buf[40];
-  // 15 significant digits: what a double holds reliably.
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(valor));
-  const std::string_view t(buf);
+  // 15 significant digits: what a double holds reliably. to_chars ignores
+  // the C library's locale (a desktop under pt_BR would print "1,0e+00").
+  const auto fim = std::to_chars(buf, buf + sizeof buf, std::fabs(valor), std::chars_format::scientific, 14).ptr;
+  const std::string_view t(buf, static_cast<std::size_t>(fim - buf));
   const auto e = t.find('e');
   for (char c : t.substr(0, e)) {
-    if (c != '.') d.digitos += c;
+    if (c >= '0' && c <= '9') d.digitos += c;
   }
-  d.inteiros = std::atoi(buf + e + 1) + 1;
+  d.inteiros = std::atoi(std::string(t.substr(e + 1)).c_str()) + 1;
   d.Normalizar();
   return d;
 }

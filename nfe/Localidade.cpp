@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -43,9 +44,9 @@ std::string PadraoDeStrftime(std::string_view f, bool hora) {
   return r;
 }
 
-Localidade LerDoSistema() {
+Localidade LerDoSistema(const char* nome) {
   Localidade loc = Localidade::Brasileira();
-  locale_t l = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
+  locale_t l = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, nome, static_cast<locale_t>(nullptr));
   if (l == static_cast<locale_t>(nullptr)) return loc;
   const char* dec = nl_langinfo_l(RADIXCHAR, l);
   const char* mil = nl_langinfo_l(THOUSEP, l);
@@ -98,8 +99,19 @@ std::string Formatar(const PartesDataHora& p, std::string_view padrao) {
 
 Localidade Localidade::Brasileira() { return Localidade{}; }
 
+bool Localidade::SegueOutraLocalidade(const char* valor) {
+  if (!valor || !*valor) return false;
+  const std::string v = texto::Minusculas(valor);
+  return v != "brasil" && v != "pt_br" && v != "pt_br.utf-8" && v != "pt_br.utf8";
+}
+
+Localidade Localidade::DaConfiguracao(const char* valor) {
+  if (!SegueOutraLocalidade(valor)) return Brasileira();
+  return LerDoSistema(texto::Minusculas(valor) == "sistema" ? "" : valor);
+}
+
 const Localidade& Localidade::Sistema() {
-  static const Localidade loc = LerDoSistema();
+  static const Localidade loc = DaConfiguracao(std::getenv("KORVANE_LOCALIDADE"));
   return loc;
 }
 

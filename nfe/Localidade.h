@@ -1,8 +1,11 @@
 #pragma once
-// The machine's number and date conventions (decimal and thousands
-// separators, short date and long time formats). Read from the system once;
-// callers that need a fixed form (tests, the portal's Brazilian page) build
-// their own and pass it where it is used.
+// The program's number and date conventions (decimal and thousands
+// separators, short date and long time formats). Brazilian by default,
+// whatever the machine's locale: a shop's invoices, prices and dates are
+// Brazilian even on a server left in "C". The setting KORVANE_LOCALIDADE
+// changes that once per process (see Localidade::Sistema). Callers that
+// need a fixed form (tests, the portal's Brazilian page) build their own and
+// pass it where it is used.
 
 #include <optional>
 #include <string>
@@ -22,8 +25,17 @@ struct Localidade {
 
   // The Brazilian form: ",", ".", dd/mm/yyyy, hh:mm:ss.
   static Localidade Brasileira();
-  // Read from the environment's locale (LC_NUMERIC, LC_TIME) on first use.
+  // The program's setting, read on first use from KORVANE_LOCALIDADE:
+  // unset, empty, "brasil" or "pt_BR" give Brasileira(); "sistema" follows
+  // the machine's locale (LC_NUMERIC, LC_TIME); any other value names a
+  // locale ("de_DE.UTF-8") read the same way. A locale the machine does not
+  // have gives Brasileira().
   static const Localidade& Sistema();
+  // The same rule for a given value of the setting (null as unset).
+  static Localidade DaConfiguracao(const char* valor);
+  // True when the setting asks for the machine's locale or a named one
+  // rather than the Brazilian form.
+  static bool SegueOutraLocalidade(const char* valor);
 };
 
 // Formats the date part with formatoDataCurta ("15/03/2015").

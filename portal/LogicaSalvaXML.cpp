@@ -134,7 +134,10 @@ void LogicaSalvaXML::MostrarImagem() {
 void LogicaSalvaXML::ProgressoNavegador(int maximo, int posicao) { tela_.MostrarProgresso(Progresso(maximo, posicao)); }
 
 void LogicaSalvaXML::ErroCarregando(const std::string& endereco) {
-  Aviso({"Erro Carregando XML!", endereco});
+  // Without the network's reason the message reads like a fault of the file.
+  std::vector<std::string> linhas{"Erro Carregando XML!", endereco};
+  if (std::string motivo = navegador_.MotivoFalha(); !motivo.empty()) linhas.push_back(std::move(motivo));
+  Aviso(std::move(linhas));
   tela_.LimparImagem();
   comandos_.gerar = true;
   comandos_.novaConsulta = true;

@@ -57,6 +57,11 @@ class NavegadorPortal {
   // has none (not an HTML page, or it never got one).
   virtual std::optional<std::string> CorpoHTML() const = 0;
 
+  // Why the last load failed, for the operator: the network's reason in
+  // Portuguese with the engine's own text in parentheses. Empty when the
+  // last load did not fail or the reason is not known.
+  virtual std::string MotivoFalha() const { return {}; }
+
   // Renders the current document, cuts `recorte` out of it and saves it as
   // a JPEG file. Raises nfe::Erro when that fails.
   virtual void SalvarImagem(const RecorteImagem& recorte, const std::string& arquivo) = 0;

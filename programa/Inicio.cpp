@@ -1,7 +1,10 @@
 #include "programa/Inicio.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <iostream>
@@ -10,6 +13,8 @@
 #include "app/Dm.h"
 #include "app/Esquema.h"
 #include "nfe/Erro.h"
+#include "nfe/Localidade.h"
+#include "programa/ErrosBanco.h"
 
 namespace programa {
 namespace {
@@ -25,7 +30,9 @@ constexpr const char* kUso =
     "--criar-banco vazio cria as tabelas do sistema; demo cria também uma loja de\n"
     "demonstração (o banco precisa estar vazio).\n"
     "--portal-host=, --portal-conteudo=, --portal-http=, --portal-https=, --portal-pasta=\n"
-    "indicam o portal da NF-e e a pasta dos arquivos baixados dele (veja o README).\n";
+    "indicam o portal da NF-e e a pasta dos arquivos baixados dele (veja o README).\n"
+    "Datas e valores seguem o formato brasileiro; KORVANE_LOCALIDADE=sistema segue o do\n"
+    "computador.\n";
 
 bool TemTela() {
   if (const char* p = std::getenv("QT_QPA_PLATFORM"); p && *p) return true;
@@ -34,11 +41,49 @@ bool TemTela() {
   return false;
 }
 
+// Without a screen to look at (offscreen, minimal) nobody could close a
+// modal box: the program would wait forever.
+bool TelaInvisivel() {
+  const QString p = QGuiApplication::platformName();
+  return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
+}
+
 void MostrarNaCaixa(const std::string& texto) {
-  // A plain message box, as the suite shows the store's errors.
-  QMessageBox caixa(QMessageBox::NoIcon, QString::fromUtf8(kTituloAplicacao), QString::fromStdString(texto),
+  if (TelaInvisivel()) return;
+  QMessageBox caixa(QMessageBox::Critical, QString::fromUtf8(kTituloAplicacao), QString::fromStdString(texto),
                     QMessageBox::Ok);
   caixa.exec();
+}
+
+// Brazilian formats and Qt's own dialogs (file picker, message boxes'
+// standard buttons) in Portuguese, unless KORVANE_LOCALIDADE asks for
+// another locale. The translators live as long as the application.
+void ConfigurarIdioma(QApplication& programa, std::vector<std::unique_ptr<QTranslator>>& tradutores) {
+  const char* configuracao = std::getenv("KORVANE_LOCALIDADE");
+  QLocale idioma(QLocale::Portuguese, QLocale::Brazil);
+  if (nfe::Localidade::SegueOutraLocalidade(configuracao)) {
+    const QString nome = QString::fromLocal8Bit(configuracao);
+    idioma = nome.compare(QLatin1String("sistema"), Qt::CaseInsensitive) == 0 ? QLocale::system() : QLocale(nome);
+  }
+  QLocale::setDefault(idioma);
+  const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* modulo : {"qtbase", "qtwebengine"}) {
+    auto t = std::make_unique<QTranslator>();
+    if (t->load(idioma, QString::fromLatin1(modulo), QStringLiteral("_"), pasta)) {
+      programa.installTranslator(t.get());
+      tradutores.push_back(std::move(t));
+    }
+  }
+}
+
+// What was booked, over the fresh window that follows it; it does not hold
+// the operator up (the box is not modal to the program).
+void MostrarResumo(QWidget& janela, const QString& resumo) {
+  auto* caixa = new QMessageBox(QMessageBox::Information, QStringLiteral("Nota fiscal lançada"), resumo,
+                                QMessageBox::Ok, &janela);
+  caixa->setObjectName(QStringLiteral("caixaResumo"));
+  caixa->setAttribute(Qt::WA_DeleteOnClose);
+  caixa->open();
 }
 
 int CriarBanco(const Argumentos& a) {
@@ -50,13 +95,10 @@ int CriarBanco(const Argumentos& a) {
     } else if (a.criarBanco == "demo") {
       app::CriarBancoDemo(conexao);
       std::cerr << "Banco de demonstração criado em " << conexao.Descricao() << ".\n";
-    } else {
-      std::cerr << "--criar-banco espera vazio ou demo.\n";
-      return 2;
     }
     return 0;
   } catch (const nfe::Erro& e) {
-    std::cerr << e.what() << '\n';
+    std::cerr << MensagemErroBanco(a.banco, e.what()) << '\n';
     return 1;
   }
 }
@@ -77,7 +119,12 @@ Argumentos LerArgumentos(const std::vector<std::string>& argumentos, const char*
   for (std::size_t i = 0; i < argumentos.size(); ++i) {
     const std::string& arg = argumentos[i];
     if (eh(arg, "--db")) a.banco = valor(i, arg, "--db");
-    else if (eh(arg, "--criar-banco")) a.criarBanco = valor(i, arg, "--criar-banco");
+    else if (eh(arg, "--criar-banco")) {
+      a.criarBanco = valor(i, arg, "--criar-banco");
+      // Checked here, before anything is opened: a wrong word must not leave a new file behind.
+      if (a.criarBanco != "vazio" && a.criarBanco != "demo")
+        throw nfe::Erro("--criar-banco espera vazio ou demo (recebeu \"" + a.criarBanco + "\").");
+    }
     else if (arg == "--help" || arg == "-h") a.ajuda = true;
     else if (arg.rfind("--portal-", 0) == 0) continue;  // the portal window reads these (portal/ConfiguracaoPortal.h)
     else if (arg.rfind("--", 0) == 0) throw nfe::Erro("Opção desconhecida: " + arg);
@@ -113,6 +160,8 @@ int Executar(int& argc, char** argv, const FabricaJanela& fabrica,
 
   QApplication programa(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kTituloAplicacao));
+  std::vector<std::unique_ptr<QTranslator>> tradutores;
+  ConfigurarIdioma(programa, tradutores);
   // Qt takes its own options (-platform, -style) out of argv; the operator
   // name is read from what is left.
   std::vector<std::string> restantes;
@@ -121,23 +170,38 @@ int Executar(int& argc, char** argv, const FabricaJanela& fabrica,
     a = LerArgumentos(restantes, std::getenv("KORVANE_DB"));
   } catch (const nfe::Erro&) {
   }
-  const auto mostrar = mostrarErro ? mostrarErro : MostrarNaCaixa;
+  // A start-up failure goes to stderr (a terminal, a log) and to the screen.
+  auto falhar = [&](const std::string& mensagem) {
+    std::cerr << mensagem << '\n';
+    if (mostrarErro) mostrarErro(mensagem);
+    else MostrarNaCaixa(mensagem);
+    return 1;
+  };
 
+  if (auto falha = VerificarBancoSQLite(a.banco)) return falhar(*falha);
   std::unique_ptr<app::Conexao> conexao;
   std::unique_ptr<app::TDm> dm;
   try {
     conexao = std::make_unique<app::Conexao>(a.banco);
     dm = std::make_unique<app::TDm>(*conexao);
   } catch (const nfe::Erro& e) {
-    mostrar(e.what());
-    return 1;
+    dm.reset();
+    conexao.reset();
+    return falhar(MensagemErroBanco(a.banco, e.what()));
   }
   int codigo = 0;
-  {
+  // One import window per invoice: after a booking a fresh, empty one takes
+  // its place with the summary of what was booked; "Sair" or the close box
+  // end the program.
+  QString resumo;
+  for (;;) {
     std::unique_ptr<QWidget> janela = fabrica(*dm, a);
     if (janela->windowTitle().isEmpty()) janela->setWindowTitle(QString::fromUtf8(kTituloAplicacao));
     janela->show();
+    if (!resumo.isEmpty()) MostrarResumo(*janela, resumo);
     codigo = QApplication::exec();
+    resumo = janela->property(kPropriedadeResumo).toString();
+    if (codigo != 0 || resumo.isEmpty()) break;
   }
   dm.reset();
   conexao.reset();

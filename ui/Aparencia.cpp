@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QWidget>
 
@@ -59,6 +60,13 @@ int CodigoVirtual(const QKeyEvent& evento) {
     default:
       return 0;
   }
+}
+
+void LegivelDesabilitado(QWidget& area) {
+  QPalette p = area.palette();
+  for (const auto papel : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::Base})
+    p.setColor(QPalette::Disabled, papel, p.color(QPalette::Active, papel));
+  area.setPalette(p);
 }
 
 void CentralizarNaTela(QWidget& janela) {

@@ -31,6 +31,11 @@ int LarguraCaracteres(const QFont& fonte, int caracteres);
 // press, or 0 for any other key.
 int CodigoVirtual(const QKeyEvent& evento);
 
+// Keeps the texts of `area` and its children as dark as enabled ones when
+// it is disabled: the invoice's header is disabled only so that nobody
+// types into it, and must stay readable.
+void LegivelDesabilitado(QWidget& area);
+
 // Puts the window centred on the screen it is on (or the primary screen).
 void CentralizarNaTela(QWidget& janela);
 

@@ -42,7 +42,8 @@ CampoDados::CampoDados(app::ConjuntoDados& conjunto, std::string campo, QWidget*
 void CampoDados::Mostrar() {
   // What the operator is typing stays until the edit is left.
   if (gravando_ || (hasFocus() && isModified())) return;
-  const QString t = Qs(TextoDoCampo(vinculo_.conjunto(), campo_));
+  QString t = Qs(TextoDoCampo(vinculo_.conjunto(), campo_));
+  if (formato_ && isReadOnly()) t = formato_(t);
   if (t == text()) return;
   setText(t);
   setCursorPosition(0);

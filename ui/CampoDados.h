@@ -49,6 +49,12 @@ class CampoDados : public QLineEdit {
   void DefinirAoFalhar(std::function<void(const std::string&)> aoFalhar) { aoFalhar_ = std::move(aoFalhar); }
   // Shows the field's value again.
   void Mostrar();
+  // How a read-only edit shows the value ("01127-010" for a CEP stored as
+  // 1127010); the stored value does not change.
+  void DefinirFormato(std::function<QString(const QString&)> formato) {
+    formato_ = std::move(formato);
+    Mostrar();
+  }
   // Writes the typed text when it differs from the field's; false on failure.
   bool Gravar();
 
@@ -59,6 +65,7 @@ class CampoDados : public QLineEdit {
   VinculoConjunto vinculo_;
   std::string campo_;
   std::function<void(const std::string&)> aoFalhar_;
+  std::function<QString(const QString&)> formato_;
   bool gravando_ = false;
   std::optional<QString> recusado_;  // the text the field last refused
 };

@@ -1,8 +1,11 @@
 #include "ui/GradeDados.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include "ui/Aparencia.h"
 #include "ui/EditLookup.h"
@@ -68,10 +71,33 @@ GradeDados::GradeDados(ModeloConjunto& modelo, QWidget* pai) : QTableView(pai), 
   });
 }
 
+namespace {
+// A column grows with its content up to half again its width in characters,
+// so one long description does not push the others out of sight.
+int LarguraMaxima(const QFont& fonte, int caracteres) { return LarguraCaracteres(fonte, caracteres * 3 / 2); }
+}  // namespace
+
 void GradeDados::AjustarColunas() {
   const auto& colunas = modelo_.Colunas();
+  // The width in characters is the least; a title or a value wider than it
+  // widens its column (up to LarguraMaxima), so nothing short is cut.
+  for (std::size_t i = 0; i < colunas.size(); ++i) {
+    const int coluna = static_cast<int>(i);
+    const int titulo = horizontalHeader()->sectionSizeHint(coluna);
+    const int conteudo = std::min(sizeHintForColumn(coluna), LarguraMaxima(font(), colunas[i].largura));
+    setColumnWidth(coluna, std::max({LarguraCaracteres(font(), colunas[i].largura), titulo, conteudo}));
+  }
+}
+
+QSize GradeDados::TamanhoPara(int linhas) const {
+  int largura = verticalHeader()->isVisible() ? verticalHeader()->sizeHint().width() : 0;
+  const auto& colunas = modelo_.Colunas();
   for (std::size_t i = 0; i < colunas.size(); ++i)
-    setColumnWidth(static_cast<int>(i), LarguraCaracteres(font(), colunas[i].largura));
+    largura += std::max(LarguraMaxima(font(), colunas[i].largura),
+                        horizontalHeader()->sectionSizeHint(static_cast<int>(i)));
+  const int rolagem = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int altura = horizontalHeader()->sizeHint().height() + linhas * verticalHeader()->defaultSectionSize();
+  return {largura + 2 * frameWidth() + rolagem + 2, altura + 2 * frameWidth() + rolagem + 2};
 }
 
 bool GradeDados::GravarLinha() {

@@ -48,8 +48,13 @@ class GradeDados : public QTableView {
   GradeDados(ModeloConjunto& modelo, QWidget* pai = nullptr);
 
   ModeloConjunto& Modelo() const { return modelo_; }
-  // Sizes the columns from their widths in characters for the current font.
+  // Sizes the columns from their widths in characters for the current font,
+  // wider where their title or the rows shown need more (a value up to half
+  // again the width in characters).
   void AjustarColunas();
+  // The size that shows every column at its widest and `linhas` rows
+  // without scrolling.
+  QSize TamanhoPara(int linhas) const;
   // Stores a pending edit of the current row (closing an open editor first).
   // False when storing failed.
   bool GravarLinha();

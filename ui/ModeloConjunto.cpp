@@ -44,6 +44,11 @@ QVariant ModeloConjunto::data(const QModelIndex& indice, int papel) const {
   const auto& coluna = colunas_[static_cast<std::size_t>(indice.column())];
   switch (papel) {
     case Qt::DisplayRole:
+      if (coluna.formato) {
+        const QString& t = linhas_[static_cast<std::size_t>(indice.row())].textos[static_cast<std::size_t>(indice.column())];
+        return t.isEmpty() ? t : coluna.formato(t);
+      }
+      [[fallthrough]];
     case Qt::EditRole:
       return linhas_[static_cast<std::size_t>(indice.row())].textos[static_cast<std::size_t>(indice.column())];
     case Qt::TextAlignmentRole:

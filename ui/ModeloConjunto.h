@@ -39,6 +39,9 @@ struct ColunaGrade {
   QString titulo;
   int largura = 10;  // characters
   Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+  // How the cell shows the field's text (money with two places); editing
+  // starts from the field's own text. None: shown as it is.
+  std::function<QString(const QString&)> formato = {};
 };
 
 class ModeloConjunto : public QAbstractTableModel {

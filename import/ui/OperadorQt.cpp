@@ -27,11 +27,13 @@ bool OperadorQt::PerguntaSimNao(std::string_view texto) { return CaixaPergunta(j
 
 void OperadorQt::CadastraProduto(DialogoCadastraProduto& dialogo) {
   TFCadastraProduto janela(dialogo, dm_, janela_);
+  TitularComItem(janela);
   janela.exec();
 }
 
 void OperadorQt::ConfirmaPreco(DialogoConfirmaPreco& dialogo) {
   TFConfirmaPreco janela(dialogo, dm_, janela_);
+  TitularComItem(janela);
   janela.exec();
 }
 
@@ -54,6 +56,16 @@ void OperadorQt::EsconderProgresso() {
 }
 
 void OperadorQt::Repintar() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void OperadorQt::ItemEmAndamento(int item, int total) {
+  item_ = item;
+  total_ = total;
+}
+
+void OperadorQt::TitularComItem(QWidget& dialogo) const {
+  if (item_ <= 0 || total_ <= 0) return;
+  dialogo.setWindowTitle(dialogo.windowTitle() + QStringLiteral(" (item %1 de %2)").arg(item_).arg(total_));
+}
 
 void OperadorQt::Focar(Controle controle) {
   if (painel_) painel_->Focar(controle);

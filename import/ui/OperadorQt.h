@@ -50,11 +50,19 @@ class OperadorQt : public Operador {
   // the work is done, so that nothing starts a second time halfway.
   void Repintar() override;
   void Focar(Controle controle) override;
+  // The product and price dialogs that follow carry "(item 3 de 41)" in
+  // their titles.
+  void ItemEmAndamento(int item, int total) override;
 
  private:
+  // The dialog's own title with the item in progress.
+  void TitularComItem(QWidget& dialogo) const;
+
   QWidget* janela_;
   app::TDm& dm_;
   PainelImportacao* painel_;
+  int item_ = 0;
+  int total_ = 0;
 };
 
 }  // namespace importacao::ui

@@ -19,6 +19,7 @@
 namespace importacao::ui {
 
 using ::ui::CaixaAviso;
+using ::ui::CaixaPergunta;
 using ::ui::CampoDados;
 using ::ui::CentralizarNaTela;
 using ::ui::CodigoVirtual;
@@ -71,6 +72,7 @@ TFConfirmaPreco::TFConfirmaPreco(DialogoConfirmaPreco& dialogo, app::TDm& dm, QW
   continuar_->setAutoDefault(false);
   connect(continuar_, &QPushButton::clicked, this, [this] {
     GravarEdicoes();
+    if (!PrecoAceito()) return;
     dialogo_.Continuar();
     done(QDialog::Accepted);
   });
@@ -145,8 +147,27 @@ void TFConfirmaPreco::GravarEdicoes() {
   for (auto* c : {custo_, margem_, venda_}) c->Gravar();
 }
 
+bool TFConfirmaPreco::PrecoAceito() {
+  std::optional<std::string> recusa, pergunta;
+  try {
+    recusa = dialogo_.RecusaPreco();
+    pergunta = dialogo_.PerguntaPreco();
+  } catch (const nfe::Erro& e) {
+    CaixaAviso(this, e.what());
+    return false;
+  }
+  const bool aceito = recusa ? (CaixaAviso(this, *recusa), false) : !pergunta || CaixaPergunta(this, *pergunta);
+  if (!aceito) {
+    venda_->setFocus(Qt::OtherFocusReason);
+    venda_->selectAll();
+  }
+  return aceito;
+}
+
 void TFConfirmaPreco::reject() {
   GravarEdicoes();
+  // The close box stores the price as "Continuar" does: the same checks.
+  if (!PrecoAceito()) return;
   dialogo_.FecharPelaCaixa();
   QDialog::reject();
 }

@@ -4,6 +4,8 @@
 // module's Produtos, left in its pending edit), and the suggested sales price
 // the logic object computes. Enter acts as Tab; F5 copies the suggestion into
 // the sales price; a "." typed in the sales price becomes the decimal mark.
+// "Continuar" (and the close box) refuse a sales price of zero or less and
+// ask before keeping one below the cost price.
 
 #include <QDialog>
 
@@ -43,6 +45,9 @@ class TFConfirmaPreco : public QDialog {
  private:
   bool Tecla(QKeyEvent& evento, QWidget* alvo);
   void GravarEdicoes();
+  // The price checks of the logic, asked before the dialog closes; false
+  // (the focus back on the sales price) when the operator must change it.
+  bool PrecoAceito();
 
   DialogoConfirmaPreco& dialogo_;
   ::ui::CampoDados* custo_;

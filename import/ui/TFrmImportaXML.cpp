@@ -1,6 +1,8 @@
 #include "import/ui/TFrmImportaXML.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -14,12 +16,15 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/Conexao.h"
 #include "app/Dm.h"
+#include "import/Formatos.h"
 #include "import/JanelaImportacao.h"
 #include "import/RegrasDialogos.h"
 #include "ui/Aparencia.h"
@@ -30,6 +35,8 @@
 #include "ui/ListaLookup.h"
 #include "ui/ModeloConjunto.h"
 #include "ui/PreviaTeclas.h"
+#include "nfe/FormatoNumero.h"
+#include "nfe/Funcoes.h"
 
 namespace importacao::ui {
 
@@ -42,6 +49,7 @@ using ::ui::ColunaGrade;
 using ::ui::DelegadoLookup;
 using ::ui::EditLookup;
 using ::ui::FonteJanela;
+using ::ui::LegivelDesabilitado;
 using ::ui::GradeDados;
 using ::ui::ListaLookup;
 using ::ui::ModeloConjunto;
@@ -77,6 +85,16 @@ CampoDados* Cabecalho(app::TDm& dm, const char* campo, const char* nome, QWidget
   return c;
 }
 
+// The header shows CNPJ, CPF and CEP as people write them; what is stored
+// stays as the invoice gave it.
+QString FormatoCNPJCPF(const QString& t) {
+  if (t.size() == 14) return Qs(FormatarCNPJ(Us(t)));
+  if (t.size() == 11 && t.toStdString().find_first_not_of("0123456789") == std::string::npos)
+    return t.left(3) + QLatin1Char('.') + t.mid(3, 3) + QLatin1Char('.') + t.mid(6, 3) + QLatin1Char('-') + t.mid(9);
+  return t;
+}
+QString FormatoCEP(const QString& t) { return t.isEmpty() || t.size() > 8 ? t : Qs(FormatarCEP(Us(t))); }
+
 }  // namespace
 
 TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
@@ -110,7 +128,8 @@ TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
 
   new PreviaTeclas(*this, [this](QKeyEvent& e, QWidget* alvo) { return Tecla(e, alvo); });
 
-  // The design size; the items group takes what the window grows by.
+  // The design size is the least; the window opens larger (showEvent), and
+  // the items group takes what it grows by.
   setMinimumSize(657, 505);
   resize(657, 505);
   DefinirPortal({});
@@ -171,6 +190,7 @@ void TFrmImportaXML::MontarNota(QWidget* pai, QGridLayout* layout) {
   auto* grupo = new QGroupBox(QStringLiteral("Dados da Nota Fiscal"), pai);
   grupo->setObjectName(QStringLiteral("GroupBox5"));
   grupo->setEnabled(false);
+  LegivelDesabilitado(*grupo);
   auto* g = new QGridLayout(grupo);
   g->setContentsMargins(6, 2, 6, 4);
   g->setVerticalSpacing(1);
@@ -204,7 +224,16 @@ void TFrmImportaXML::MontarNota(QWidget* pai, QGridLayout* layout) {
   frete_->setObjectName(QStringLiteral("edt_frete"));
   dataEntrada_ = new QLineEdit(entradas);
   dataEntrada_->setObjectName(QStringLiteral("MaskEdit1"));
-  dataEntrada_->setInputMask(QStringLiteral("99/99/9999;_"));
+  // The mask follows the short date the logic writes and reads (99/99/9999
+  // for dd/mm/yyyy), so a shop on its machine's locale types what it sees.
+  QString mascara;
+  for (const char c : dm_.conexao().Localidade().formatoDataCurta) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) mascara += QLatin1Char('9');
+    else if (QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{};").contains(QLatin1Char(c)))
+      mascara += QStringLiteral("\\") + QLatin1Char(c);  // a mask character meant as itself
+    else mascara += QLatin1Char(c);
+  }
+  dataEntrada_->setInputMask(mascara + QStringLiteral(";_"));
   e->addWidget(Rotulo("Cód. Fiscal", entradas), 0, 0);
   e->addWidget(cfop_, 1, 0);
   e->addWidget(Rotulo("Frete/Despesas", entradas), 2, 0);
@@ -223,6 +252,7 @@ void TFrmImportaXML::MontarFornecedor(QWidget* pai, QGridLayout* layout) {
   auto* grupo = new QGroupBox(QStringLiteral("Dados da Nota Fiscal"), pai);
   grupo->setObjectName(QStringLiteral("GroupBox3"));
   grupo->setEnabled(false);
+  LegivelDesabilitado(*grupo);
   auto* g = new QGridLayout(grupo);
   g->setContentsMargins(6, 2, 6, 4);
   g->setVerticalSpacing(1);
@@ -242,7 +272,10 @@ void TFrmImportaXML::MontarFornecedor(QWidget* pai, QGridLayout* layout) {
   };
   for (const auto& c : campos) {
     g->addWidget(Rotulo(c.rotulo, grupo), c.linha, c.coluna, 1, c.largura);
-    g->addWidget(Cabecalho(dm_, c.campo, c.nome, grupo), c.linha + 1, c.coluna, 1, c.largura);
+    auto* campo = Cabecalho(dm_, c.campo, c.nome, grupo);
+    if (std::string_view(c.campo) == "varCNPJCPF") campo->DefinirFormato(FormatoCNPJCPF);
+    if (std::string_view(c.campo) == "varCEP") campo->DefinirFormato(FormatoCEP);
+    g->addWidget(campo, c.linha + 1, c.coluna, 1, c.largura);
   }
   // Wider columns where the longest values go (CNPJ, I.E., names).
   const int pesos[] = {2, 2, 1, 2, 1, 2};
@@ -254,6 +287,14 @@ void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
   auto* grupo = new QGroupBox(QStringLiteral("Nota Fiscal - Itens"), pai);
   grupo->setObjectName(QStringLiteral("GroupBox2"));
   const auto direita = Qt::AlignRight | Qt::AlignVCenter;
+  // Amounts with the decimal places money is read with: 138,30 and 5.780,00.
+  const auto valor = [this](const char* mascara) {
+    return [this, mascara](const QString& t) {
+      const auto& loc = dm_.conexao().Localidade();
+      const double v = nfe::TextoParaNumeroPadrao(Us(t), std::numeric_limits<double>::quiet_NaN(), loc);
+      return std::isnan(v) ? t : Qs(nfe::FormatarNumero(v, mascara, loc));
+    };
+  };
   modelo_ = std::make_unique<ModeloConjunto>(dm_.dsAbreXML,
                                              std::vector<ColunaGrade>{
                                                  {"varCProd", QStringLiteral("Produto"), 15},
@@ -263,8 +304,8 @@ void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
                                                  {"FatorConversao", QStringLiteral("F.C."), 4},
                                                  {"varCFOP", QStringLiteral("CFOP"), 6},
                                                  {"varQCom", QStringLiteral("Quant."), 8, direita},
-                                                 {"varVunCom", QStringLiteral("Vl.Unit."), 8, direita},
-                                                 {"varVProd", QStringLiteral("Total R$"), 8},
+                                                 {"varVunCom", QStringLiteral("Vl.Unit."), 8, direita, valor("#,##0.00########")},
+                                                 {"varVProd", QStringLiteral("Total R$"), 8, direita, valor("#,##0.00")},
                                                  {"varxProd", QStringLiteral("Descrição"), 37},
                                              },
                                              "chave");
@@ -318,6 +359,7 @@ void TFrmImportaXML::showEvent(QShowEvent* evento) {
   QWidget::showEvent(evento);
   if (mostrada_) return;
   mostrada_ = true;
+  AbrirNoTamanho();
   CentralizarNaTela(*this);
   Executar([this] { logica_->AoMostrar(); });
 }
@@ -352,10 +394,51 @@ void TFrmImportaXML::Recuperar() {
   if (r.gerou) Executar([this, &r] { logica_->DepoisDoPortal(r.caminho, r.gerado); });
 }
 
+void TFrmImportaXML::AbrirNoTamanho() {
+  // Every grid column and twelve rows, as far as the screen allows.
+  constexpr int kLinhas = 12;
+  if (layout()) layout()->activate();
+  const QSize grade = grade_->TamanhoPara(kLinhas);
+  const QSize atual = grade_->size();
+  QSize desejado = size() + QSize(std::max(0, grade.width() - atual.width()), std::max(0, grade.height() - atual.height()));
+  if (const QScreen* tela = screen()) {
+    const QSize moldura = frameGeometry().size() - size();
+    desejado = desejado.boundedTo(tela->availableGeometry().size() - moldura);
+  }
+  resize(desejado.expandedTo(minimumSize()));
+}
+
+std::string TFrmImportaXML::ResumoLancamento() {
+  // Read from the staging table the booking came from, before the window goes.
+  auto& r = dm_.ResultadoXML;
+  int itens = 0, novos = 0;
+  nfe::Moeda total;
+  if (r.Active()) {
+    for (r.First(); !r.Eof(); r.Next()) {
+      ++itens;
+      if (const auto marca = r.FieldByName("ProdutoNovo").AsString(); marca == "S" || marca == "s") ++novos;
+    }
+    r.First();
+    if (!r.IsEmpty()) total = r.FieldByName("varTotal_vNF").AsMoeda();
+  }
+  int parcelas = 0;
+  auto& notas = logica_->Componente().NotasFiscais;
+  for (int i = 0; i < notas.Count(); ++i) parcelas += notas[i].NFe.Cobr.Dup.Count();
+  const auto& loc = dm_.conexao().Localidade();
+  return "Nota fiscal " + logica_->TextoCabecalho("varnNF") + " lançada.\n\nFornecedor: " +
+         logica_->TextoCabecalho("varXnome") + "\nItens: " + std::to_string(itens) + "\nValor total: R$ " +
+         nfe::FormatarNumero(total, "#,##0.00", loc) + "\nParcelas: " + std::to_string(parcelas) +
+         "\nProdutos novos: " + std::to_string(novos) + "\n\nA janela está pronta para a próxima nota.";
+}
+
 void TFrmImportaXML::Importar() {
   if (ocupado_) return;
   if (!grade_->GravarLinha()) return;
-  Executar([this] { logica_->Importar(); });
+  Executar([this] {
+    logica_->Importar();
+    // Booked: the program around the window tells what and opens a fresh one.
+    if (logica_->Fechada()) setProperty(kPropriedadeResumo, Qs(ResumoLancamento()));
+  });
 }
 
 std::optional<QString> TFrmImportaXML::ListaProdutos(const QString&) {
@@ -422,6 +505,8 @@ void TFrmImportaXML::Executar(const std::function<void()>& acao, bool processa) 
   }
   ocupado_ = antes;
   Mostrar();
+  // A file just processed: the columns take the width of what it holds.
+  if (processa) grade_->AjustarColunas();
   if (logica_->Fechada()) close();
 }
 

@@ -53,6 +53,11 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
 
   JanelaImportacao& Logica() { return *logica_; }
 
+  // Set when the window closes after booking an invoice: the summary of
+  // what it booked (number, supplier, items, total, instalments, new
+  // products), for the program to show over the next window.
+  static constexpr const char* kPropriedadeResumo = "resumoLancamento";
+
   // The open-file dialog ("Selecione a NFE"); returns the chosen path or
   // nothing when cancelled. Replaceable (tests answer it).
   std::function<std::optional<std::string>(QWidget* pai)> escolherArquivo;
@@ -110,6 +115,9 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   void Escolher();
   void Recuperar();
   void Importar();
+  std::string ResumoLancamento();
+  // The opening size: every grid column and twelve rows within the screen.
+  void AbrirNoTamanho();
   std::optional<QString> ListaProdutos(const QString& digitado);
 
   app::TDm& dm_;

@@ -63,7 +63,41 @@ QImage NavegadorWebEngine::Capturar() const {
   return imagem.convertToFormat(QImage::Format_RGB32);
 }
 
+std::string MotivoFalhaRede(int dominio, int codigo, const std::string& texto) {
+  std::string motivo;
+  switch (dominio) {
+    case QWebEngineLoadingInfo::DnsErrorDomain:
+      motivo = "o endereço do portal não foi encontrado; confira a conexão com a internet";
+      break;
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+      motivo = "o certificado de segurança do portal foi recusado";
+      break;
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+      motivo = "o portal respondeu com o erro HTTP " + std::to_string(codigo) + "; tente mais tarde";
+      break;
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+      // Chromium's network error codes (net_error_list.h).
+      switch (codigo) {
+        case -106: motivo = "o computador está sem conexão com a internet"; break;
+        case -105: case -137: motivo = "o endereço do portal não foi encontrado; confira a conexão com a internet"; break;
+        case -102: motivo = "o portal recusou a conexão; tente mais tarde"; break;
+        case -7: case -118: motivo = "o portal não respondeu a tempo; tente mais tarde"; break;
+        case -109: motivo = "o portal está inacessível desta rede"; break;
+        default: motivo = "não foi possível conectar ao portal; confira a conexão com a internet"; break;
+      }
+      break;
+    default:
+      motivo = "falha de rede";
+      break;
+  }
+  return "Sem acesso ao portal: " + motivo + (texto.empty() ? std::string() : " (" + texto + ")");
+}
+
 void NavegadorWebEngine::Carregamento(const QWebEngineLoadingInfo& info) {
+  if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) motivo_.clear();
+  if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+    motivo_ = MotivoFalhaRede(static_cast<int>(info.errorDomain()), info.errorCode(), info.errorString().toStdString());
   switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
       ++geracao_;

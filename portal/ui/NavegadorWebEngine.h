@@ -30,6 +30,12 @@ class QWidget;
 
 namespace portal::ui {
 
+// The operator's text for a failed load: "Sem acesso ao portal: <reason in
+// Portuguese> (<engine's text>)". `dominio` and `codigo` are the engine's
+// (QWebEngineLoadingInfo::ErrorDomain and Chromium's network error code,
+// or the HTTP status for HttpStatusCodeDomain).
+std::string MotivoFalhaRede(int dominio, int codigo, const std::string& texto);
+
 class NavegadorWebEngine : public QObject, public NavegadorPortal {
   Q_OBJECT
  public:
@@ -51,6 +57,7 @@ class NavegadorWebEngine : public QObject, public NavegadorPortal {
   bool TemDocumento() const override { return documento_; }
   std::string EnderecoAtual() const override { return endereco_; }
   std::optional<std::string> CorpoHTML() const override { return corpo_; }
+  std::string MotivoFalha() const override { return motivo_; }
   void SalvarImagem(const RecorteImagem& recorte, const std::string& arquivo) override;
   void PreencherEClicar(const std::vector<std::pair<std::string, std::string>>& valores, const std::string& botao,
                         std::function<void(const std::string&)> aoFalhar) override;
@@ -79,6 +86,7 @@ class NavegadorWebEngine : public QObject, public NavegadorPortal {
   bool documento_ = false;
   std::string endereco_;
   std::optional<std::string> corpo_;
+  std::string motivo_;  // of the last load that failed
   QImage imagem_;
 };
 

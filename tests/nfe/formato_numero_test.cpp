@@ -1,7 +1,9 @@
 // Mask formatting of doubles and currency values.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <limits>
+#include <string>
 
 #include "nfe/FormatoNumero.h"
 
@@ -55,4 +57,16 @@ TEST(FormatoNumero, MoedaSemPassarPorDouble) {
   EXPECT_EQ(FormatarNumero(Moeda::DeBruto(-4), "0.00", br), "0,00");
   EXPECT_EQ(FormatarNumero(Moeda(1.5), "", br), "1,5");
   EXPECT_EQ(FormatarNumero(Moeda::DeBruto(900'000'000'000'000'000LL), "0", br), "90000000000000");
+}
+
+TEST(FormatoNumero, IndependeDaLocalidadeDaBibliotecaC) {
+  // A desktop under pt_BR gives the C library a decimal comma; the masks
+  // must read the number the same.
+  const char* antes = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string anterior = antes ? antes : "C";
+  if (!std::setlocale(LC_NUMERIC, "pt_BR.UTF-8")) GTEST_SKIP() << "no pt_BR.UTF-8 locale on this machine";
+  const auto br = nfe::Localidade::Brasileira();
+  EXPECT_EQ(nfe::FormatarNumero(1.0, "", br), "1");
+  EXPECT_EQ(nfe::FormatarNumero(1234.5, "#,##0.00", br), "1.234,50");
+  std::setlocale(LC_NUMERIC, anterior.c_str());
 }

@@ -100,3 +100,21 @@ TEST(Localidade, FormataELeDatasCurtas) {
   EXPECT_EQ(nfe::DataCurta(d, us), "03/05/2015");
   EXPECT_EQ(nfe::LerDataCurta("03/05/2015", us)->Valor(), d.SoData().Valor());
 }
+
+TEST(Localidade, BrasileiraSalvoPedidoDeOutra) {
+  // The program's formats do not depend on the machine's locale unless the
+  // setting asks for it: a server in "C" still shows 27/03/2015 and 138,30.
+  for (const char* valor : {static_cast<const char*>(nullptr), "", "brasil", "pt_BR", "PT_BR.UTF-8"}) {
+    EXPECT_FALSE(nfe::Localidade::SegueOutraLocalidade(valor)) << (valor ? valor : "(null)");
+    const auto loc = nfe::Localidade::DaConfiguracao(valor);
+    EXPECT_EQ(loc.separadorDecimal, ',');
+    EXPECT_EQ(loc.formatoDataCurta, "dd/mm/yyyy");
+  }
+  EXPECT_TRUE(nfe::Localidade::SegueOutraLocalidade("sistema"));
+  // The C locale, asked for by name, has the point and the month first.
+  const auto c = nfe::Localidade::DaConfiguracao("C");
+  EXPECT_EQ(c.separadorDecimal, '.');
+  EXPECT_EQ(c.formatoDataCurta, "mm/dd/yy");
+  // A locale the machine does not have falls back to the Brazilian form.
+  EXPECT_EQ(nfe::Localidade::DaConfiguracao("xx_YY.nada").separadorDecimal, ',');
+}

@@ -35,6 +35,7 @@ class NavegadorFalso : public NavegadorPortal {
   std::string endereco;
   std::optional<std::string> corpo = "";
   bool documento = true;
+  std::string motivo;
   bool falharImagem = false;
   bool falharEnvioJa = false;
   std::vector<std::pair<std::string, std::string>> valores;
@@ -46,6 +47,7 @@ class NavegadorFalso : public NavegadorPortal {
   bool TemDocumento() const override { return documento; }
   std::string EnderecoAtual() const override { return endereco; }
   std::optional<std::string> CorpoHTML() const override { return corpo; }
+  std::string MotivoFalha() const override { return motivo; }
   void SalvarImagem(const RecorteImagem& recorte, const std::string& arquivo) override {
     EXPECT_EQ(recorte.origem, (Retangulo{150, 420, 390, 600}));
     if (falharImagem) throw nfe::Erro("falhou");
@@ -292,6 +294,12 @@ TEST_F(SalvaXMLLogica, RespostasDoPortal) {
   Logica().DocumentoCompleto(false);
   EXPECT_EQ(tela_.mensagens.back(), (std::vector<std::string>{"Erro Carregando XML!", config_.PaginaConsulta()}));
   EXPECT_TRUE(Logica().Estado().novaConsulta);
+
+  // With the network's reason when the browser knows it.
+  nav_.motivo = "Sem acesso ao portal: o computador está sem conexão com a internet (net::ERR_INTERNET_DISCONNECTED)";
+  Logica().DocumentoCompleto(false);
+  EXPECT_EQ(tela_.mensagens.back(),
+            (std::vector<std::string>{"Erro Carregando XML!", config_.PaginaConsulta(), nav_.motivo}));
 }
 
 TEST_F(SalvaXMLLogica, ConsultaComIdentificadorEscapadoRecomeca) {

@@ -109,7 +109,11 @@ TEST_F(Programa, CriaBancoAbreJanelaEParaSeFaltaTabela) {
 
   std::string mensagem;
   EXPECT_EQ(Rodar({"--db", banco_}, semJanela, [&](const std::string& m) { mensagem = m; }), 1);
-  EXPECT_EQ(mensagem, "Tabela não encontrada: Acadforn");
+  EXPECT_EQ(mensagem.rfind("Tabela não encontrada: Acadforn. O banco de dados " + banco_ +
+                               " não é um banco deste sistema ou está incompleto",
+                           0),
+            0u)
+      << mensagem;
 
   if (!plataforma.empty()) ::setenv("QT_QPA_PLATFORM", plataforma.c_str(), 1);
   if (!tela.empty()) ::setenv("DISPLAY", tela.c_str(), 1);

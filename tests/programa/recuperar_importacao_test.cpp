@@ -29,6 +29,26 @@ using portal::teste::EsperarAte;
 using portal::teste::kChave;
 using portal::teste::LerTexto;
 
+TEST(RecuperarXML, NavegadorComoRootSoSemSandbox) {
+  struct Caso {
+    bool root;
+    const char* semSandbox;
+    const char* opcoes;
+    bool impedido;
+  };
+  const Caso casos[] = {
+      {false, nullptr, nullptr, false}, {true, nullptr, nullptr, true},         {true, "", nullptr, true},
+      {true, "1", nullptr, false},      {true, nullptr, "--no-sandbox", false}, {true, nullptr, "--disable-gpu", true},
+  };
+  for (const auto& c : casos) {
+    const auto r = programa::NavegadorImpedido(c.root, c.semSandbox, c.opcoes);
+    EXPECT_EQ(r.has_value(), c.impedido) << c.root << " " << (c.semSandbox ? c.semSandbox : "-");
+    if (r) {
+      EXPECT_NE(r->find("QTWEBENGINE_DISABLE_SANDBOX=1"), std::string::npos);
+    }
+  }
+}
+
 TEST(RecuperarXML, OPortalEntregaANotaQueAJanelaDeImportacaoProcessa) {
   QTemporaryDir pasta;
   ASSERT_TRUE(pasta.isValid());

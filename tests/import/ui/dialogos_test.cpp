@@ -210,6 +210,7 @@ class ConfirmaPreco : public ::testing::Test {
     p.Edit();
     p.FieldByName("PRECO_CUST").SetAsFloat(10);
     p.FieldByName("MARGEM_LUCRO").SetAsFloat(0);
+    p.FieldByName("PRECO_VEND").SetAsFloat(20);
   }
   void Mostrar(const std::function<void(TFConfirmaPreco&)>& acao) {
     importacao::DialogoConfirmaPreco dialogo(*loja.dm);
@@ -247,6 +248,44 @@ TEST_F(ConfirmaPreco, SugereAoSairDaMargemEF5CopiaParaOPrecoDeVenda) {
   EXPECT_EQ(Produto("PRECO_VEND"), "14,5");
   EXPECT_EQ(Produto("MARGEM_LUCRO"), "30");
   EXPECT_EQ(loja.dm->Produtos.State(), app::EstadoConjunto::Editando);  // the caller stores it
+}
+
+TEST_F(ConfirmaPreco, PrecoZeroRecusadoEAbaixoDoCustoSoConfirmado) {
+  QStringList caixas;
+  auto responder = [&caixas](const char* botao) {
+    return [&caixas, botao](QWidget& caixa) {
+      caixas << caixa.objectName() + ": " + teste::TextoDaCaixa(caixa);
+      teste::Clicar(caixa, botao);
+    };
+  };
+  auto digitar = [](TFConfirmaPreco& j, const char* preco) {
+    j.precoVenda()->setText(preco);
+    j.precoVenda()->setModified(true);
+  };
+  Mostrar([&](TFConfirmaPreco& j) {
+    digitar(j, "0");
+    teste::AoAbrirModal(responder("OK"));
+    j.continuar()->click();
+    EXPECT_TRUE(j.isVisible());
+    EXPECT_EQ(j.focusWidget(), j.precoVenda());
+    digitar(j, "-5");
+    teste::AoAbrirModal(responder("OK"));
+    j.close();  // the close box stores the price too: refused the same way
+    EXPECT_TRUE(j.isVisible());
+    digitar(j, "9,99");
+    teste::AoAbrirModal(responder("Não"));
+    j.continuar()->click();
+    EXPECT_TRUE(j.isVisible());
+    EXPECT_EQ(j.focusWidget(), j.precoVenda());
+    teste::AoAbrirModal(responder("Sim"));
+    j.continuar()->click();
+  });
+  const QString zero = "caixaAviso: O preço de venda precisa ser maior que zero. Informe o preço de venda (F5 copia o "
+                       "preço sugerido).";
+  const QString abaixo = "caixaPergunta: O preço de venda (9,99) está abaixo do preço de custo (10,00). Confirma este "
+                         "preço?";
+  EXPECT_EQ(caixas, (QStringList{zero, zero, abaixo, abaixo}));
+  EXPECT_EQ(Produto("PRECO_VEND"), "9,99");
 }
 
 TEST_F(ConfirmaPreco, TextoInvalidoNoCampoAvisaEFicaNoCampo) {

@@ -298,6 +298,10 @@ TEST_F(JanelaImportacao, ImportacaoCompletaPelasJanelas) {
       ++precos;
       auto& d = static_cast<TFConfirmaPreco&>(w);
       QTest::keyClick(d.focusWidget(), Qt::Key_F5);
+      if (d.sugerido()->text() == "0,00") {  // no margin, no suggestion: a sales price of 0 is refused
+        d.precoVenda()->setText("250,00");
+        d.precoVenda()->setModified(true);
+      }
       d.continuar()->click();
     } else {
       inesperadas << nome + ": " + teste::TextoDaCaixa(w);

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <functional>
 
 #include "JanelasTeste.h"
@@ -149,4 +150,26 @@ TEST(SalvaXMLJanela, DoCaptchaAteAEntregaDoXML) {
   EXPECT_EQ(nota.Ide.nNF, 123);
   EXPECT_EQ(nota.Emit.xNome, "COMERCIAL ALFA & BETA LTDA");
   EXPECT_GT(nota.Det.Count(), 0);
+}
+
+TEST(MotivoFalhaRede, DizARazaoEmPortuguesComOTextoDoNavegador) {
+  struct Caso {
+    QWebEngineLoadingInfo::ErrorDomain dominio;
+    int codigo;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {QWebEngineLoadingInfo::ConnectionErrorDomain, -106,
+       "Sem acesso ao portal: o computador está sem conexão com a internet (texto)"},
+      {QWebEngineLoadingInfo::ConnectionErrorDomain, -102,
+       "Sem acesso ao portal: o portal recusou a conexão; tente mais tarde (texto)"},
+      {QWebEngineLoadingInfo::ConnectionErrorDomain, -118,
+       "Sem acesso ao portal: o portal não respondeu a tempo; tente mais tarde (texto)"},
+      {QWebEngineLoadingInfo::DnsErrorDomain, -105,
+       "Sem acesso ao portal: o endereço do portal não foi encontrado; confira a conexão com a internet (texto)"},
+      {QWebEngineLoadingInfo::HttpStatusCodeDomain, 503,
+       "Sem acesso ao portal: o portal respondeu com o erro HTTP 503; tente mais tarde (texto)"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(portal::ui::MotivoFalhaRede(static_cast<int>(c.dominio), c.codigo, "texto"), c.esperado);
 }
