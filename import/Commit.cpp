@@ -71,6 +71,9 @@ bool JanelaImportacao::ValidarItens() {
     if (!quantidade || !(*quantidade > 0)) return Falha(nome + "\rQuantidade Não Informada!");
     if (S(r, "ProdutoNovo") == "S" && ExisteProduto(dm_, destino))
       return Falha(nome + "\rCodigo de Destino Já Existe!");
+    // An existing destination that is not there would fail the booking.
+    if (!LancamentoNota::ProdutoNovo(S(r, "ProdutoNovo")) && !ExisteProduto(dm_, destino))
+      return Falha(nome + "\rProduto de Destino Não Cadastrado: " + destino);
   }
   r.First();
   // The invoice total divides every item's share of freight and IPI.

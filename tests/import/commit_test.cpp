@@ -58,6 +58,9 @@ TEST_P(Commit, VerificacoesParamAntesDeGravar) {
        papel + "\rQuantidade Não Informada!", Controle::GradeItens},
       {"destino novo que já existe", [&] { IrParaItem("1070100752"); Digitar("ProdDestino", "000003"); },
        papel + "\rCodigo de Destino Já Existe!", Controle::GradeItens},
+      {"destino existente que não existe",
+       [&] { IrParaItem("1070100752"); Digitar("ProdutoNovo", "N"); Digitar("ProdDestino", "999999"); },
+       papel + "\rProduto de Destino Não Cadastrado: 999999", Controle::GradeItens},
       {"total zero", [&] { DigitarEmTodas("varTotal_vNF", "0"); }, "Valor Total da Nota Fiscal Não Informado!",
        Controle::Nenhum},
   };
