@@ -170,7 +170,7 @@ TEST_P(Confianca, PerguntaRespondidaNaoNadaGravaSimLanca) {
       {"devolução", Trocar(nota, "<finNFe>1</finNFe>", "<finNFe>4</finNFe>"), {},
        "A nota 866051 é uma devolução de mercadoria (finalidade 4), não uma compra.\rImportar assim mesmo?"},
       {"parcelas que não fecham", Trocar(nota, "<vDup>117.87</vDup>", "<vDup>100.00</vDup>"), {},
-       "As 1 parcelas da nota 866051 somam 100,00, mas o total da nota é 117,87.\rImportar assim mesmo (uma conta a "
+       "A única parcela da nota 866051 soma 100,00, mas o total da nota é 117,87.\rImportar assim mesmo (uma conta a "
        "pagar por parcela)?"},
   };
   for (const Caso& c : casos) {
