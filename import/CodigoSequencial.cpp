@@ -42,4 +42,14 @@ std::string Procura_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabe
   }
 }
 
+std::string Previsao_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabela& alvo, int largura) {
+  mestre.SetIndexFieldNames("MST_CADS");
+  alvo.SetIndexFieldNames("CODIGO");
+  std::int64_t n = mestre.FindKey({std::string(tipo)}) ? mestre.FieldByName("MST_PROX").AsInteger() : 1;
+  for (;; ++n) {
+    std::string candidato = nfe::texto::CompletarComZeros(std::to_string(n), static_cast<std::size_t>(largura));
+    if (!alvo.FindKey({candidato})) return candidato;
+  }
+}
+
 }  // namespace importacao

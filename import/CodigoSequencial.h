@@ -18,4 +18,9 @@ namespace importacao {
 // failure.
 std::string Procura_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabela& alvo, int largura);
 
+// The code Procura_codigo would hand out now, without taking it: nothing is
+// stored (another workstation may take it first). Leaves `alvo` ordered by
+// CODIGO.
+std::string Previsao_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabela& alvo, int largura);
+
 }  // namespace importacao

@@ -1,6 +1,6 @@
-// "Importar": the checks of the staged rows and of the CFOP, the
-// confirmation list, and the booking (import/Lancamento.h) run in its two
-// calls, the second inside one transaction committed here.
+// "Importar": every check and question first, then the confirmation list
+// and the booking's dialogs (import/Lancamento.h), and last the booking
+// itself inside one transaction committed here, with no window open.
 #include <string>
 
 #include "app/Conexao.h"
@@ -9,6 +9,7 @@
 #include "import/JanelaImportacao.h"
 #include "import/Lancamento.h"
 #include "nfe/Erro.h"
+#include "nfe/Localidade.h"
 
 namespace importacao {
 namespace {
@@ -70,12 +71,53 @@ bool JanelaImportacao::ValidarItens() {
     if (!quantidade || !(*quantidade > 0)) return Falha(nome + "\rQuantidade Não Informada!");
     if (S(r, "ProdutoNovo") == "S" && ExisteProduto(dm_, destino))
       return Falha(nome + "\rCodigo de Destino Já Existe!");
+    // An existing destination that is not there would fail the booking.
+    if (!LancamentoNota::ProdutoNovo(S(r, "ProdutoNovo")) && !ExisteProduto(dm_, destino))
+      return Falha(nome + "\rProduto de Destino Não Cadastrado: " + destino);
   }
   r.First();
   // The invoice total divides every item's share of freight and IPI.
   if (!(F(r, "varTotal_vNF") > 0)) {
     operador_.Erro("Valor Total da Nota Fiscal Não Informado!");
     return false;
+  }
+  return true;
+}
+
+bool JanelaImportacao::ValidarDataEntrada() {
+  if (nfe::LerDataCurta(dataEntrada, dm_.conexao().Localidade())) return true;
+  operador_.Erro("Data de Entrada inválida: \"" + dataEntrada +
+                 "\".\rDigite a data como dd/mm/aaaa e pressione Importar de novo.");
+  return false;
+}
+
+bool JanelaImportacao::VerificarNota() {
+  const std::string cnpjLoja = S(dm_.Parametros, "CGC");
+  Pendencias todas;
+  for (const FatosNota& f : fatos_) {
+    Pendencias p = Avaliar(f, cnpjLoja);
+    todas.recusas.insert(todas.recusas.end(), p.recusas.begin(), p.recusas.end());
+    todas.perguntas.insert(todas.perguntas.end(), p.perguntas.begin(), p.perguntas.end());
+  }
+  if (!todas.recusas.empty()) {
+    operador_.Erro(todas.recusas.front());
+    return false;
+  }
+  // The duplicate check reads only: the invoice's number, series and
+  // supplier (when the supplier is known at all).
+  auto& r = dm_.ResultadoXML;
+  r.First();
+  const Valor fornecedor = dm_.Fornecedores.Lookup("CGC", {Valor(FormatarCNPJ(S(r, "varCNPJCPF")))}, "CODIGO");
+  if (!fornecedor.Nulo() &&
+      !dm_.Compras
+           .Lookup("NRO_NOTA;SER_NOTA;COD_FORNEC", {Valor(NumeroNotaCompra(S(r, "varnNF"))), Valor("NFE"), fornecedor},
+                   "NRO_NOTA")
+           .Nulo()) {
+    operador_.Aviso("Nota Fiscal Já Importada!");
+    return false;
+  }
+  for (const std::string& pergunta : todas.perguntas) {
+    if (!operador_.PerguntaSimNao(pergunta)) return false;
   }
   return true;
 }
@@ -115,7 +157,10 @@ void JanelaImportacao::Importar() {
     FornecedorInformado.clear();
     if (Pendente(r)) r.Post();
     if (!r.Active() || r.IsEmpty()) throw nfe::Erro("Nenhuma nota fiscal carregada.");
-    if (!ValidarCFOP() || !ValidarItens()) return;
+    // Every check before the first dialog and the first write: a refusal
+    // leaves the shop's tables as they were, and the operator mends the field
+    // and presses again.
+    if (!ValidarCFOP() || !ValidarItens() || !ValidarDataEntrada() || !VerificarNota()) return;
     PreencherResultado();
     ImportacaoConfirmada = true;
     DialogoConfirmaImportacao confirmacao(ImportacaoConfirmada);
@@ -123,16 +168,16 @@ void JanelaImportacao::Importar() {
     // Only "Continuar" books the invoice: a window closed any other way
     // leaves it unbooked.
     if (!confirmacao.Fechado() || !ImportacaoConfirmada) return;
-    lancamento.Cadastrar();
+    lancamento.Perguntar();
   } catch (const std::exception& e) {
     Descartar(dm_.Resultado);
     operador_.Erro(e.what());
     return;
   }
 
-  // The purchase with its items, stock, costs and payables is all or
-  // nothing: a failure at any row undoes everything stored before it, so the
-  // invoice can be imported again once the cause is mended.
+  // Everything is all or nothing, and no window opens meanwhile: a failure
+  // at any row undoes everything stored before it, so the invoice can be
+  // imported again once the cause is mended.
   bool lancada = false;
   try {
     app::Transacao transacao(dm_.conexao(), app::Conexao::ModoTransacao::TudoOuNada);
@@ -145,9 +190,10 @@ void JanelaImportacao::Importar() {
     operador_.Erro(e.what());
     return;
   }
-  // An invoice booked before: nothing was written, and the warning comes
-  // after the rollback so no transaction waits on the operator.
+  // Booked by another workstation while the dialogs were open: nothing was
+  // written, and the warning comes after the rollback.
   if (!lancada) {
+    lancamento.RecomporAposFalha();
     operador_.Aviso("Nota Fiscal Já Importada!");
     return;
   }

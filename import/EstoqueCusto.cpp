@@ -85,7 +85,15 @@ void Mvto_Produto(app::TDm& dm, std::string_view sinal, std::string_view digitoC
   }
 }
 
+std::string PerguntaDiferencaAliquota(std::string_view nome) {
+  return "Aplicar Difença de Aliquota ao Preço de Custo? \r" + std::string(nome);
+}
+
 void CalculaCustoEntrada(app::TDm& dm, Operador& operador, double fcpSt) {
+  CalculaCustoEntrada(dm, [&](const std::string& texto) { return operador.PerguntaSimNao(texto); }, fcpSt);
+}
+
+void CalculaCustoEntrada(app::TDm& dm, const std::function<bool(const std::string&)>& perguntar, double fcpSt) {
   auto& item = dm.ComprasItem;
   auto& cab = dm.Compras;
   auto& prod = dm.Produtos;
@@ -105,7 +113,7 @@ void CalculaCustoEntrada(app::TDm& dm, Operador& operador, double fcpSt) {
   d.valorFcpSt = fcpSt;
   const std::string nome = prod.FieldByName("NOME").AsString();
   const CustoEntrada c = CalcularCustoEntrada(d, [&] {
-    return operador.PerguntaSimNao("Aplicar Difença de Aliquota ao Preço de Custo? \r" + nome);
+    return perguntar(PerguntaDiferencaAliquota(nome));
   });
   prod.Edit();
   prod.FieldByName("PRECO_CUST").SetAsFloat(c.precoCust);

@@ -5,7 +5,9 @@
 // and CalculaCM (average costs of every product of the current purchase).
 // The formulas themselves are in Custos.h.
 
+#include <functional>
 #include <map>
+#include <string>
 #include <string_view>
 
 #include "app/Dm.h"
@@ -31,6 +33,11 @@ void Mvto_Produto(app::TDm& dm, std::string_view sinal, std::string_view digitoC
 // difference when the item carries it. `fcpSt` is the item's FCP-ST (total
 // of the item, not per unit).
 void CalculaCustoEntrada(app::TDm& dm, Operador& operador, double fcpSt = 0);
+// The same with the rate-difference question answered by `perguntar`
+// (given the question's text), so a booking asks no one.
+void CalculaCustoEntrada(app::TDm& dm, const std::function<bool(const std::string&)>& perguntar, double fcpSt);
+// The question CalculaCustoEntrada asks about a product named `nome`.
+std::string PerguntaDiferencaAliquota(std::string_view nome);
 
 // Average costs of the products of every item of the current purchase; each
 // changed product is stored. An item whose product no longer exists is

@@ -1,5 +1,7 @@
 #include "import/JanelaImportacao.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "app/Conexao.h"
@@ -8,11 +10,22 @@
 #include "import/Formatos.h"
 #include "import/LinhaStaging.h"
 #include "import/Staging.h"
+#include "nfe/Consistencia.h"
 #include "nfe/Erro.h"
 #include "nfe/Funcoes.h"
 #include "nfe/Texto.h"
 
 namespace importacao {
+namespace {
+
+// The file's whole text, for the events that may follow its documents
+// (ASCII tags, so no decoding is needed). Empty when it cannot be read.
+std::string LerArquivoInteiro(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
 
 // The item mapping's view of the shop's tables, for one processing.
 class JanelaImportacao::Fonte : public FonteMapeamento {
@@ -117,12 +130,35 @@ void JanelaImportacao::Processar() {
     try {
       auto& notas = componente_->NotasFiscais;
       notas.Clear();
+      notas.CarregarDeArquivo(arquivo, false);
+      // The reader is tolerant: a file cut short reads nothing, one that lost
+      // a "</det>" reads an item fewer. Each document's own text is checked
+      // before anything is staged.
+      if (notas.Count() == 0) throw Recusa("O arquivo não contém uma NF-e: " + arquivo);
+      for (int i = 0; i < notas.Count(); ++i) {
+        if (const auto erro = ErroDeFormacao(notas[i].XML)) throw Recusa(*erro + "\rArquivo: " + arquivo);
+        if (const auto d = nfe::VerificarTotais(notas[i].NFe, notas[i].XML))
+          throw Recusa(d->Mensagem() + ": o arquivo está incompleto ou foi alterado. Nada foi importado.\rArquivo: " +
+                       arquivo);
+      }
+      std::vector<bool> canceladas;
+      for (int i = 0; i < notas.Count(); ++i) canceladas.push_back(TemCancelamentoRegistrado(notas[i].XML));
+      const bool cancelamentoSolto = TemCancelamentoRegistrado(LerArquivoInteiro(arquivo));
       // Regeneration completes what the reader leaves open (the Id prefix,
       // cDV and cNF from the key, an empty IPI cEnq) before staging.
-      notas.CarregarDeArquivo(arquivo, true);
+      notas.RegenerarTodas();
       std::vector<nfe::TNFe*> documentos;
       for (int i = 0; i < notas.Count(); ++i) documentos.push_back(&notas[i].NFe);
       Preencher(documentos);
+      for (std::size_t i = 0; i < fatos_.size() && i < canceladas.size(); ++i)
+        fatos_[i].cancelada = canceladas[i] || cancelamentoSolto;
+    } catch (const Recusa& e) {
+      componente_->NotasFiscais.Clear();
+      TabelasStaging(dm_, operador_).Esvaziar();
+      cfop.clear();
+      fatos_.clear();
+      operador_.EsconderProgresso();
+      operador_.Aviso(e.what());
     } catch (const std::exception& e) {
       Falhou(e);
     }
@@ -144,6 +180,7 @@ void JanelaImportacao::ProcessarDocumentos(const std::vector<nfe::TNFe*>& docume
 
 void JanelaImportacao::Iniciar() {
   TabelasStaging(dm_, operador_).Esvaziar();
+  fatos_.clear();
   importar_ = false;
   operador_.PosicaoProgresso(0);
   operador_.MostrarProgresso();
@@ -158,6 +195,7 @@ void JanelaImportacao::Preencher(const std::vector<nfe::TNFe*>& documentos) {
     const std::string caractere = nfe::CaractereInvalidoNoCNPJ(doc->Emit.CNPJCPF, "CNPJ do emitente");
     if (!caractere.empty()) throw nfe::ErroConversao(caractere);
   }
+  for (const nfe::TNFe* doc : documentos) fatos_.push_back(FatosNota::De(*doc));
   TabelasStaging staging(dm_, operador_);
   const nfe::Localidade& loc = dm_.conexao().Localidade();
   // Every instalment row goes in before the first item row.

@@ -16,6 +16,7 @@
 
 #include "app/Dm.h"
 #include "import/Operador.h"
+#include "import/Verificacao.h"
 #include "nfe/DataHora.h"
 #include "nfe/Localidade.h"
 #include "nfe/NFe.h"
@@ -81,10 +82,14 @@ class JanelaImportacao {
   }
 
   // ---- Processing (the hidden "Processar") ----------------------------
-  // Loads the file of the file field and fills the staging tables. A
-  // document whose issuer CNPJ holds a character no CNPJ may hold where it
-  // stands (a lower-case letter, a separator) is reported as a conversion
-  // error naming "CNPJ do emitente", before anything is staged.
+  // Loads the file of the file field and fills the staging tables. Before
+  // anything is staged, and leaving the window empty (no CFOP, no header):
+  // a file with no NF-e gets the warning "O arquivo não contém uma NF-e:
+  // <file>"; a document that is not well-formed XML, or whose items do not
+  // add up to its products total, is refused with a warning that says where
+  // and what. A document whose issuer CNPJ holds a character no CNPJ may hold
+  // where it stands (a lower-case letter, a separator) is reported as a
+  // conversion error naming "CNPJ do emitente", before anything is staged.
   void Processar();
   // The same from documents already in memory (the component's, or a test's).
   void ProcessarDocumentos(const std::vector<nfe::TNFe*>& documentos);
@@ -103,15 +108,21 @@ class JanelaImportacao {
   static std::string F5ListaProdutos(std::string_view texto);
 
   // ---- "Importar" ------------------------------------------------------
-  // Does nothing while a file is being processed. Refuses, with its message,
-  // an empty staging table, a missing, unknown or wrong-state CFOP (focus on
-  // the CFOP field), an item without destination, factor or quantity or
-  // with a new destination that exists (focus on the grid), and a zero
-  // invoice total. Then fills the confirmation list and asks; confirmed, it
-  // books the invoice: supplier and products first, then the purchase in one
-  // transaction committed here. An invoice booked before gets a warning; a
-  // failure shows its message and leaves the purchase unbooked. It closes
-  // the window only when the invoice was booked.
+  // Does nothing while a file is being processed. Refuses, with its message
+  // and before any dialog or write, an empty staging table, a missing,
+  // unknown or wrong-state CFOP (focus on the CFOP field), an item without
+  // destination, factor or quantity or with a new destination that exists
+  // (focus on the grid), a zero invoice total, an entry date that is not a
+  // date, a credit or debit note (finNFe 5, 6), a cancelled invoice and one
+  // booked before ("Nota Fiscal Já Importada!"). It then asks, each question
+  // answered No ending here: recipient other than the shop (Parametros.CGC,
+  // when filled), test environment, no authorization protocol, a return
+  // (finNFe 4), instalments that do not add up to the amount billed. Then
+  // the confirmation list; confirmed, every product and price dialog; and
+  // only then the booking, in one transaction committed here with no window
+  // open. A refusal writes nothing, so the operator mends the field and
+  // presses again. A failure shows its message and leaves nothing booked.
+  // It closes the window only when the invoice was booked.
   void Importar();
 
  private:
@@ -125,6 +136,8 @@ class JanelaImportacao {
   void ExigirStagingAberto();
   bool ValidarCFOP();
   bool ValidarItens();
+  bool ValidarDataEntrada();
+  bool VerificarNota();
   void PreencherResultado();
 
   app::TDm& dm_;
@@ -135,6 +148,8 @@ class JanelaImportacao {
   bool timer_ = false;
   bool fechada_ = false;
   bool processando_ = false;
+  // What the checks before booking need of each staged document.
+  std::vector<FatosNota> fatos_;
 };
 
 }  // namespace importacao

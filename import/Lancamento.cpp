@@ -6,6 +6,7 @@
 #include "app/Conexao.h"
 #include "import/CodigoSequencial.h"
 #include "import/Dialogos.h"
+#include "import/Custos.h"
 #include "import/EstoqueCusto.h"
 #include "import/Formatos.h"
 #include "nfe/Erro.h"
@@ -71,19 +72,214 @@ void LancamentoNota::GeraLog(std::string_view usuario, std::string_view acao, st
   log.Post();
 }
 
-void LancamentoNota::Cadastrar() {
+namespace {
+
+// Every stored field of the pending row, in field order.
+std::vector<std::pair<std::string, Valor>> Retrato(ConjuntoDados& d) {
+  std::vector<std::pair<std::string, Valor>> r;
+  if (!Pendente(d)) return r;
+  for (int i = 0; i < d.FieldCount(); ++i) {
+    auto c = d.Fields(i);
+    if (c.EhLookup() || c.DataType() == app::TipoCampo::Autoinc) continue;
+    r.emplace_back(c.FieldName(), c.AsValor());
+  }
+  return r;
+}
+
+}  // namespace
+
+void LancamentoNota::Aplicar(ConjuntoDados& d, const Alteracoes& a) {
+  for (const auto& [campo, valor] : a) {
+    // The supplier shown before it was registered is the one registered now.
+    if (campo == "FORNECEDOR" && !fornecedorPrevisto_.empty() && valor == Valor(fornecedorPrevisto_))
+      d.FieldByName(campo).SetAsString(fornecedorCodigo_);
+    else
+      d.FieldByName(campo).SetValor(valor);
+  }
+}
+
+bool LancamentoNota::PrepararProduto(bool existe, const Alteracoes* anterior) {
   auto& r = dm_.ResultadoXML;
+  auto& prod = dm_.Produtos;
+  auto& trib = dm_.Trib;
+  const std::string destino = S(r, "ProdDestino");
+  const bool armazenado = prod.Locate("CODIGO", Valor(destino));
+  if (ProdutoNovo(S(r, "ProdutoNovo")) && !existe) {
+    prod.Append();
+    prod.FieldByName("CODIGO").SetAsString(destino);
+    Copiar(prod, "NOME", r, "varxProd");
+    prod.FieldByName("ATIVO").SetAsString("Ativo");
+    Copiar(prod, "COD_FORN", r, "varCProd");
+    trib.Append();
+    trib.FieldByName("UF").SetAsString(S(dm_.Parametros, "UF"));
+    trib.FieldByName("COD_PROD").SetAsString(destino);
+    trib.FieldByName("PERC_ICM").SetAsFloat(0);
+    trib.FieldByName("PERC_ICM1").SetAsFloat(0);
+    trib.FieldByName("TRIBUTO").SetAsString("Subst. Tributária");
+    trib.FieldByName("COD_STRIB").SetAsString("060");
+  } else if (existe) {
+    if (armazenado) prod.Edit();
+    else prod.Append();
+    if (anterior) Aplicar(prod, *anterior);
+  } else {
+    return false;
+  }
+  Copiar(prod, "REFERENCIA", r, "varCProd");
+  Copiar(prod, "UNIDADE", r, "varUCom");
+  Copiar(prod, "NCM", r, "varNCM");
+  Copiar(prod, "FC", r, "FatorConversao");
+  Copiar(prod, "EAN", r, "varCEAN");
+  prod.FieldByName("FORNECEDOR").SetAsString(fornecedorCodigo_);
+  return true;
+}
+
+void LancamentoNota::Perguntar() {
+  auto& r = dm_.ResultadoXML;
+  auto& prod = dm_.Produtos;
+  auto& trib = dm_.Trib;
+  respostas_.clear();
+  fornecedorPrevisto_.clear();
+  r.First();
+  const Valor codigo = dm_.Fornecedores.Lookup("CGC", {Valor(FormatarCNPJ(S(r, "varCNPJCPF")))}, "CODIGO");
+  if (const auto* c = std::get_if<std::string>(&codigo.dado())) {
+    fornecedorCodigo_ = *c;
+  } else {
+    fornecedorPrevisto_ = Previsao_codigo("FOR", dm_.TabelaMestre, dm_.Fornecedores, 6);
+    fornecedorCodigo_ = fornecedorPrevisto_;
+  }
+
+  // Each product as the rows before have left it: its whole pending row, and
+  // the ICMS rate of a new product's tax row.
+  std::map<std::string, Alteracoes> produtos;
+  std::map<std::string, double> percIcm;
+  const int total = static_cast<int>(r.RecordCount());
   try {
-    GeraLog(entrada_.usuario, "Importação NFe",
-            S(r, "varnNF") + " " + S(r, "varXnome") + " " + S(r, "varTotal_vNF"));
-    CadastrarFornecedor();
-    CadastrarProdutos();
+    for (r.First(); !r.Eof(); r.Next()) {
+      RespostasItem& resposta = respostas_.emplace_back();
+      operador_.ItemEmAndamento(static_cast<int>(respostas_.size()), total);
+      const std::string destino = S(r, "ProdDestino");
+      const auto anterior = produtos.find(destino);
+      const bool armazenado = !prod.Lookup("CODIGO", {Valor(destino)}, "CODIGO").Nulo();
+      if (!PrepararProduto(armazenado || anterior != produtos.end(),
+                           anterior == produtos.end() ? nullptr : &anterior->second))
+        continue;
+      const auto antesProduto = Retrato(prod);
+      const auto antesTrib = Retrato(trib);
+      DialogoCadastraProduto dialogo(dm_, operador_, fornecedorInformado_);
+      operador_.CadastraProduto(dialogo);
+      const auto depoisProduto = Retrato(prod);
+      const auto depoisTrib = Retrato(trib);
+      for (std::size_t i = 0; i < depoisProduto.size(); ++i) {
+        if (i >= antesProduto.size() || !(antesProduto[i] == depoisProduto[i]))
+          resposta.produto.push_back({depoisProduto[i].first, depoisProduto[i].second});
+      }
+      for (std::size_t i = 0; i < depoisTrib.size(); ++i) {
+        if (i >= antesTrib.size() || !(antesTrib[i] == depoisTrib[i]))
+          resposta.trib.push_back({depoisTrib[i].first, depoisTrib[i].second});
+        if (depoisTrib[i].first == "PERC_ICM") percIcm[destino] = trib.FieldByName("PERC_ICM").AsFloat();
+      }
+      Alteracoes estado;
+      for (auto& [campo, valor] : depoisProduto) estado.push_back({campo, valor});
+      produtos[destino] = std::move(estado);
+      Descartar(trib);
+      Descartar(prod);
+    }
+    if (dm_.AjusteSist.FieldByName("Calcula_Custo").AsBoolean()) PerguntarPrecos(produtos, percIcm);
   } catch (const std::exception&) {
-    // The row being written goes; the ones stored before it stay.
-    for (ConjuntoDados* d : {static_cast<ConjuntoDados*>(&dm_.Trib), static_cast<ConjuntoDados*>(&dm_.Produtos),
-                             static_cast<ConjuntoDados*>(&dm_.Fornecedores), static_cast<ConjuntoDados*>(&dm_.Log)})
-      Descartar(*d);
+    Descartar(trib);
+    Descartar(prod);
     throw;
+  }
+  r.First();
+}
+
+void LancamentoNota::PerguntarPrecos(std::map<std::string, Alteracoes>& produtos,
+                                     std::map<std::string, double>& percIcm) {
+  auto& r = dm_.ResultadoXML;
+  auto& prod = dm_.Produtos;
+  const nfe::Localidade& loc = dm_.conexao().Localidade();
+  const std::string cfop = entrada_.cfop;
+  const bool foraDoEstabelecimento =
+      !dm_.CFOP.Lookup("CODIGO", {Valor(cfop)}, "CODIGO").Nulo() &&
+      dm_.CFOP.Lookup("CODIGO", {Valor(cfop)}, "FORA_ESTB") == Valor(std::string("Sim"));
+  // A product's value as the booking would read it at this row.
+  const auto Campo = [&](const std::string& codigo, std::string_view campo) -> double {
+    if (const auto p = produtos.find(codigo); p != produtos.end()) {
+      for (const auto& [nome, valor] : p->second) {
+        if (nome != campo) continue;
+        if (const auto* d = std::get_if<double>(&valor.dado())) return *d;
+        if (const auto* i = std::get_if<std::int64_t>(&valor.dado())) return static_cast<double>(*i);
+        if (const auto* m = std::get_if<nfe::Moeda>(&valor.dado())) return m->ParaDouble();
+        return 0;
+      }
+    }
+    return prod.Locate("CODIGO", Valor(codigo)) ? F(prod, campo) : 0;
+  };
+  const int total = static_cast<int>(r.RecordCount());
+  std::size_t linha = 0;
+  for (r.First(); !r.Eof(); r.Next(), ++linha) {
+    RespostasItem& resposta = respostas_[linha];
+    operador_.ItemEmAndamento(static_cast<int>(linha) + 1, total);
+    const std::string destino = S(r, "ProdDestino");
+    const double fator = F(r, "FatorConversao");
+    const double quantidade = F(r, "varQCom") * fator;
+    // The cost goes to the product that carries the stock when the item
+    // moves it, as the booking leaves that product current.
+    std::string custeado = destino;
+    std::string ligado;
+    if (const auto p = produtos.find(destino); p != produtos.end()) {
+      for (const auto& [nome, valor] : p->second) {
+        if (nome == "PRODUTO") {
+          if (const auto* t = std::get_if<std::string>(&valor.dado())) ligado = *t;
+        }
+      }
+    } else if (prod.Locate("CODIGO", Valor(destino))) {
+      ligado = S(prod, "PRODUTO");
+    }
+    const double caixao = Campo(destino, "CAIXAO");
+    const double qtdEstoque = nfe::Moeda(caixao > 0 ? quantidade * caixao : quantidade).ParaDouble();
+    if (qtdEstoque > 0 && !foraDoEstabelecimento && !ligado.empty()) custeado = ligado;
+
+    DadosCustoEntrada d;
+    d.vlUnitario = F(r, "varVunCom") / fator;
+    d.quantidade = quantidade;
+    d.totNota = F(r, "varTotal_vNF");
+    d.vlrFrete = LerDecimal(entrada_.frete, loc).value_or(0);
+    d.vlIpi = F(r, "varIPI_vIPI");
+    d.percIcms = F(r, "varICMS_pICMS");
+    d.valorSt = F(r, "varICMS_vICMSST");
+    d.valorFcpSt = F(r, "varICMS_vFCPST");
+    const auto anterior = produtos.find(custeado);
+    const bool armazenado = prod.Locate("CODIGO", Valor(custeado));
+    if (const auto p = percIcm.find(custeado); p != percIcm.end()) d.percIcmTrib = p->second;
+    else if (armazenado && !dm_.Trib.IsEmpty()) d.percIcmTrib = F(dm_.Trib, "PERC_ICM");
+    if (!armazenado && anterior == produtos.end()) throw nfe::Erro("Produto não cadastrado: " + custeado);
+    if (armazenado) prod.Edit();
+    else prod.Append();
+    try {
+      if (anterior != produtos.end()) Aplicar(prod, anterior->second);
+      const std::string nome = S(prod, "NOME");
+      const CustoEntrada c = CalcularCustoEntrada(d, [&] {
+        resposta.diferencaAliquota = operador_.PerguntaSimNao(PerguntaDiferencaAliquota(nome));
+        return resposta.diferencaAliquota;
+      });
+      prod.FieldByName("PRECO_CUST").SetAsFloat(c.precoCust);
+      prod.FieldByName("CUSTO_REAL").SetAsFloat(c.custoReal);
+      const auto antes = Retrato(prod);
+      DialogoConfirmaPreco dialogo(dm_);
+      operador_.ConfirmaPreco(dialogo);
+      const auto depois = Retrato(prod);
+      Alteracoes estado;
+      for (std::size_t i = 0; i < depois.size(); ++i) {
+        if (i >= antes.size() || !(antes[i] == depois[i])) resposta.preco.push_back({depois[i].first, depois[i].second});
+        estado.push_back({depois[i].first, depois[i].second});
+      }
+      produtos[custeado] = std::move(estado);
+    } catch (const std::exception&) {
+      Descartar(prod);
+      throw;
+    }
+    Descartar(prod);
   }
 }
 
@@ -114,44 +310,16 @@ void LancamentoNota::CadastrarFornecedor() {
 
 void LancamentoNota::CadastrarProdutos() {
   auto& r = dm_.ResultadoXML;
-  auto& prod = dm_.Produtos;
-  auto& trib = dm_.Trib;
-  const std::string uf = S(dm_.Parametros, "UF");
-  const int total = static_cast<int>(r.RecordCount());
-  int posicao = 0;
-  for (r.First(); !r.Eof(); r.Next()) {
-    operador_.ItemEmAndamento(++posicao, total);
-    const std::string destino = S(r, "ProdDestino");
-    const bool existe = prod.Locate("CODIGO", Valor(destino));
-    if (ProdutoNovo(S(r, "ProdutoNovo")) && !existe) {
-      prod.Append();
-      prod.FieldByName("CODIGO").SetAsString(destino);
-      Copiar(prod, "NOME", r, "varxProd");
-      prod.FieldByName("ATIVO").SetAsString("Ativo");
-      Copiar(prod, "COD_FORN", r, "varCProd");
-      trib.Append();
-      trib.FieldByName("UF").SetAsString(uf);
-      trib.FieldByName("COD_PROD").SetAsString(destino);
-      trib.FieldByName("PERC_ICM").SetAsFloat(0);
-      trib.FieldByName("PERC_ICM1").SetAsFloat(0);
-      trib.FieldByName("TRIBUTO").SetAsString("Subst. Tributária");
-      trib.FieldByName("COD_STRIB").SetAsString("060");
-    } else if (existe) {
-      prod.Edit();
-    } else {
-      continue;
+  std::size_t linha = 0;
+  for (r.First(); !r.Eof(); r.Next(), ++linha) {
+    const bool existe = dm_.Produtos.Locate("CODIGO", Valor(S(r, "ProdDestino")));
+    if (!PrepararProduto(existe, nullptr)) continue;
+    if (linha < respostas_.size()) {
+      Aplicar(dm_.Produtos, respostas_[linha].produto);
+      if (Pendente(dm_.Trib)) Aplicar(dm_.Trib, respostas_[linha].trib);
     }
-    Copiar(prod, "REFERENCIA", r, "varCProd");
-    Copiar(prod, "UNIDADE", r, "varUCom");
-    Copiar(prod, "NCM", r, "varNCM");
-    Copiar(prod, "FC", r, "FatorConversao");
-    Copiar(prod, "EAN", r, "varCEAN");
-    prod.FieldByName("FORNECEDOR").SetAsString(fornecedorCodigo_);
-
-    DialogoCadastraProduto dialogo(dm_, operador_, fornecedorInformado_);
-    operador_.CadastraProduto(dialogo);
-    GravarIgnorandoFalha(trib);
-    GravarIgnorandoFalha(prod);
+    GravarIgnorandoFalha(dm_.Trib);
+    GravarIgnorandoFalha(dm_.Produtos);
   }
 }
 
@@ -166,8 +334,18 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   const nfe::Localidade& loc = dm_.conexao().Localidade();
 
   const std::string numero = NumeroNotaCompra(S(r, "varnNF"));
-  if (cab.Locate("NRO_NOTA;SER_NOTA;COD_FORNEC", {Valor(numero), Valor("NFE"), Valor(fornecedorCodigo_)}))
+  r.First();
+  const Valor fornecedor = dm_.Fornecedores.Lookup("CGC", {Valor(FormatarCNPJ(S(r, "varCNPJCPF")))}, "CODIGO");
+  if (!fornecedor.Nulo() &&
+      cab.Locate("NRO_NOTA;SER_NOTA;COD_FORNEC", {Valor(numero), Valor("NFE"), fornecedor}))
     return Resultado::JaImportada;
+
+  // Nothing of the invoice is stored outside this transaction: the log row
+  // of an import that did not happen would be a lie.
+  GeraLog(entrada_.usuario, "Importação NFe",
+          S(r, "varnNF") + " " + S(r, "varXnome") + " " + S(r, "varTotal_vNF"));
+  CadastrarFornecedor();
+  CadastrarProdutos();
 
   nfe::Moeda basesIPI;
   for (r.First(); !r.Eof(); r.Next()) basesIPI += M(r, "varIPI_VBC");
@@ -207,9 +385,8 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   nfe::Moeda somaIPI, somaICMS, somaTotal;
   std::map<int, double> fcpStPorSequencia;
   int sequencia = 0;
-  const int total = static_cast<int>(r.RecordCount());
-  for (r.First(); !r.Eof(); r.Next()) {
-    operador_.ItemEmAndamento(sequencia + 1, total);
+  std::size_t linha = 0;
+  for (r.First(); !r.Eof(); r.Next(), ++linha) {
     const std::string destino = S(r, "ProdDestino");
     const double fator = F(r, "FatorConversao");
     const double quantidade = F(r, "varQCom") * fator;
@@ -250,9 +427,10 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
     const double fcpSt = F(r, "varICMS_vFCPST");
     if (fcpSt != 0) fcpStPorSequencia[sequencia] = fcpSt;
     if (calculaCusto) {
-      CalculaCustoEntrada(dm_, operador_, fcpSt);
-      DialogoConfirmaPreco dialogo(dm_);
-      operador_.ConfirmaPreco(dialogo);
+      // The operator answered before the transaction opened.
+      const bool diferenca = linha < respostas_.size() && respostas_[linha].diferencaAliquota;
+      CalculaCustoEntrada(dm_, [&](const std::string&) { return diferenca; }, fcpSt);
+      if (linha < respostas_.size()) Aplicar(prod, respostas_[linha].preco);
       if (Pendente(prod)) prod.Post();
     }
     somaIPI += M(item, "VL_IPI");
@@ -298,11 +476,13 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
 
 void LancamentoNota::RecomporAposFalha() {
   for (ConjuntoDados* d :
-       {static_cast<ConjuntoDados*>(&dm_.Compras), static_cast<ConjuntoDados*>(&dm_.ComprasItem),
+       {static_cast<ConjuntoDados*>(&dm_.Log), static_cast<ConjuntoDados*>(&dm_.Fornecedores),
+        static_cast<ConjuntoDados*>(&dm_.Compras), static_cast<ConjuntoDados*>(&dm_.ComprasItem),
         static_cast<ConjuntoDados*>(&dm_.Trib), static_cast<ConjuntoDados*>(&dm_.MvtoProduto),
         static_cast<ConjuntoDados*>(&dm_.Produtos), static_cast<ConjuntoDados*>(&dm_.ContasPagar)})
     Descartar(*d);
-  for (app::Tabela* t : {&dm_.Compras, &dm_.ComprasItem, &dm_.Produtos, &dm_.MvtoProduto, &dm_.ContasPagar}) {
+  for (app::Tabela* t : {&dm_.Log, &dm_.Fornecedores, &dm_.TabelaMestre, &dm_.Trib, &dm_.Compras, &dm_.ComprasItem,
+                         &dm_.Produtos, &dm_.MvtoProduto, &dm_.ContasPagar}) {
     try {
       if (t->Active()) t->Refresh();
     } catch (const std::exception&) {

@@ -5,12 +5,26 @@
 // rows and the operator has confirmed them: the staging table holds the
 // invoice, its current row any of the invoice's rows.
 //
-// The booking comes in two calls: the supplier and the products are
-// registered first, row by row with a dialog per product; the purchase is
-// then booked all or nothing, so a failure never leaves half an invoice.
+// The booking comes in two calls. Perguntar() shows every window the
+// booking needs and keeps the answers, writing nothing; Lancar() then books
+// everything inside the transaction the caller opened, with no window open,
+// so no other workstation waits on an operator who is thinking.
 //
-// Cadastrar() stores, each row on its own as it goes (call it outside any
-// transaction):
+// Perguntar() (outside any transaction; stores nothing):
+//   - finds the invoice's supplier by its formatted CNPJ; a missing one is
+//     shown with the code the counter would give it now;
+//   - shows "Cadastro Produto Novo" for every row that goes to a product
+//     (a new one as the booking will append it, with its tax row; an
+//     existing one as the booking will edit it, with what earlier rows of
+//     this invoice did to it), and keeps what the operator changed;
+//   - when AjusteSist.Calcula_Custo is set, computes each item's cost in
+//     memory exactly as the stored rows would give it, asks the ICMS rate
+//     difference, shows "Confirmação Preço Venda" and keeps what was changed.
+//   It raises what a dialog or the store raises; nothing is written either way.
+//
+// Lancar(), after Perguntar, stores inside the transaction the caller opened
+// (all or nothing; raises nfe::Erro when there is none), unless the purchase
+// exists:
 //   - the log row "Importação NFe" (Log: next SEQUENCIA, today's date and
 //     time from the clock, the operator, "<nNF> <xNome> <vNF>");
 //   - the supplier (Fornecedores, found by its formatted CNPJ in CGC;
@@ -19,17 +33,8 @@
 //     does not exist is registered with its tax row (Trib: the shop's UF,
 //     "Subst. Tributária", 060); an existing one is updated (reference,
 //     unit, NCM, factor, EAN, supplier); a row neither new nor existing is
-//     left alone. "Cadastro Produto Novo" is shown for each, and what the
-//     operator typed there is stored with it.
-//   A product or tax row the store refuses is dropped and the booking goes
-//   on. Any other failure (the store's, or the dialog's) is raised after
-//   the rows being written are dropped; what was stored before it stays
-//   (the log row, the supplier and its code counter, the products already
-//   shown).
-//
-// Lancar(), called after Cadastrar (it books to the supplier found there),
-// stores inside the transaction the caller opened (all or nothing; raises
-// nfe::Erro when there is none), unless the purchase exists:
+//     left alone. What the operator changed in its dialog goes with it. A
+//     product or tax row the store refuses is dropped and the booking goes on;
 //   - the purchase header (Compras, the number as 6 characters, series
 //     "NFE", the supplier) with the invoice's totals and the freight typed;
 //   - one item per staged row (ComprasItem), quantity and unit price in the
@@ -38,8 +43,7 @@
 //     entry day's MvtoProduto row), when the quantity is above zero and the
 //     header's CFOP is not marked FORA_ESTB;
 //   - when AjusteSist.Calcula_Custo is set, each product's cost price and
-//     real cost, with "Confirmação Preço Venda" shown (and the ICMS rate
-//     difference asked) inside the transaction;
+//     real cost, with the answers given to Perguntar;
 //   - the header's computed totals (D_IPIV, D_ICMV, D_TOTNT, CUSTO "S");
 //   - one payable per staged instalment (ContasPagar, "<number>/<k>");
 //   - the average costs of the purchase's products (CalculaCM).
@@ -51,6 +55,8 @@
 //   Committing is the caller's: Lancar never commits nor rolls back.
 
 #include <functional>
+#include <map>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -77,8 +83,8 @@ class LancamentoNota {
   // into its product. All three must outlive the object.
   LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada, std::string& fornecedorInformado);
 
-  // See the header comment for what each stores.
-  void Cadastrar();
+  // See the header comment for what each does.
+  void Perguntar();
   [[nodiscard]] Resultado Lancar();
   // After the caller rolled back a Lancar (it raised, or was not to be
   // kept): drops the rows left half-written in the datasets and re-reads the
@@ -90,12 +96,32 @@ class LancamentoNota {
   // and time. Raises the store's error.
   void GeraLog(std::string_view usuario, std::string_view acao, std::string_view registro);
 
-  // The staging's ProdutoNovo mark that makes Cadastrar register a product.
+  // The staging's ProdutoNovo mark that makes the booking register a product.
   static bool ProdutoNovo(std::string_view marca) { return marca == "S" || marca == "s"; }
 
  private:
+  // A field a dialog changed in the pending row, and its new value.
+  struct Alteracao {
+    std::string campo;
+    app::Valor valor;
+  };
+  using Alteracoes = std::vector<Alteracao>;
+  // The answers of one staging row, in the order of the staging table.
+  struct RespostasItem {
+    Alteracoes produto, trib;  // "Cadastro Produto Novo"
+    Alteracoes preco;          // "Confirmação Preço Venda"
+    bool diferencaAliquota = false;
+  };
+
+  // Puts Produtos (and Trib, for a new product) into the pending row the
+  // current staging row gives its product, as the booking writes it; false
+  // when the row leaves products alone. `existe` says whether the product is
+  // there (stored, or already prepared by an earlier row).
+  bool PrepararProduto(bool existe, const Alteracoes* anterior);
+  void PerguntarPrecos(std::map<std::string, Alteracoes>& produtos, std::map<std::string, double>& percIcm);
   void CadastrarFornecedor();
   void CadastrarProdutos();
+  void Aplicar(app::ConjuntoDados& d, const Alteracoes& a);
 
   app::TDm& dm_;
   Operador& operador_;
@@ -104,6 +130,10 @@ class LancamentoNota {
   // Set by Cadastrar: the invoice's supplier, found or registered.
   std::string fornecedorCodigo_;
   std::string fornecedorNome_;
+  // Set by Perguntar: the code shown for a supplier not registered yet, and
+  // the operator's answers.
+  std::string fornecedorPrevisto_;
+  std::vector<RespostasItem> respostas_;
 };
 
 }  // namespace importacao

@@ -24,6 +24,14 @@ class AmbienteImportacao : public BancoDemo {
   void SetUp() override {
     BancoDemo::SetUp();
     if (IsSkipped()) return;
+    // The samples were issued to other companies than the demo shop; the
+    // recipient check has tests of its own.
+    conexao().Executar("UPDATE Parametr SET CGC = ''");
+    dm->Parametros.Refresh();
+    // The Plotag sample was issued in the test environment and its seven
+    // instalments each carry the whole invoice value; the tests that book it
+    // accept both as they are.
+    operador.aceitas = {"A nota 992346 foi emitida em ambiente de homologação", "As 7 parcelas da nota 992346"};
     janela = std::make_unique<JanelaImportacao>(*dm, operador, "operador");
     janela->relogio = [] { return *nfe::DataHora::DePartes(2016, 2, 26, 10, 20, 30); };
     janela->AoMostrar();

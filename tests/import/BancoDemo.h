@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/Consulta.h"
 #include "app/Dm.h"
 #include "app/Esquema.h"
+#include "app/Leiautes.h"
 #include "tests/app/BancoDeTeste.h"
 
 namespace importacao::teste {
@@ -52,6 +54,24 @@ class BancoDemo : public ::teste::TesteNosMotores {
     q->SetSQL(sql);
     q->Open();
     return q;
+  }
+  // Every row of every suite table as text, each table's rows sorted: two
+  // dumps are equal when nothing was written in between.
+  std::string Despejo() {
+    std::string r;
+    for (const app::LeiauteTabela& l : app::LeiautesDaSuite()) {
+      auto q = Consultar("select * from " + l.tabela);
+      std::vector<std::string> linhas;
+      for (q->First(); !q->Eof(); q->Next()) {
+        std::string linha;
+        for (int i = 0; i < q->FieldCount(); ++i) linha += q->Fields(i).AsString() + "|";
+        linhas.push_back(std::move(linha));
+      }
+      std::sort(linhas.begin(), linhas.end());
+      r += l.tabela + "\n";
+      for (const auto& linha : linhas) r += linha + "\n";
+    }
+    return r;
   }
   std::int64_t Contar(const std::string& tabela) {
     return static_cast<std::int64_t>(Numero("select count(*) from " + tabela));

@@ -23,6 +23,9 @@ class OperadorRoteiro : public Operador {
 
   std::vector<Registro> registros;
   std::deque<bool> respostas;  // answers to PerguntaSimNao, in order (No when empty)
+  // Questions beginning with one of these are answered Yes without taking
+  // an answer from `respostas`; they are recorded as "pergunta aceita".
+  std::vector<std::string> aceitas;
   std::function<void(DialogoCadastraProduto&)> aoCadastrar;
   std::function<void(DialogoConfirmaPreco&)> aoConfirmarPreco;
   std::function<void(DialogoConfirmaImportacao&)> aoConfirmarImportacao;
@@ -39,6 +42,12 @@ class OperadorRoteiro : public Operador {
   void Erro(std::string_view t) override { registros.push_back({"erro", std::string(t)}); }
   void Aviso(std::string_view t) override { registros.push_back({"aviso", std::string(t)}); }
   bool PerguntaSimNao(std::string_view t) override {
+    for (const auto& inicio : aceitas) {
+      if (t.substr(0, inicio.size()) == inicio) {
+        registros.push_back({"pergunta aceita", std::string(t)});
+        return true;
+      }
+    }
     registros.push_back({"pergunta", std::string(t)});
     if (respostas.empty()) return false;
     const bool r = respostas.front();

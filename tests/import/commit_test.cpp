@@ -2,8 +2,6 @@
 // booking that fails at every statement in turn.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 
 #include "AmbienteImportacao.h"
 
@@ -60,6 +58,9 @@ TEST_P(Commit, VerificacoesParamAntesDeGravar) {
        papel + "\rQuantidade Não Informada!", Controle::GradeItens},
       {"destino novo que já existe", [&] { IrParaItem("1070100752"); Digitar("ProdDestino", "000003"); },
        papel + "\rCodigo de Destino Já Existe!", Controle::GradeItens},
+      {"destino existente que não existe",
+       [&] { IrParaItem("1070100752"); Digitar("ProdutoNovo", "N"); Digitar("ProdDestino", "999999"); },
+       papel + "\rProduto de Destino Não Cadastrado: 999999", Controle::GradeItens},
       {"total zero", [&] { DigitarEmTodas("varTotal_vNF", "0"); }, "Valor Total da Nota Fiscal Não Informado!",
        Controle::Nenhum},
   };
@@ -109,7 +110,7 @@ TEST_P(Commit, SoContinuarConfirmaAImportacao) {
   EXPECT_EQ(Contar("LCOMPRAS"), 1);
 }
 
-TEST_P(Commit, NotaJaImportadaERecusadaDepoisDosDialogos) {
+TEST_P(Commit, NotaJaImportadaERecusadaAntesDosDialogos) {
   janela->Importar();
   ASSERT_TRUE(janela->Fechada());
   const double saldo = Numero("select SALDO_ATU from Acadprod where CODIGO = '000002'");
@@ -132,9 +133,11 @@ TEST_P(Commit, NotaJaImportadaERecusadaDepoisDosDialogos) {
   operador.cadastros = 0;
   janela->Importar();
   EXPECT_EQ(operador.Textos("aviso"), std::vector<std::string>{"Nota Fiscal Já Importada!"});
-  EXPECT_EQ(operador.cadastros, 5);
+  // Refused before the confirmation and the product dialogs, writing nothing.
+  EXPECT_EQ(operador.cadastros, 0);
+  EXPECT_EQ(operador.confirmacoesImportacao, 1);
   EXPECT_FALSE(janela->Fechada());
-  EXPECT_EQ(Contar("Log"), 2);
+  EXPECT_EQ(Contar("Log"), 1);
   EXPECT_EQ(Contar("LCOMPRAS"), 1);
   EXPECT_EQ(Contar("Compitem"), 5);
   EXPECT_EQ(Numero("select SALDO_ATU from Acadprod where CODIGO = '000002'"), saldo);
@@ -205,48 +208,26 @@ TEST_P(Commit, PerguntaDaDiferencaDeAliquota) {
 }
 
 TEST_P(Commit, FalhaEmCadaComandoDoLancamentoNaoDeixaNadaGravado) {
-  // Map every item to an existing product, so that a failed attempt leaves
-  // nothing behind but its log row and the same product edits.
-  IrParaItem("1070100752");
-  Digitar("ProdutoNovo", "N");
-  Digitar("ProdDestino", "000003");
-  IrParaItem("B18525056");
-  Digitar("ProdutoNovo", "N");
-  Digitar("ProdDestino", "000004");
-  const std::string somaCustos =
-      "select sum(SALDO_ATU) + sum(PRECO_CUST) + sum(CUSTO_REAL) + sum(CUSTO_MINI) + sum(CUSTO_MEDIO) from Acadprod";
-  const double custos = Numero(somaCustos);
-  const double movimento = Numero("select sum(ENTRADA) + sum(SALDO) from Mvtoprod");
+  // An unknown supplier and two new products: the booking registers both,
+  // with the log row, inside its one transaction.
+  conexao().Executar("DELETE FROM Acadforn WHERE CGC = '00.822.602/0001-24'");
+  dm->Fornecedores.Refresh();
+  const std::string antes = Despejo();
 
-  // The booking begins with the duplicate check, the first statement on
-  // LCOMPRAS; the hook counts from there and fails statement `alvo`.
+  // Every statement of "Importar", from its first check to the last write,
+  // fails in turn.
   int alvo = 0;
-  bool iniciado = false;
   int contador = 0;
-  const auto falha = [&](std::string_view sql) {
-    std::string minusculo(sql);
-    std::transform(minusculo.begin(), minusculo.end(), minusculo.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    if (!iniciado && minusculo.find("lcompras") != std::string::npos) iniciado = true;
-    return iniciado && contador++ == alvo;
-  };
-  for (; alvo < 2000; ++alvo) {
-    iniciado = false;
+  const auto falha = [&](std::string_view) { return contador++ == alvo; };
+  for (; alvo < 4000; ++alvo) {
     contador = 0;
     operador.registros.clear();
     conexao().DefinirFalhaSimulada(falha);
     janela->Importar();
     conexao().DefinirFalhaSimulada({});
     if (janela->Fechada()) break;
-    ASSERT_EQ(operador.Textos("erro").size(), 1u) << "comando " << alvo;
-    // The store's failure, or (when the instalments query could not open)
-    // the closed query that the next step meets.
-    const std::string erro = operador.Textos("erro").front();
-    EXPECT_TRUE(erro.find("Falha simulada") != std::string::npos || erro.find("fechado") != std::string::npos)
-        << alvo << ": " << erro;
-    ASSERT_TRUE(NadaLancado()) << "comando " << alvo;
-    ASSERT_DOUBLE_EQ(Numero(somaCustos), custos) << "comando " << alvo;
-    ASSERT_DOUBLE_EQ(Numero("select sum(ENTRADA) + sum(SALDO) from Mvtoprod"), movimento) << alvo;
+    ASSERT_EQ(operador.Textos("erro").size() + operador.Textos("aviso").size(), 1u) << "comando " << alvo;
+    ASSERT_EQ(Despejo(), antes) << "comando " << alvo;
   }
   conexao().DefinirFalhaSimulada({});
   ASSERT_TRUE(janela->Fechada());
@@ -254,7 +235,9 @@ TEST_P(Commit, FalhaEmCadaComandoDoLancamentoNaoDeixaNadaGravado) {
   EXPECT_EQ(Contar("LCOMPRAS"), 1);
   EXPECT_EQ(Contar("Compitem"), 5);
   EXPECT_EQ(Contar("Ctapagar"), 7);
-  EXPECT_EQ(Contar("Log"), alvo + 1);
+  EXPECT_EQ(Contar("Log"), 1);
+  EXPECT_EQ(Contar("Acadforn where CGC = '00.822.602/0001-24'"), 1);
+  EXPECT_EQ(Contar("Acadprod"), 7);
 }
 
 KORVANE_NOS_MOTORES(Commit);

@@ -48,6 +48,8 @@ TEST_P(ImportacaoFcpSt, CustoDeEntradaIncluiOFcpSt) {
   janela->Escolher(NotaComFcpSt());
   ASSERT_TRUE(operador.Textos("aviso").empty()) << operador.Textos("aviso").front();
   janela->cfop = "2102";
+  // The sample was issued in the test environment.
+  operador.aceitas.push_back("A nota 26 foi emitida em ambiente de homologação");
   IrParaItem("11007");
   janela->F4();
   janela->Importar();

@@ -37,9 +37,10 @@ class Lancamento : public AmbienteImportacao {
 }  // namespace
 
 TEST_P(Lancamento, SoOChamadorConfirmaATransacao) {
-  lancamento->Cadastrar();
-  EXPECT_EQ(Contar("Log"), 1);
-  EXPECT_EQ(Contar("Acadprod"), 7);
+  // The questions store nothing; the booking stores all of it.
+  lancamento->Perguntar();
+  EXPECT_EQ(Contar("Log"), 0);
+  EXPECT_EQ(Contar("Acadprod"), 5);
 
   EXPECT_THROW((void)lancamento->Lancar(), nfe::Erro);
   EXPECT_TRUE(NadaLancado());

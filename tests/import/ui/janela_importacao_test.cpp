@@ -275,8 +275,10 @@ TEST_F(JanelaImportacao, ImportacaoCompletaPelasJanelas) {
   EXPECT_EQ(janela->wwDBLookupComboDlg3()->text(), "1101");
   janela->edt_frete()->setText("10,00");
 
-  // "Importar": the confirmation, then per item the product and the price.
-  int cadastros = 0, precos = 0, confirmacoes = 0;
+  // "Importar": the questions on this sample (issued to another company, in
+  // the test environment, instalments that do not add up), the confirmation,
+  // then per item the product and the price.
+  int cadastros = 0, precos = 0, confirmacoes = 0, perguntas = 0;
   QStringList inesperadas;
   std::function<void(QWidget&)> operador = [&](QWidget& w) {
     const QString nome = w.objectName();
@@ -294,6 +296,9 @@ TEST_F(JanelaImportacao, ImportacaoCompletaPelasJanelas) {
         emit d.situacaoICMS()->activated(i);
       }
       QTest::keyClick(d.focusWidget(), Qt::Key_F5);
+    } else if (teste::TextoDaCaixa(w).contains("Importar assim mesmo")) {
+      ++perguntas;
+      teste::Clicar(w, "Sim");
     } else if (nome == "TFConfirmaPreco") {
       ++precos;
       auto& d = static_cast<TFConfirmaPreco&>(w);
@@ -308,10 +313,11 @@ TEST_F(JanelaImportacao, ImportacaoCompletaPelasJanelas) {
       w.close();
     }
   };
-  for (int i = 0; i < 11; ++i) teste::AoAbrirModal(operador);
+  for (int i = 0; i < 14; ++i) teste::AoAbrirModal(operador);
   janela->cxButton3()->click();
   teste::Processar();
   EXPECT_TRUE(inesperadas.isEmpty()) << inesperadas.join("; ").toStdString();
+  EXPECT_EQ(perguntas, 3);
   EXPECT_EQ(confirmacoes, 1);
   EXPECT_EQ(cadastros, 5);
   EXPECT_EQ(precos, 5);
