@@ -58,6 +58,7 @@ QString Campo(QWidget& janela, const char* nome) { return janela.findChild<QLine
 struct Diario {
   QStringList titulosCadastro, titulosPreco, caixas, inesperadas;
   QString resumo;
+  QStringList perguntasNota;
   int confirmacoes = 0;
   bool focoNoPrecoAposRecusa = false, abertoAposRecusa = false, abertoAposNao = false;
 };
@@ -116,6 +117,11 @@ TEST(KORVANE_SUITE, ImportacaoDeTesteComFormatosBrasileiros) {
         preco->precoVenda()->setModified(true);
         preco->continuar()->click();
       });
+    } else if (nome == "caixaPergunta" && !preco) {
+      // Asked about the invoice before any dialog (a test-environment
+      // invoice, instalments that do not add up): the operator goes on.
+      d.perguntasNota << teste::TextoDaCaixa(w);
+      teste::Clicar(w, "Sim");
     } else if (nome == "caixaPergunta") {
       d.caixas << teste::TextoDaCaixa(w);
       if (++perguntas == 1) {
@@ -200,6 +206,7 @@ TEST(KORVANE_SUITE, ImportacaoDeTesteComFormatosBrasileiros) {
   EXPECT_EQ(mascara, "99/99/9999;_");  // the entry date's mask fits the date it holds
   EXPECT_TRUE(telaGrande);
   EXPECT_TRUE(cabe);
+  EXPECT_FALSE(d.perguntasNota.isEmpty());
   EXPECT_EQ(d.confirmacoes, 1);
   ASSERT_EQ(d.titulosCadastro.size(), 5);
   EXPECT_EQ(d.titulosCadastro[0], "Cadastro Produto Novo (item 1 de 5)");
