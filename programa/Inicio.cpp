@@ -80,6 +80,7 @@ Argumentos LerArgumentos(const std::vector<std::string>& argumentos, const char*
     else if (eh(arg, "--criar-banco")) a.criarBanco = valor(i, arg, "--criar-banco");
     else if (arg == "--help" || arg == "-h") a.ajuda = true;
     else if (arg.rfind("--portal-", 0) == 0) continue;  // the portal window reads these (portal/ConfiguracaoPortal.h)
+    else if (arg.rfind("--dfe-", 0) == 0) continue;     // and "Notas Recebidas" these (dfe/Configuracao.h)
     else if (arg.rfind("--", 0) == 0) throw nfe::Erro("Opção desconhecida: " + arg);
     else a.operador = arg;
   }

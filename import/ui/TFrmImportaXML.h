@@ -65,6 +65,10 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
     std::string gerado;                  // the conversion's own file
   };
   void DefinirPortal(std::function<ResultadoPortal(QWidget* pai)> portal);
+  // "Notas Recebidas" (the invoices fetched from the DF-e distribution),
+  // shown modally; hands its invoice over the same way as the portal.
+  // The button is disabled while none is set.
+  void DefinirNotasRecebidas(std::function<ResultadoPortal(QWidget* pai)> notas);
 
   // Controls, by the names other parts and the tests use.
   QLineEdit* Edit2() const { return edit2_; }
@@ -73,6 +77,7 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   QPushButton* cxButton2() const { return sair_; }
   QPushButton* cxButton3() const { return importar_; }
   QPushButton* cxButton4() const { return recuperar_; }
+  QPushButton* NotasRecebidas() const { return recebidas_; }
   ::ui::EditLookup* wwDBLookupComboDlg3() const { return cfop_; }
   QLineEdit* edt_frete() const { return frete_; }
   QLineEdit* MaskEdit1() const { return dataEntrada_; }
@@ -109,6 +114,7 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
 
   void Escolher();
   void Recuperar();
+  void AbrirNotasRecebidas();
   void Importar();
   std::optional<QString> ListaProdutos(const QString& digitado);
 
@@ -117,6 +123,7 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   std::unique_ptr<JanelaImportacao> logica_;
   std::unique_ptr<::ui::ModeloConjunto> modelo_;
   std::function<ResultadoPortal(QWidget*)> portal_;
+  std::function<ResultadoPortal(QWidget*)> notasRecebidas_;
   bool mostrada_ = false;
   bool ocupado_ = false;
 
@@ -126,6 +133,7 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   QPushButton* sair_ = nullptr;
   QPushButton* importar_ = nullptr;
   QPushButton* recuperar_ = nullptr;
+  QPushButton* recebidas_ = nullptr;
   ::ui::EditLookup* cfop_ = nullptr;
   QLineEdit* frete_ = nullptr;
   QLineEdit* dataEntrada_ = nullptr;
