@@ -25,7 +25,9 @@ constexpr const char* kUso =
     "--criar-banco vazio cria as tabelas do sistema; demo cria também uma loja de\n"
     "demonstração (o banco precisa estar vazio).\n"
     "--portal-host=, --portal-conteudo=, --portal-http=, --portal-https=, --portal-pasta=\n"
-    "indicam o portal da NF-e e a pasta dos arquivos baixados dele (veja o README).\n";
+    "indicam o portal da NF-e e a pasta dos arquivos baixados dele (veja o README).\n"
+    "--dfe-certificado=, --dfe-uf=, --dfe-ambiente=, ... configuram as Notas Recebidas\n"
+    "(distribuição de DF-e), as mesmas opções do korvane-dfe (veja korvane-dfe --help).\n";
 
 bool TemTela() {
   if (const char* p = std::getenv("QT_QPA_PLATFORM"); p && *p) return true;
