@@ -1,6 +1,6 @@
 #pragma once
 // The import window, the program's main window: file group and the buttons
-// "Recuperar XML", "Importar" and "Sair" on top, the invoice group with the
+// "Notas Recebidas", "Recuperar XML", "Importar" and "Sair" on top, the invoice group with the
 // CFOP, freight and entry-date fields on its right, the supplier group, and
 // the items group (grid, progress box) that grows with the window.
 //
