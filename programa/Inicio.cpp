@@ -31,6 +31,8 @@ constexpr const char* kUso =
     "demonstração (o banco precisa estar vazio).\n"
     "--portal-host=, --portal-conteudo=, --portal-http=, --portal-https=, --portal-pasta=\n"
     "indicam o portal da NF-e e a pasta dos arquivos baixados dele (veja o README).\n"
+    "--dfe-certificado=, --dfe-uf=, --dfe-ambiente=, ... configuram as Notas Recebidas\n"
+    "(distribuição de DF-e), as mesmas opções do korvane-dfe (veja korvane-dfe --help).\n"
     "Datas e valores seguem o formato brasileiro; KORVANE_LOCALIDADE=sistema segue o do\n"
     "computador.\n";
 
@@ -127,6 +129,7 @@ Argumentos LerArgumentos(const std::vector<std::string>& argumentos, const char*
     }
     else if (arg == "--help" || arg == "-h") a.ajuda = true;
     else if (arg.rfind("--portal-", 0) == 0) continue;  // the portal window reads these (portal/ConfiguracaoPortal.h)
+    else if (arg.rfind("--dfe-", 0) == 0) continue;     // and "Notas Recebidas" these (dfe/Configuracao.h)
     else if (arg.rfind("--", 0) == 0) throw nfe::Erro("Opção desconhecida: " + arg);
     else a.operador = arg;
   }

@@ -1,16 +1,19 @@
 // The desktop program: start-up opens the import window over the data
-// module; "Recuperar XML" opens the portal window.
+// module; "Recuperar XML" opens the portal window, "Notas Recebidas" the
+// invoices fetched from the DF-e distribution.
 #include <memory>
 
 #include "app/Dm.h"
 #include "import/ui/TFrmImportaXML.h"
 #include "programa/Inicio.h"
+#include "programa/NotasRecebidas.h"
 #include "programa/Portal.h"
 
 int main(int argc, char** argv) {
   auto janelaPrincipal = [](app::TDm& dm, const programa::Argumentos& argumentos) -> std::unique_ptr<QWidget> {
     auto janela = std::make_unique<importacao::ui::TFrmImportaXML>(dm, argumentos.operador);
     janela->DefinirPortal([](QWidget* dono) { return programa::AbrirPortal(dono); });
+    programa::LigarNotasRecebidas(*janela, dm.conexao());
     return janela;
   };
   return programa::Executar(argc, argv, janelaPrincipal);

@@ -133,6 +133,7 @@ TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
   setMinimumSize(657, 505);
   resize(657, 505);
   DefinirPortal({});
+  DefinirNotasRecebidas({});
 }
 
 TFrmImportaXML::~TFrmImportaXML() = default;
@@ -156,6 +157,8 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
 
   recuperar_ = new QPushButton(QStringLiteral("Recuperar XML"), pai);
   recuperar_->setObjectName(QStringLiteral("cxButton4"));
+  recebidas_ = new QPushButton(QStringLiteral("Notas Recebidas"), pai);
+  recebidas_->setObjectName(QStringLiteral("btnNotasRecebidas"));
   importar_ = new QPushButton(QStringLiteral("Importar"), pai);
   importar_->setObjectName(QStringLiteral("cxButton3"));
   importar_->setEnabled(false);
@@ -166,6 +169,7 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
   processar_->setToolTip(QStringLiteral("Iniciar o Processamento"));
   processar_->setVisible(false);
   connect(recuperar_, &QPushButton::clicked, this, &TFrmImportaXML::Recuperar);
+  connect(recebidas_, &QPushButton::clicked, this, &TFrmImportaXML::AbrirNotasRecebidas);
   connect(importar_, &QPushButton::clicked, this, &TFrmImportaXML::Importar);
   connect(sair_, &QPushButton::clicked, this, [this] {
     logica_->Sair();
@@ -175,7 +179,7 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
 
   auto* botoes = new QHBoxLayout;
   botoes->setSpacing(4);
-  for (auto* b : {recuperar_, importar_, sair_}) {
+  for (auto* b : {recebidas_, recuperar_, importar_, sair_}) {
     b->setAutoDefault(false);
     b->setMinimumSize(96, 30);
     botoes->addWidget(b);
@@ -429,6 +433,19 @@ std::string TFrmImportaXML::ResumoLancamento() {
          logica_->TextoCabecalho("varXnome") + "\nItens: " + std::to_string(itens) + "\nValor total: R$ " +
          nfe::FormatarNumero(total, "#,##0.00", loc) + "\nParcelas: " + std::to_string(parcelas) +
          "\nProdutos novos: " + std::to_string(novos) + "\n\nA janela está pronta para a próxima nota.";
+}
+
+void TFrmImportaXML::DefinirNotasRecebidas(std::function<ResultadoPortal(QWidget*)> notas) {
+  notasRecebidas_ = std::move(notas);
+  recebidas_->setEnabled(static_cast<bool>(notasRecebidas_));
+}
+
+void TFrmImportaXML::AbrirNotasRecebidas() {
+  if (ocupado_ || !notasRecebidas_) return;
+  grade_->GravarLinha();
+  Executar([this] { logica_->AntesDoPortal(); });
+  const ResultadoPortal r = notasRecebidas_(this);
+  if (r.gerou) Executar([this, &r] { logica_->DepoisDoPortal(r.caminho, r.gerado); });
 }
 
 void TFrmImportaXML::Importar() {

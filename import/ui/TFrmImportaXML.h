@@ -1,6 +1,6 @@
 #pragma once
 // The import window, the program's main window: file group and the buttons
-// "Recuperar XML", "Importar" and "Sair" on top, the invoice group with the
+// "Notas Recebidas", "Recuperar XML", "Importar" and "Sair" on top, the invoice group with the
 // CFOP, freight and entry-date fields on its right, the supplier group, and
 // the items group (grid, progress box) that grows with the window.
 //
@@ -70,6 +70,10 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
     std::string gerado;                  // the conversion's own file
   };
   void DefinirPortal(std::function<ResultadoPortal(QWidget* pai)> portal);
+  // "Notas Recebidas" (the invoices fetched from the DF-e distribution),
+  // shown modally; hands its invoice over the same way as the portal.
+  // The button is disabled while none is set.
+  void DefinirNotasRecebidas(std::function<ResultadoPortal(QWidget* pai)> notas);
 
   // Controls, by the names other parts and the tests use.
   QLineEdit* Edit2() const { return edit2_; }
@@ -78,6 +82,7 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   QPushButton* cxButton2() const { return sair_; }
   QPushButton* cxButton3() const { return importar_; }
   QPushButton* cxButton4() const { return recuperar_; }
+  QPushButton* NotasRecebidas() const { return recebidas_; }
   ::ui::EditLookup* wwDBLookupComboDlg3() const { return cfop_; }
   QLineEdit* edt_frete() const { return frete_; }
   QLineEdit* MaskEdit1() const { return dataEntrada_; }
@@ -114,6 +119,7 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
 
   void Escolher();
   void Recuperar();
+  void AbrirNotasRecebidas();
   void Importar();
   std::string ResumoLancamento();
   // The opening size: every grid column and twelve rows within the screen.
@@ -125,6 +131,7 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   std::unique_ptr<JanelaImportacao> logica_;
   std::unique_ptr<::ui::ModeloConjunto> modelo_;
   std::function<ResultadoPortal(QWidget*)> portal_;
+  std::function<ResultadoPortal(QWidget*)> notasRecebidas_;
   bool mostrada_ = false;
   bool ocupado_ = false;
 
@@ -134,6 +141,7 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   QPushButton* sair_ = nullptr;
   QPushButton* importar_ = nullptr;
   QPushButton* recuperar_ = nullptr;
+  QPushButton* recebidas_ = nullptr;
   ::ui::EditLookup* cfop_ = nullptr;
   QLineEdit* frete_ = nullptr;
   QLineEdit* dataEntrada_ = nullptr;

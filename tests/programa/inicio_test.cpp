@@ -32,6 +32,7 @@ TEST(Argumentos, BancoEOperador) {
       {{"Maria", "--db", "x.db", "João da Silva"}, "/dados/loja.db", "x.db", "João da Silva"},
       {{"--db=host=srv dbname=loja", "Ana"}, nullptr, "host=srv dbname=loja", "Ana"},
       {{"--portal-host=127.0.0.1:8080", "Ana", "--portal-pasta=/dados"}, nullptr, "korvane.db", "Ana"},
+      {{"--dfe-certificado=/loja.pfx", "--dfe-uf=SP", "Ana"}, nullptr, "korvane.db", "Ana"},
   };
   for (const auto& c : casos) {
     const auto a = programa::LerArgumentos(c.args, c.ambiente);

@@ -89,6 +89,8 @@ TEST_F(JanelaImportacao, ControlesLegendasEEstadoInicial) {
   EXPECT_GE(janela->width(), 657);
   EXPECT_GE(janela->height(), 505);
   EXPECT_EQ(janela->cxButton4()->text(), "Recuperar XML");
+  EXPECT_EQ(janela->NotasRecebidas()->text(), "Notas Recebidas");
+  EXPECT_FALSE(janela->NotasRecebidas()->isEnabled());  // until the program joins the DF-e window
   EXPECT_EQ(janela->cxButton3()->text(), "Importar");
   EXPECT_FALSE(janela->cxButton3()->isEnabled());
   EXPECT_EQ(janela->cxButton2()->text(), "Sair");

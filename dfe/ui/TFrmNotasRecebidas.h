@@ -1,0 +1,81 @@
+#pragma once
+// "Notas Recebidas": the invoices the DF-e distribution brought to the
+// shop's CNPJ, with their emitter, number, issue date, total and situation
+// (sortable by any column, filtered by situation), and the buttons
+// "Consultar agora", "Manifestar ciência" (every selected summary at once),
+// "Importar" (the selected complete invoice goes to the import window) and
+// "Fechar". Everything it does is the logic's (dfe/NotasRecebidas.h); the
+// window shows the list and the logic's answers.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "dfe/NotasRecebidas.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class QTableView;
+
+namespace dfe::ui {
+
+class TFrmNotasRecebidas : public QDialog {
+  Q_OBJECT
+ public:
+  // `logica` must outlive the window. The list is read when shown.
+  explicit TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai = nullptr);
+
+  // What "Importar" handed over (the window then closes accepted).
+  const std::optional<NotasRecebidas::Entrega>& Entrega() const { return entrega_; }
+
+  // Reads the list again with the situation chosen.
+  void Recarregar();
+  // Access keys of the selected rows, in the order shown.
+  std::vector<std::string> Selecionadas() const;
+
+  QComboBox* Filtro() const { return filtro_; }
+  QTableView* Tabela() const { return tabela_; }
+  QStandardItemModel* Modelo() const { return modelo_; }
+  QPushButton* Consultar() const { return consultar_; }
+  QPushButton* Manifestar() const { return manifestar_; }
+  QPushButton* BotaoImportar() const { return importar_; }
+  QLabel* Mensagem() const { return mensagem_; }
+
+ protected:
+  void showEvent(QShowEvent* evento) override;
+
+ private:
+  void ConsultarAgora();
+  void ManifestarCiencia();
+  void Importar();
+  void Mostrar(const NotasRecebidas::Resposta& r);
+  void AtualizarBotoes();
+
+  NotasRecebidas& logica_;
+  std::optional<NotasRecebidas::Entrega> entrega_;
+  bool mostrada_ = false;
+  QComboBox* filtro_ = nullptr;
+  QTableView* tabela_ = nullptr;
+  QStandardItemModel* modelo_ = nullptr;
+  QSortFilterProxyModel* ordem_ = nullptr;
+  QPushButton* consultar_ = nullptr;
+  QPushButton* manifestar_ = nullptr;
+  QPushButton* importar_ = nullptr;
+  QPushButton* fechar_ = nullptr;
+  QLabel* mensagem_ = nullptr;
+};
+
+// Asks for the certificate's password in a small window (typing hidden);
+// nothing when the operator cancels.
+std::optional<std::string> PedirSenhaCertificado(QWidget* pai);
+
+// The window over `dono`, modal; returns what "Importar" handed over once it
+// has closed.
+std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica);
+
+}  // namespace dfe::ui
