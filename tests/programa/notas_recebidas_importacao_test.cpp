@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "dfe/ui/TFrmNotasRecebidas.h"
 #include "import/JanelaImportacao.h"
 #include "import/ui/TFConfirmaPreco.h"
+#include "ui/CampoDados.h"
 #include "import/ui/TFrmImportaXML.h"
 #include "programa/NotasRecebidas.h"
 
@@ -88,25 +90,35 @@ TEST(NotasRecebidasImportacao, ANotaBuscadaEImportadaEFicaLancada) {
   EXPECT_EQ(importacao.findChild<QLineEdit*>("DBEdit14")->text(), "992346");
 
   // "Importar": the confirmation, then per item the product and the price.
-  QStringList inesperadas;
+  QStringList inesperadas, perguntas;
   std::function<void(QWidget&)> operador = [&](QWidget& w) {
     const QString nome = w.objectName();
     if (nome == "TFConfirmaImportacao" || nome == "TFCadastraProduto") {
       QTest::keyClick(w.focusWidget(), Qt::Key_F5);
     } else if (nome == "TFConfirmaPreco") {
       auto& d = static_cast<importacao::ui::TFConfirmaPreco&>(w);
-      QTest::keyClick(d.focusWidget(), Qt::Key_F5);
-      d.continuar()->click();
+      // A price of our own: new products without a margin suggest none, and
+      // a price of 0 is refused.
+      d.precoVenda()->setText("999,99");
+      d.precoVenda()->setModified(true);
+      // Clicked once this handler has returned, as an operator would.
+      QTimer::singleShot(0, &d, [&d] { d.continuar()->click(); });
+    } else if (nome == "caixaPergunta") {
+      // The demo invoice is a test-environment one, issued to another company,
+      // whose instalments do not add up: the operator books it anyway.
+      perguntas << teste::TextoDaCaixa(w);
+      teste::Clicar(w, "Sim");
     } else {
       inesperadas << nome + ": " + teste::TextoDaCaixa(w);
       w.close();
     }
   };
-  for (int i = 0; i < 11; ++i) teste::AoAbrirModal(operador);
+  for (int i = 0; i < 14; ++i) teste::AoAbrirModal(operador);
   importacao.cxButton3()->click();
   teste::Processar();
   teste::DescartarModais();
   EXPECT_TRUE(inesperadas.isEmpty()) << inesperadas.join("; ").toStdString();
+  EXPECT_EQ(perguntas.size(), 3) << perguntas.join("; ").toStdString();
   EXPECT_FALSE(importacao.isVisible());  // booked: the window closed
 
   EXPECT_EQ(Valor(*loja.conexao, "select count(*) from LCOMPRAS"), "1");
