@@ -155,6 +155,7 @@ TEST(KORVANE_SUITE, ImportacaoDeTesteComFormatosBrasileiros) {
     j->Logica().relogio = [] { return *nfe::DataHora::DePartes(2016, 2, 26, 10, 20, 30); };
     j->escolherArquivo = [](QWidget*) { return std::optional<std::string>(kPlotag); };
     j->DefinirPortal([](QWidget*) { return TFrmImportaXML::ResultadoPortal{}; });  // as the program has it
+    j->DefinirNotasRecebidas([](QWidget*) { return TFrmImportaXML::ResultadoPortal{}; });
     if (++janelas == 1) {
       QTimer::singleShot(0, j, [&, j] {
         // Qt's own buttons speak Portuguese too.
