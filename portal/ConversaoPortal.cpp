@@ -1,5 +1,7 @@
 #include "portal/ConversaoPortal.h"
 
+#include <stdexcept>
+
 #include "nfe/Conversao.h"
 #include "nfe/Erro.h"
 #include "nfe/Funcoes.h"
@@ -236,7 +238,7 @@ void LerObservacoes(string_view t, nfe::TNFe& nfe) {
 
 }  // namespace
 
-nfe::TNFe LerPagina(string_view pagina) {
+static nfe::TNFe Converter(string_view pagina) {
   nfe::TNFe nfe;
   const std::string texto = TextoEmCelulas(DecodificarPagina(pagina));
   string_view resto = texto;
@@ -282,6 +284,16 @@ nfe::TNFe LerPagina(string_view pagina) {
 
   LerItens(resto, versao, nfe);
   return nfe;
+}
+
+nfe::TNFe LerPagina(string_view pagina) {
+  try {
+    return Converter(pagina);
+  } catch (const std::range_error&) {
+    // A page value too large for the currency (a damaged or edited page).
+    throw nfe::Erro("A página traz um valor fora do limite aceito (acima de 90 trilhões); confira se o arquivo "
+                    "da página está íntegro");
+  }
 }
 
 }  // namespace portal
