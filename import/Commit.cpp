@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Conexao.h"
+#include "import/CamposConjunto.h"
 #include "import/DialogosSimples.h"
 #include "import/Formatos.h"
 #include "import/JanelaImportacao.h"
@@ -17,20 +18,11 @@ namespace {
 using app::ConjuntoDados;
 using app::EstadoConjunto;
 using app::Valor;
+using campos::Descartar;
+using campos::F;
+using campos::Pendente;
+using campos::S;
 
-std::string S(ConjuntoDados& d, std::string_view campo) { return d.FieldByName(campo).AsString(); }
-double F(ConjuntoDados& d, std::string_view campo) { return d.FieldByName(campo).AsFloat(); }
-
-bool Pendente(const ConjuntoDados& d) {
-  return d.Active() && (d.State() == EstadoConjunto::Editando || d.State() == EstadoConjunto::Inserindo);
-}
-
-void Descartar(ConjuntoDados& d) {
-  try {
-    if (Pendente(d)) d.Cancel();
-  } catch (const std::exception&) {
-  }
-}
 
 bool ExisteProduto(app::TDm& dm, const std::string& codigo) {
   return !dm.Produtos.Lookup("CODIGO", {Valor(codigo)}, "CODIGO").Nulo();

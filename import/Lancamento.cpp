@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Conexao.h"
+#include "import/CamposConjunto.h"
 #include "import/CodigoSequencial.h"
 #include "import/Dialogos.h"
 #include "import/Custos.h"
@@ -17,9 +18,11 @@ namespace {
 using app::ConjuntoDados;
 using app::EstadoConjunto;
 using app::Valor;
+using campos::Descartar;
+using campos::F;
+using campos::Pendente;
+using campos::S;
 
-std::string S(ConjuntoDados& d, std::string_view campo) { return d.FieldByName(campo).AsString(); }
-double F(ConjuntoDados& d, std::string_view campo) { return d.FieldByName(campo).AsFloat(); }
 nfe::Moeda M(ConjuntoDados& d, std::string_view campo) { return d.FieldByName(campo).AsMoeda(); }
 
 // A staged value passes through its text into the target field, which
@@ -27,17 +30,6 @@ nfe::Moeda M(ConjuntoDados& d, std::string_view campo) { return d.FieldByName(ca
 void Copiar(ConjuntoDados& destino, std::string_view campoDestino, ConjuntoDados& origem,
             std::string_view campoOrigem) {
   destino.FieldByName(campoDestino).SetAsString(origem.FieldByName(campoOrigem).AsString());
-}
-
-bool Pendente(const ConjuntoDados& d) {
-  return d.Active() && (d.State() == EstadoConjunto::Editando || d.State() == EstadoConjunto::Inserindo);
-}
-
-void Descartar(ConjuntoDados& d) {
-  try {
-    if (Pendente(d)) d.Cancel();
-  } catch (const std::exception&) {
-  }
 }
 
 // Stores a dataset's pending row; a failure is ignored and the row dropped,
