@@ -37,6 +37,30 @@ std::string TextoDoErro(const QSqlError& e) {
   return t.toStdString();
 }
 
+// Raises the engine's refusal as the store's error class that says what
+// happened, with the engine's own text.
+[[noreturn]] void LancarErroDoBanco(const QSqlError& e, Motor motor) {
+  std::string texto = TextoDoErro(e);
+  if (texto.empty()) texto = "Erro no banco de dados.";
+  const QString codigo = e.nativeErrorCode();
+  if (motor == Motor::PostgreSQL) {
+    // SQLSTATE: unique_violation; lock_not_available, deadlock_detected,
+    // serialization_failure.
+    if (codigo == QLatin1String("23505")) throw ErroChaveDuplicada(texto);
+    if (codigo == QLatin1String("55P03") || codigo == QLatin1String("40P01") || codigo == QLatin1String("40001"))
+      throw ErroBancoOcupado(texto);
+  } else {
+    // SQLite result codes, primary or extended: SQLITE_BUSY 5, SQLITE_LOCKED
+    // 6, SQLITE_CONSTRAINT 19 (only its UNIQUE and PRIMARY KEY kinds).
+    bool ok = false;
+    const int n = codigo.toInt(&ok) & 0xff;
+    if (ok && (n == 5 || n == 6)) throw ErroBancoOcupado(texto);
+    if (ok && n == 19 && (texto.find("UNIQUE") != std::string::npos || texto.find("PRIMARY KEY") != std::string::npos))
+      throw ErroChaveDuplicada(texto);
+  }
+  throw nfe::Erro(texto);
+}
+
 bool Preparavel(const QString& sql) {
   const QString t = sql.trimmed().left(8).toLower();
   for (const char* p : {"select", "insert", "update", "delete", "with", "values"})
@@ -244,6 +268,11 @@ Valor Conexao::ValorUnico(std::string_view sql, const std::vector<Valor>& parame
 
 bool Conexao::ExisteTabela(std::string_view tabela) { return impl_->EstruturaSeExistir(tabela) != nullptr; }
 
+bool Conexao::TabelaTemporaria(std::string_view tabela) {
+  const auto e = impl_->EstruturaSeExistir(tabela);
+  return e && e->temporaria;
+}
+
 std::vector<std::string> Conexao::ColunasDaTabela(std::string_view tabela) {
   std::vector<std::string> r;
   for (const auto& c : impl_->Estrutura(tabela)->colunas) r.push_back(c.nome);
@@ -300,6 +329,17 @@ void Conexao::DesfazerTransacao() {
 
 bool Conexao::EmTransacao() const { return impl_->transacao; }
 
+void Conexao::BloquearAteOFimDaTransacao(std::int32_t recurso) {
+  if (!impl_->transacao) throw nfe::Erro("O bloqueio pedido precisa de uma transação aberta (erro do programa).");
+  if (impl_->motor != Motor::PostgreSQL) return;
+  // The wait limit stays for the rest of the transaction: no statement of
+  // it waits on another workstation for ever.
+  impl_->Rodar(QStringLiteral("SET LOCAL lock_timeout = '20s'"), {}, false);
+  // The two-number form keeps these locks apart from single-number ones
+  // other parts of the program take.
+  impl_->Rodar(QStringLiteral("SELECT pg_advisory_xact_lock(1263684198, ?)"), {QVariant(recurso)}, false);
+}
+
 void Conexao::DefinirFalhaSimulada(std::function<bool(std::string_view)> falhar) { impl_->falha = std::move(falhar); }
 std::uint64_t Conexao::ComandosExecutados() const { return impl_->comandos; }
 std::uint64_t Conexao::Geracao() const { return impl_->geracao; }
@@ -346,7 +386,7 @@ std::shared_ptr<const SqlTraduzido> Conexao::Impl::Traduzir(std::string_view sql
 
 void Conexao::Impl::Direto(const QString& sql) {
   QSqlQuery q(Banco());
-  if (!q.exec(sql)) throw nfe::Erro(TextoDoErro(q.lastError()));
+  if (!q.exec(sql)) LancarErroDoBanco(q.lastError(), motor);
 }
 
 std::uint64_t Conexao::Impl::MarcaDaTabela(const std::string& tabela) const {
@@ -380,24 +420,24 @@ ResultadoSql Conexao::Impl::Rodar(const QString& sql, const std::vector<QVariant
       if (escrita) escreveu();
       return r;
     }
-    const std::string erro = TextoDoErro(direto.lastError());
+    const QSqlError erro = direto.lastError();
     if (transacao && porComando) {
       try {
         Direto(QStringLiteral("ROLLBACK TO SAVEPOINT korvane"));
       } catch (...) {
       }
     }
-    throw nfe::Erro(erro);
+    LancarErroDoBanco(erro, motor);
   }
   auto it = preparados.find(sql);
   QSqlQuery* q = nullptr;
-  std::string erro;
+  QSqlError erro;
   if (it == preparados.end()) {
     auto nova = std::make_unique<QSqlQuery>(Banco());
     nova->setForwardOnly(true);
     if (motor == Motor::PostgreSQL) nova->setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!nova->prepare(sql)) {
-      erro = TextoDoErro(nova->lastError());
+      erro = nova->lastError();
     } else {
       if (preparados.size() > 300) preparados.clear();
       q = preparados.emplace(sql, std::move(nova)).first->second.get();
@@ -431,7 +471,7 @@ ResultadoSql Conexao::Impl::Rodar(const QString& sql, const std::vector<QVariant
       if (escrita) escreveu();
       return r;
     }
-    erro = TextoDoErro(q->lastError());
+    erro = q->lastError();
     q->finish();
     preparados.erase(sql);
   }
@@ -441,8 +481,7 @@ ResultadoSql Conexao::Impl::Rodar(const QString& sql, const std::vector<QVariant
     } catch (...) {
     }
   }
-  if (erro.empty()) erro = "Erro no banco de dados.";
-  throw nfe::Erro(erro);
+  LancarErroDoBanco(erro, motor);
 }
 
 ResultadoSql Conexao::Impl::RodarLocal(const SqlTraduzido& sql, const std::vector<Valor>& valores) {

@@ -32,6 +32,21 @@ class ErroRegistroAlterado : public nfe::Erro {
   ErroRegistroAlterado();
 };
 
+// Raised when the engine refuses a row because another row already holds its
+// unique key: usually another workstation stored it first.
+class ErroChaveDuplicada : public nfe::Erro {
+ public:
+  using nfe::Erro::Erro;
+};
+
+// Raised when the database stayed busy with another workstation's work
+// longer than the store waits: a lock held elsewhere, SQLite's locked file,
+// a deadlock the engine broke by cancelling this statement.
+class ErroBancoOcupado : public nfe::Erro {
+ public:
+  using nfe::Erro::Erro;
+};
+
 // True when `local` names a PostgreSQL database: a URI ("postgresql://...",
 // "postgres://...") or a key=value string with host= or dbname=. Anything
 // else is an SQLite file path.
@@ -72,6 +87,9 @@ class Conexao {
   Valor ValorUnico(std::string_view sql, const std::vector<Valor>& parametros = {});
 
   bool ExisteTabela(std::string_view tabela);
+  // True when `tabela` names a temporary table of this connection (created
+  // with CREATE TEMPORARY TABLE; it hides a permanent one of the same name).
+  bool TabelaTemporaria(std::string_view tabela);
   // Column names of a table as the database holds them; raises when missing.
   std::vector<std::string> ColunasDaTabela(std::string_view tabela);
 
@@ -86,6 +104,13 @@ class Conexao {
   void ConfirmarTransacao();
   void DesfazerTransacao();
   bool EmTransacao() const;
+  // Serializes the open transaction with every other connection's that asks
+  // for the same `recurso` until it ends (commit or rollback). PostgreSQL:
+  // a transaction-scoped advisory lock, waited for up to 20 s (then
+  // ErroBancoOcupado). SQLite: every transaction already begins holding the
+  // database's write lock, so there is nothing more to take. Raises nfe::Erro
+  // outside a transaction.
+  void BloquearAteOFimDaTransacao(std::int32_t recurso);
 
   // Test hook: called with the engine SQL before every statement the store
   // runs for callers (reads and writes); returning true makes that statement

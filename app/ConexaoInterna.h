@@ -30,6 +30,7 @@ struct ColunaInfo {
 
 struct EstruturaTabela {
   std::string nome;  // as the database holds it
+  bool temporaria = false;  // this connection's own table, gone with it
   std::vector<ColunaInfo> colunas;
   std::vector<int> chavePrimaria;
   std::unordered_map<std::string, int> porNome;  // lower-case name -> column

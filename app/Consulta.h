@@ -5,7 +5,7 @@
 // the rows read in memory; a query is read-only.
 //
 // The SQL is the suite's local SQL, run on SQLite or PostgreSQL alike:
-// CREATE TABLE with varchar(n), float, integer, date, boolean, memo, blob and
+// CREATE [TEMPORARY] TABLE with varchar(n), float, integer, date, boolean, memo, blob and
 // autoinc (an integer key numbered upwards by the database) columns and a
 // primary key; DROP TABLE; DELETE; INSERT with or without a column list;
 // UPDATE; SELECT with WHERE, LIKE, ORDER BY. Table names may carry ".DB".

@@ -88,13 +88,19 @@ std::shared_ptr<const EstruturaTabela> Conexao::Impl::EstruturaSeExistir(std::st
 
   const QString nome = QString::fromStdString(chave);
   if (motor == Motor::SQLite) {
-    const auto nomes = Rodar(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') "
-                                            "AND lower(name) = ? ORDER BY name = ? DESC"),
+    // A temporary table of this connection hides a permanent one of the same
+    // name, as it does in the connection's statements.
+    const auto nomes = Rodar(QStringLiteral("SELECT name, temp FROM (SELECT name, type, 1 AS temp FROM sqlite_temp_master "
+                                            "UNION ALL SELECT name, type, 0 FROM sqlite_master) "
+                                            "WHERE type IN ('table','view') AND lower(name) = ? "
+                                            "ORDER BY temp DESC, name = ? DESC"),
                              {nome, QString::fromStdString(semExt)}, false);
     if (nomes.linhas.empty()) return nullptr;
     e->nome = nomes.linhas[0][0].toString().toStdString();
-    const auto cols = Rodar(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid"),
-                            {QString::fromStdString(e->nome)}, false);
+    e->temporaria = nomes.linhas[0][1].toInt() == 1;
+    const auto cols = Rodar(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?, ?) ORDER BY cid"),
+                            {QString::fromStdString(e->nome), e->temporaria ? QStringLiteral("temp") : QStringLiteral("main")},
+                            false);
     std::vector<std::pair<int, int>> pk;
     for (const auto& l : cols.linhas) {
       ColunaInfo c;
@@ -113,14 +119,18 @@ std::shared_ptr<const EstruturaTabela> Conexao::Impl::EstruturaSeExistir(std::st
       c.anulavel = false;
     }
   } else {
-    const auto nomes = Rodar(QStringLiteral("SELECT c.oid, c.relname FROM pg_class c "
-                                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                            "WHERE c.relkind IN ('r','p','v') AND n.nspname = ANY (current_schemas(false)) "
-                                            "AND lower(c.relname) = ? ORDER BY c.relname = ? DESC LIMIT 1"),
+    // The connection's own temporary schema comes first, as in its statements.
+    const auto nomes = Rodar(QStringLiteral("SELECT c.oid, c.relname, c.relnamespace = pg_my_temp_schema() AS temp "
+                                            "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                            "WHERE c.relkind IN ('r','p','v') AND (n.nspname = ANY (current_schemas(false)) "
+                                            "OR c.relnamespace = pg_my_temp_schema()) "
+                                            "AND lower(c.relname) = ? ORDER BY 3 DESC, c.relname = ? DESC LIMIT 1"),
                              {nome, nome}, false);
     if (nomes.linhas.empty()) return nullptr;
     const QVariant oid = nomes.linhas[0][0].toString();
     e->nome = nomes.linhas[0][1].toString().toStdString();
+    const QVariant& temp = nomes.linhas[0][2];
+    e->temporaria = temp.typeId() == QMetaType::Bool ? temp.toBool() : temp.toString() == QLatin1String("t");
     const auto cols = Rodar(QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
                                            "a.attidentity, COALESCE(pg_get_expr(d.adbin, d.adrelid), '') "
                                            "FROM pg_attribute a LEFT JOIN pg_attrdef d "

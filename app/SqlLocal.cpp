@@ -242,7 +242,11 @@ SqlTraduzido TraduzirSql(std::string_view sql, Motor motor) {
     else if (primeira == "delete") r.tipo = TipoComando::Delete;
     else if (primeira == "create" || primeira == "drop" || primeira == "alter") r.tipo = TipoComando::Ddl;
   }
-  if (r.tipo == TipoComando::Ddl && idx.size() > 1 && Eh(t[idx[0]], "create") && Eh(t[idx[1]], "table")) {
+  // CREATE [TEMPORARY | TEMP] TABLE
+  const bool criaTabela =
+      r.tipo == TipoComando::Ddl && idx.size() > 2 && Eh(t[idx[0]], "create") &&
+      (Eh(t[idx[1]], "table") || ((Eh(t[idx[1]], "temporary") || Eh(t[idx[1]], "temp")) && Eh(t[idx[2]], "table")));
+  if (criaTabela) {
     TraduzirCreateTable(t, motor);
     idx = Indices(t);
   }

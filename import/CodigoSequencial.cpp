@@ -9,7 +9,9 @@ std::string Procura_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabe
   const std::string kind(tipo);
   mestre.SetIndexFieldNames("MST_CADS");
   alvo.SetIndexFieldNames("CODIGO");
-  constexpr int kTentativas = 5;
+  // Each refusal means another workstation took a number meanwhile, so the
+  // retries end as soon as the others pause; the limit only stops a loop.
+  constexpr int kTentativas = 200;
   for (int tentativa = 1;; ++tentativa) {
     try {
       if (!mestre.FindKey({kind})) {
@@ -31,9 +33,13 @@ std::string Procura_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabe
       mestre.FieldByName("MST_PROX").SetAsInteger(n + 1);
       mestre.Post();
       return candidato;
-    } catch (const app::ErroRegistroAlterado&) {
-      if (mestre.State() != app::EstadoConjunto::Navegando) mestre.Cancel();
-      if (tentativa >= kTentativas) throw;
+    } catch (const nfe::Erro& e) {
+      // Changed by another workstation since read, or its first counter row
+      // stored by another one at the same moment: read again and retry.
+      const bool corrida = dynamic_cast<const app::ErroRegistroAlterado*>(&e) != nullptr ||
+                           dynamic_cast<const app::ErroChaveDuplicada*>(&e) != nullptr;
+      if (mestre.Active() && mestre.State() != app::EstadoConjunto::Navegando) mestre.Cancel();
+      if (!corrida || tentativa >= kTentativas) throw;
       mestre.Refresh();
     } catch (...) {
       if (mestre.Active() && mestre.State() != app::EstadoConjunto::Navegando) mestre.Cancel();

@@ -14,8 +14,9 @@ namespace importacao {
 // CODIGO of `alvo`, stores MST_PROX = the number handed out + 1 and returns
 // that code. A kind without a counter row gets one with MST_PROX = 1. Leaves
 // `alvo` ordered by CODIGO. When another workstation takes the counter at
-// the same moment the allocation is retried; raises nfe::Erro on a store
-// failure.
+// the same moment (its row changed since read, or its first row stored twice)
+// the counter is read again and the allocation retried, so two workstations
+// never get one code; raises nfe::Erro on a store failure.
 std::string Procura_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabela& alvo, int largura);
 
 // The code Procura_codigo would hand out now, without taking it: nothing is

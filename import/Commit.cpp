@@ -9,6 +9,7 @@
 #include "import/Formatos.h"
 #include "import/JanelaImportacao.h"
 #include "import/Lancamento.h"
+#include "import/NotasImportadas.h"
 #include "nfe/Erro.h"
 #include "nfe/Localidade.h"
 
@@ -23,6 +24,21 @@ using campos::F;
 using campos::Pendente;
 using campos::S;
 
+
+// What the operator reads when the booking failed: a race with another
+// workstation says so and what to do; anything else is its own text.
+std::string MensagemDeFalha(const std::exception& e) {
+  const std::string texto = e.what();
+  const std::string refazer = " Nada foi lançado: pressione Importar de novo.";
+  if (dynamic_cast<const app::ErroRegistroAlterado*>(&e))
+    return "Outra estação alterou, durante o lançamento, um registro que esta nota também altera." + refazer + " (" +
+           texto + ")";
+  if (dynamic_cast<const app::ErroChaveDuplicada*>(&e))
+    return "Outra estação gravou ao mesmo tempo um registro que esta nota também grava." + refazer + " (" + texto + ")";
+  if (dynamic_cast<const app::ErroBancoOcupado*>(&e))
+    return "O banco de dados ficou ocupado por outra estação por tempo demais." + refazer + " (" + texto + ")";
+  return texto;
+}
 
 bool ExisteProduto(app::TDm& dm, const std::string& codigo) {
   return !dm.Produtos.Lookup("CODIGO", {Valor(codigo)}, "CODIGO").Nulo();
@@ -95,10 +111,16 @@ bool JanelaImportacao::VerificarNota() {
     operador_.Erro(todas.recusas.front());
     return false;
   }
-  // The duplicate check reads only: the invoice's number, series and
-  // supplier (when the supplier is known at all).
+  // The duplicate check reads only: the invoice's access key, and its
+  // number, series and supplier (when the supplier is known at all).
   auto& r = dm_.ResultadoXML;
   r.First();
+  for (const FatosNota& f : fatos_) {
+    if (NotaImportada(dm_.conexao(), f.chave)) {
+      operador_.Aviso("Nota Fiscal Já Importada!");
+      return false;
+    }
+  }
   const Valor fornecedor = dm_.Fornecedores.Lookup("CGC", {Valor(FormatarCNPJ(S(r, "varCNPJCPF")))}, "CODIGO");
   if (!fornecedor.Nulo() &&
       !dm_.Compras
@@ -144,7 +166,10 @@ void JanelaImportacao::PreencherResultado() {
 void JanelaImportacao::Importar() {
   if (processando_) return;
   auto& r = dm_.ResultadoXML;
-  LancamentoNota lancamento(dm_, operador_, {usuario_, cfop, frete, dataEntrada, relogio}, FornecedorInformado);
+  std::vector<std::string> chaves;
+  for (const FatosNota& f : fatos_) chaves.push_back(f.chave);
+  LancamentoNota lancamento(dm_, operador_, {usuario_, cfop, frete, dataEntrada, relogio, std::move(chaves)},
+                            FornecedorInformado);
   try {
     FornecedorInformado.clear();
     if (Pendente(r)) r.Post();
@@ -179,14 +204,16 @@ void JanelaImportacao::Importar() {
     // The guard has rolled back by now; the window stays open for another try.
     lancamento.RecomporAposFalha();
     fechada_ = false;
-    operador_.Erro(e.what());
+    operador_.Erro(MensagemDeFalha(e));
     return;
   }
   // Booked by another workstation while the dialogs were open: nothing was
   // written, and the warning comes after the rollback.
   if (!lancada) {
     lancamento.RecomporAposFalha();
-    operador_.Aviso("Nota Fiscal Já Importada!");
+    operador_.Aviso(
+        "Nota Fiscal Já Importada!\rOutra estação lançou esta nota enquanto ela era conferida aqui. Nada foi "
+        "lançado por esta estação.");
     return;
   }
   // Booked: the window closes.

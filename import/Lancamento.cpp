@@ -10,10 +10,14 @@
 #include "import/Custos.h"
 #include "import/EstoqueCusto.h"
 #include "import/Formatos.h"
+#include "import/NotasImportadas.h"
 #include "nfe/Erro.h"
 
 namespace importacao {
 namespace {
+
+// The booking lock's number among the database-wide locks the tool takes.
+constexpr std::int32_t kBloqueioLancamento = 1;
 
 using app::ConjuntoDados;
 using app::EstadoConjunto;
@@ -130,6 +134,7 @@ void LancamentoNota::Perguntar() {
   auto& prod = dm_.Produtos;
   auto& trib = dm_.Trib;
   respostas_.clear();
+  novosAusentes_.clear();
   fornecedorPrevisto_.clear();
   r.First();
   const Valor codigo = dm_.Fornecedores.Lookup("CGC", {Valor(FormatarCNPJ(S(r, "varCNPJCPF")))}, "CODIGO");
@@ -152,6 +157,7 @@ void LancamentoNota::Perguntar() {
       const std::string destino = S(r, "ProdDestino");
       const auto anterior = produtos.find(destino);
       const bool armazenado = !prod.Lookup("CODIGO", {Valor(destino)}, "CODIGO").Nulo();
+      if (ProdutoNovo(S(r, "ProdutoNovo")) && !armazenado) novosAusentes_.insert(destino);
       if (!PrepararProduto(armazenado || anterior != produtos.end(),
                            anterior == produtos.end() ? nullptr : &anterior->second))
         continue;
@@ -315,6 +321,45 @@ void LancamentoNota::CadastrarProdutos() {
   }
 }
 
+bool LancamentoNota::ConferirSobBloqueio() {
+  auto& r = dm_.ResultadoXML;
+  auto& conexao = dm_.conexao();
+  GarantirNotasImportadas(conexao);
+  for (const std::string& chave : entrada_.chaves) {
+    if (NotaImportada(conexao, chave)) return false;
+  }
+  r.First();
+  const Valor fornecedor = dm_.Fornecedores.Lookup("CGC", {Valor(FormatarCNPJ(S(r, "varCNPJCPF")))}, "CODIGO");
+  if (!fornecedor.Nulo() && dm_.Compras.Locate("NRO_NOTA;SER_NOTA;COD_FORNEC",
+                                               {Valor(NumeroNotaCompra(S(r, "varnNF"))), Valor("NFE"), fornecedor}))
+    return false;
+  // Registering a product that another workstation registered meanwhile
+  // would overwrite it with this invoice's item.
+  for (const std::string& codigo : novosAusentes_) {
+    if (!conexao.ValorUnico("SELECT CODIGO FROM " + dm_.Produtos.TableName() + " WHERE CODIGO = ?", {Valor(codigo)})
+             .Nulo())
+      throw ProdutoTomado("O produto " + codigo +
+                          " foi cadastrado por outra estação enquanto esta nota era conferida. Nada foi lançado: "
+                          "escolha outro código de destino para o item (ou processe o arquivo de novo) e pressione "
+                          "Importar.");
+  }
+  return true;
+}
+
+bool LancamentoNota::RegistrarChaves(const std::string& numero) {
+  const nfe::DataHora agora = entrada_.relogio();
+  for (const std::string& chave : entrada_.chaves) {
+    if (chave.empty()) continue;
+    try {
+      RegistrarNotaImportada(dm_.conexao(), {chave, numero, "NFE", fornecedorCodigo_, agora, entrada_.usuario});
+    } catch (const app::ErroChaveDuplicada&) {
+      // Another workstation that books without the lock got there first.
+      return false;
+    }
+  }
+  return true;
+}
+
 LancamentoNota::Resultado LancamentoNota::Lancar() {
   if (!dm_.conexao().EmTransacao())
     throw nfe::Erro("O lançamento da nota precisa de uma transação aberta (erro do programa).");
@@ -325,18 +370,19 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   auto& pagar = dm_.ContasPagar;
   const nfe::Localidade& loc = dm_.conexao().Localidade();
 
-  const std::string numero = NumeroNotaCompra(S(r, "varnNF"));
+  // One booking at a time per database: from here on this transaction sees
+  // what every earlier booking committed, and none runs beside it.
+  dm_.conexao().BloquearAteOFimDaTransacao(kBloqueioLancamento);
+  if (!ConferirSobBloqueio()) return Resultado::JaImportada;
   r.First();
-  const Valor fornecedor = dm_.Fornecedores.Lookup("CGC", {Valor(FormatarCNPJ(S(r, "varCNPJCPF")))}, "CODIGO");
-  if (!fornecedor.Nulo() &&
-      cab.Locate("NRO_NOTA;SER_NOTA;COD_FORNEC", {Valor(numero), Valor("NFE"), fornecedor}))
-    return Resultado::JaImportada;
+  const std::string numero = NumeroNotaCompra(S(r, "varnNF"));
 
   // Nothing of the invoice is stored outside this transaction: the log row
   // of an import that did not happen would be a lie.
   GeraLog(entrada_.usuario, "Importação NFe",
           S(r, "varnNF") + " " + S(r, "varXnome") + " " + S(r, "varTotal_vNF"));
   CadastrarFornecedor();
+  if (!RegistrarChaves(numero)) return Resultado::JaImportada;
   CadastrarProdutos();
 
   nfe::Moeda basesIPI;

@@ -23,8 +23,14 @@
 //   It raises what a dialog or the store raises; nothing is written either way.
 //
 // Lancar(), after Perguntar, stores inside the transaction the caller opened
-// (all or nothing; raises nfe::Erro when there is none), unless the purchase
-// exists:
+// (all or nothing; raises nfe::Erro when there is none). It first takes the
+// database's booking lock, so bookings from several workstations run one at
+// a time, and then, seeing what the bookings before it committed, checks
+// again that the invoice is not booked and that no product the operator
+// registers as new was registered meanwhile. Unless the invoice is booked,
+// it stores:
+//   - each staged invoice's access key (NFE_IMPORTADA, with the purchase's
+//     number, series and supplier, the clock's time and the operator);
 //   - the log row "Importação NFe" (Log: next SEQUENCIA, today's date and
 //     time from the clock, the operator, "<nNF> <xNome> <vNF>");
 //   - the supplier (Fornecedores, found by its formatted CNPJ in CGC;
@@ -47,8 +53,11 @@
 //   - the header's computed totals (D_IPIV, D_ICMV, D_TOTNT, CUSTO "S");
 //   - one payable per staged instalment (ContasPagar, "<number>/<k>");
 //   - the average costs of the purchase's products (CalculaCM).
-//   It returns Resultado::JaImportada, having written nothing, when Compras
-//   already holds this number, series and supplier. It raises the store's
+//   It returns Resultado::JaImportada, having written nothing the caller may
+//   keep, when NFE_IMPORTADA holds one of the keys (also when another
+//   workstation stored it at the same moment) or Compras already holds this
+//   number, series and supplier. It raises ProdutoTomado when a product to
+//   register as new exists by now, and the store's
 //   errors and nfe::Erro "Produto não cadastrado: <code>" when an item goes
 //   to a product that does not exist; the caller then rolls the transaction
 //   back, so none of the above stays, and calls RecomporAposFalha.
@@ -56,6 +65,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 #include <string>
 #include <string_view>
@@ -63,8 +73,17 @@
 #include "app/Dm.h"
 #include "import/Operador.h"
 #include "nfe/DataHora.h"
+#include "nfe/Erro.h"
 
 namespace importacao {
+
+// A product code the operator registers as new was registered by another
+// workstation while this invoice was being checked. Its text says so and
+// what to do.
+class ProdutoTomado : public nfe::Erro {
+ public:
+  using nfe::Erro::Erro;
+};
 
 class LancamentoNota {
  public:
@@ -75,6 +94,7 @@ class LancamentoNota {
     std::string frete;        // "Frete/Despesas" as typed; not a number counts 0
     std::string dataEntrada;  // the entry date as typed (the locale's short date)
     std::function<nfe::DataHora()> relogio;
+    std::vector<std::string> chaves;  // the access keys of the staged invoices
   };
   enum class Resultado { Lancada, JaImportada };
 
@@ -121,6 +141,11 @@ class LancamentoNota {
   void PerguntarPrecos(std::map<std::string, Alteracoes>& produtos, std::map<std::string, double>& percIcm);
   void CadastrarFornecedor();
   void CadastrarProdutos();
+  // Under the booking lock: false when the invoice is booked already; raises
+  // ProdutoTomado.
+  bool ConferirSobBloqueio();
+  // Stores the access keys; false when one is there already.
+  bool RegistrarChaves(const std::string& numero);
   void Aplicar(app::ConjuntoDados& d, const Alteracoes& a);
 
   app::TDm& dm_;
@@ -134,6 +159,8 @@ class LancamentoNota {
   // the operator's answers.
   std::string fornecedorPrevisto_;
   std::vector<RespostasItem> respostas_;
+  // The products to register as new that did not exist when asked about.
+  std::set<std::string> novosAusentes_;
 };
 
 }  // namespace importacao

@@ -31,10 +31,10 @@ std::span<const app::CampoLeiaute> ColunasImportaXML() {
 }
 std::span<const app::CampoLeiaute> ColunasParcelaXML() { return app::LeiauteParcelaXML().campos; }
 
-std::string SqlCriarParcelaXML() { return "CREATE TABLE PARCELA_XML(" + Definicoes(ColunasParcelaXML(), ",") + ")"; }
+std::string SqlCriarParcelaXML() { return "CREATE TEMPORARY TABLE PARCELA_XML(" + Definicoes(ColunasParcelaXML(), ",") + ")"; }
 
 std::string SqlCriarImportaXML() {
-  return "CREATE TABLE IMPORTA_XML(chave autoinc," + Definicoes(ColunasImportaXML(), ",") + ",primary key(chave))";
+  return "CREATE TEMPORARY TABLE IMPORTA_XML(chave autoinc," + Definicoes(ColunasImportaXML(), ",") + ",primary key(chave))";
 }
 
 std::string SqlInserirItem() {

@@ -1,6 +1,8 @@
 #pragma once
-// The two staging tables the import creates in the shop database (their
-// columns are the data module's layouts, app/Leiautes.h):
+// The two staging tables the import creates on its connection (their
+// columns are the data module's layouts, app/Leiautes.h). They are temporary
+// tables: each workstation sees only its own, and they go with the
+// connection.
 // IMPORTA_XML (one row per invoice item, the header repeated on each) and
 // PARCELA_XML (one row per instalment), and the statements over them.
 
@@ -20,8 +22,8 @@ std::span<const app::CampoLeiaute> ColunasImportaXML();
 // Columns of PARCELA_XML (4), in table order; the table has no key.
 std::span<const app::CampoLeiaute> ColunasParcelaXML();
 
-// "CREATE TABLE PARCELA_XML(...)" and "CREATE TABLE IMPORTA_XML(chave
-// autoinc, ..., primary key(chave))" in the store's local SQL.
+// "CREATE TEMPORARY TABLE PARCELA_XML(...)" and "CREATE TEMPORARY TABLE
+// IMPORTA_XML(chave autoinc, ..., primary key(chave))" in the store's local SQL.
 std::string SqlCriarParcelaXML();
 std::string SqlCriarImportaXML();
 // "INSERT INTO IMPORTA_XML(<columns>) values(:<columns>);" with one named

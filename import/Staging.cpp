@@ -3,6 +3,7 @@
 #include <string>
 
 #include "import/LeiauteStaging.h"
+#include "import/NotasImportadas.h"
 #include "nfe/Erro.h"
 
 namespace importacao {
@@ -33,11 +34,13 @@ void TabelasStaging::Executar(std::string_view sql) {
 }
 
 void TabelasStaging::Criar() {
-  // A table left by an earlier run (or by another copy of the tool) goes.
+  // Tables left by an earlier window on this connection go; only temporary
+  // ones: an unqualified DROP would reach a permanent table of the name.
   dm_.ResultadoXML.Close();
-  for (std::string_view sql : {"DROP TABLE IMPORTA_XML", "DROP TABLE PARCELA_XML"}) {
+  auto& conexao = dm_.conexao();
+  for (std::string_view tabela : {kImportaXML, kParcelaXML}) {
     try {
-      Executar(sql);
+      if (conexao.TabelaTemporaria(tabela)) Executar("DROP TABLE " + std::string(tabela));
     } catch (const std::exception&) {
     }
   }
@@ -49,6 +52,10 @@ void TabelasStaging::Criar() {
     Executar(SqlCriarImportaXML());
   } catch (const std::exception& e) {
     operador_.Mensagem(e.what());
+  }
+  try {
+    GarantirNotasImportadas(conexao);
+  } catch (const std::exception&) {
   }
 }
 

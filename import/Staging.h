@@ -17,9 +17,13 @@ class TabelasStaging {
  public:
   TabelasStaging(app::TDm& dm, Operador& operador) : dm_(dm), operador_(operador) {}
 
-  // Drops both tables (failures ignored) and creates them again. A failure to
-  // create PARCELA_XML is ignored; one to create IMPORTA_XML shows the
-  // store's text in a plain message box.
+  // Drops this connection's own staging tables (when it has them) and
+  // creates them again as temporary tables: another workstation's staging
+  // is neither seen nor waited for, and a permanent table of the same name
+  // left by an older version is left alone (hidden). A failure to create
+  // PARCELA_XML is ignored; one to create IMPORTA_XML shows the store's text
+  // in a plain message box. Also creates the table of imported access keys
+  // when the database lacks it (a failure there shows in the booking).
   void Criar();
   // "delete from" both tables; failures ignored.
   void Esvaziar();

@@ -91,6 +91,8 @@ bool TemCancelamentoRegistrado(std::string_view texto) {
 
 FatosNota FatosNota::De(const nfe::TNFe& nfe) {
   FatosNota f;
+  f.chave = nfe.infNFe.ID;
+  if (f.chave.rfind("NFe", 0) == 0) f.chave.erase(0, 3);
   f.nNF = nfe.Ide.nNF;
   f.finNFe = nfe.Ide.finNFe;
   f.homologacao = nfe.Ide.tpAmb == nfe::TTipoAmbiente::taHomologacao;

@@ -36,6 +36,7 @@ bool TemCancelamentoRegistrado(std::string_view texto);
 
 // What the checks before booking need to know of one invoice.
 struct FatosNota {
+  std::string chave;           // the 44-character access key ("" when unknown)
   int nNF = 0;
   nfe::TFinalidadeNFe finNFe = nfe::TFinalidadeNFe::fnNormal;
   bool homologacao = false;    // tpAmb 2: no fiscal value

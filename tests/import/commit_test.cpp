@@ -154,7 +154,9 @@ TEST_P(Commit, NumeroDaNotaComSeisCaracteres) {
     EXPECT_EQ(Contar("Ctapagar where NRO_NOTA = '" + std::string(c.nro) + "'"), 7);
     EXPECT_EQ(Texto("select DOCUMENTO from Ctapagar where DOCUMENTO = '" + std::string(c.nro) + "/3'"),
               std::string(c.nro) + "/3");
-    // Next run: the new products of this one exist now.
+    // Next run: the new products of this one exist now. The same file is
+    // booked again under another number: its access key must be forgotten.
+    conexao().Executar("DELETE FROM NFE_IMPORTADA");
     janela = std::make_unique<JanelaImportacao>(*dm, operador, "operador");
     janela->relogio = [] { return *nfe::DataHora::DePartes(2016, 2, 26, 10, 20, 30); };
     janela->AoMostrar();

@@ -19,7 +19,7 @@ class Lancamento : public AmbienteImportacao {
     janela->Escolher(Fixture(kPlotag));
     ASSERT_TRUE(janela->ImportarHabilitado());
     lancamento = std::make_unique<LancamentoNota>(
-        *dm, operador, LancamentoNota::Entrada{"operador", "1101", "0", "26/02/2016", janela->relogio},
+        *dm, operador, LancamentoNota::Entrada{"operador", "1101", "0", "26/02/2016", janela->relogio, {}},
         fornecedorInformado);
   }
   void TearDown() override {

@@ -174,7 +174,7 @@ namespace {
 
 TEST(LeiauteStaging, ComandosDasTabelasNaOrdemDasColunas) {
   const std::string importa = SqlCriarImportaXML();
-  EXPECT_EQ(importa.rfind("CREATE TABLE IMPORTA_XML(chave autoinc,varcNF varchar(20),varnatOp varchar(40),", 0), 0u)
+  EXPECT_EQ(importa.rfind("CREATE TEMPORARY TABLE IMPORTA_XML(chave autoinc,varcNF varchar(20),varnatOp varchar(40),", 0), 0u)
       << importa;
   EXPECT_NE(importa.find(",varVProd float,varCEANTrib varchar(20),"), std::string::npos);
   EXPECT_NE(importa.find(",varTotal_vNF float,ProdDestino varchar(20),FatorConversao float,ProdutoNovo varchar(1),"
@@ -183,7 +183,7 @@ TEST(LeiauteStaging, ComandosDasTabelasNaOrdemDasColunas) {
   EXPECT_EQ(ColunasImportaXML().size(), 109u);
   EXPECT_NE(importa.find(",varICMS_vICMSST varchar(20),varICMS_vFCPST varchar(20),"), std::string::npos);
   EXPECT_EQ(SqlCriarParcelaXML(),
-            "CREATE TABLE PARCELA_XML(varcNF varchar(20),varnDupl varchar(15),varDVenc varchar(15),varVDupl "
+            "CREATE TEMPORARY TABLE PARCELA_XML(varcNF varchar(20),varnDupl varchar(15),varDVenc varchar(15),varVDupl "
             "varchar(20))");
   EXPECT_EQ(SqlInserirParcela(), "INSERT INTO PARCELA_XML VALUES (:varcNF,:varnDupl,:varDVenc,:varVDupl)");
   const std::string item = SqlInserirItem();

@@ -1,0 +1,55 @@
+#include "import/NotasImportadas.h"
+
+#include "app/Esquema.h"
+#include "app/Leiautes.h"
+
+namespace importacao {
+namespace {
+
+app::CampoLeiaute Campo(std::string nome, app::TipoCampo tipo, int tamanho = 0) {
+  app::CampoLeiaute c;
+  c.nome = std::move(nome);
+  c.tipo = tipo;
+  c.tamanho = tamanho;
+  return c;
+}
+
+const app::LeiauteTabela& Leiaute() {
+  using app::TipoCampo;
+  static const app::LeiauteTabela l = {
+      "NotasImportadas",
+      std::string(kNotasImportadas),
+      {Campo("CHAVE", TipoCampo::Texto, 44), Campo("NRO_NOTA", TipoCampo::Texto, 6),
+       Campo("SER_NOTA", TipoCampo::Texto, 3), Campo("COD_FORNEC", TipoCampo::Texto, 6),
+       Campo("IMPORTADA_EM", TipoCampo::DataHora), Campo("USUARIO", TipoCampo::Texto, 40)},
+      {"CHAVE"},
+      {"NRO_NOTA;SER_NOTA;COD_FORNEC"}};
+  return l;
+}
+
+}  // namespace
+
+void GarantirNotasImportadas(app::Conexao& conexao) {
+  if (conexao.ExisteTabela(kNotasImportadas)) return;
+  try {
+    app::CriarTabela(conexao, Leiaute());
+  } catch (const nfe::Erro&) {
+    // Created meanwhile by another workstation: what was wanted.
+    if (!conexao.ExisteTabela(kNotasImportadas)) throw;
+  }
+}
+
+bool NotaImportada(app::Conexao& conexao, std::string_view chave) {
+  if (chave.empty() || !conexao.ExisteTabela(kNotasImportadas)) return false;
+  return !conexao.ValorUnico("SELECT CHAVE FROM NFE_IMPORTADA WHERE CHAVE = ?", {app::Valor(std::string(chave))}).Nulo();
+}
+
+void RegistrarNotaImportada(app::Conexao& conexao, const NotaImportadaRegistro& r) {
+  conexao.Executar(
+      "INSERT INTO NFE_IMPORTADA (CHAVE, NRO_NOTA, SER_NOTA, COD_FORNEC, IMPORTADA_EM, USUARIO) "
+      "VALUES (?, ?, ?, ?, ?, ?)",
+      {app::Valor(r.chave), app::Valor(r.numero), app::Valor(r.serie), app::Valor(r.fornecedor), app::Valor(r.quando),
+       app::Valor(r.usuario)});
+}
+
+}  // namespace importacao

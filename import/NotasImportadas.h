@@ -1,0 +1,36 @@
+#pragma once
+// NFE_IMPORTADA: the access key of every invoice this tool booked, one row
+// per key (the key is the table's primary key), with the purchase it became
+// (number, series, supplier), when and by whom. The row is written inside
+// the booking's transaction, so a key is there exactly when its purchase is;
+// the key being unique, two workstations can never both book one invoice.
+// The table belongs to the tool, not to the suite: it is created the first
+// time an import window opens on a database.
+
+#include <string>
+#include <string_view>
+
+#include "app/Conexao.h"
+#include "nfe/DataHora.h"
+
+namespace importacao {
+
+inline constexpr std::string_view kNotasImportadas = "NFE_IMPORTADA";
+
+// Creates the table when the database lacks it. Another workstation creating
+// it at the same moment is no failure; raises the store's error otherwise.
+void GarantirNotasImportadas(app::Conexao& conexao);
+
+// Whether `chave` is in the table (false when the table does not exist yet).
+bool NotaImportada(app::Conexao& conexao, std::string_view chave);
+
+struct NotaImportadaRegistro {
+  std::string chave;
+  std::string numero, serie, fornecedor;  // the purchase's key in LCOMPRAS
+  nfe::DataHora quando;
+  std::string usuario;
+};
+// Inserts one row; raises app::ErroChaveDuplicada when the key is there.
+void RegistrarNotaImportada(app::Conexao& conexao, const NotaImportadaRegistro& r);
+
+}  // namespace importacao
