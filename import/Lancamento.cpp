@@ -145,6 +145,14 @@ void LancamentoNota::Perguntar() {
     fornecedorCodigo_ = fornecedorPrevisto_;
   }
 
+  // Taken before the first dialog: a code registered by another workstation
+  // while the dialogs are open is then still told apart from this invoice's.
+  for (r.First(); !r.Eof(); r.Next()) {
+    const std::string destino = S(r, "ProdDestino");
+    if (ProdutoNovo(S(r, "ProdutoNovo")) && prod.Lookup("CODIGO", {Valor(destino)}, "CODIGO").Nulo())
+      novosAusentes_.insert(destino);
+  }
+
   // Each product as the rows before have left it: its whole pending row, and
   // the ICMS rate of a new product's tax row.
   std::map<std::string, Alteracoes> produtos;
@@ -157,7 +165,6 @@ void LancamentoNota::Perguntar() {
       const std::string destino = S(r, "ProdDestino");
       const auto anterior = produtos.find(destino);
       const bool armazenado = !prod.Lookup("CODIGO", {Valor(destino)}, "CODIGO").Nulo();
-      if (ProdutoNovo(S(r, "ProdutoNovo")) && !armazenado) novosAusentes_.insert(destino);
       if (!PrepararProduto(armazenado || anterior != produtos.end(),
                            anterior == produtos.end() ? nullptr : &anterior->second))
         continue;

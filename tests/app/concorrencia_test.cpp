@@ -254,6 +254,71 @@ TEST_P(DuasEstacoes, FalhaSimuladaInterrompeOComando) {
   EXPECT_EQ(dm.Log.RecordCount(), 1);
 }
 
+TEST_P(DuasEstacoes, TabelaTemporariaSoDaPropriaConexaoEEscondeAPermanente) {
+  // A permanent table of the name, as an older version of the tool left it.
+  conexao().Executar("CREATE TABLE ESTAGIO(a varchar(5))");
+  conexao().Executar("INSERT INTO ESTAGIO(a) VALUES ('velha')");
+  for (app::Conexao* c : {&conexao(), outra_.get()}) {
+    c->Executar("CREATE TEMPORARY TABLE ESTAGIO(chave autoinc, a varchar(3), primary key(chave))");
+    EXPECT_TRUE(c->TabelaTemporaria("ESTAGIO"));
+  }
+  conexao().Executar("INSERT INTO ESTAGIO(a) VALUES (?)", {"minha"});  // cut to the temporary column's width
+  outra_->Executar("INSERT INTO ESTAGIO(a) VALUES (?)", {"sua"});
+  outra_->Executar("INSERT INTO ESTAGIO(a) VALUES (?)", {"sua"});
+  EXPECT_EQ(conexao().ValorUnico("select count(*) from ESTAGIO"), app::Valor(1));
+  EXPECT_EQ(conexao().ValorUnico("select a from ESTAGIO"), app::Valor("min"));
+  EXPECT_EQ(outra_->ValorUnico("select max(chave) from ESTAGIO"), app::Valor(2));
+  // Dropped, the temporary table leaves the permanent one in sight again.
+  conexao().Executar("DROP TABLE ESTAGIO");
+  EXPECT_FALSE(conexao().TabelaTemporaria("ESTAGIO"));
+  EXPECT_EQ(conexao().ValorUnico("select a from ESTAGIO"), app::Valor("velha"));
+  EXPECT_TRUE(outra_->TabelaTemporaria("ESTAGIO"));
+  // Gone with its connection.
+  outra_.reset();
+  outra_ = banco_->Conectar("ESTACAO2");
+  EXPECT_FALSE(outra_->TabelaTemporaria("ESTAGIO"));
+  EXPECT_TRUE(outra_->ExisteTabela("ESTAGIO"));
+}
+
+TEST_P(DuasEstacoes, ChaveRepetidaTemErroProprio) {
+  conexao().Executar("INSERT INTO Acadmest(MST_CADS, MST_PROX) VALUES ('XYZ', 1)");
+  try {
+    outra_->Executar("INSERT INTO Acadmest(MST_CADS, MST_PROX) VALUES ('XYZ', 2)");
+    FAIL() << "stored twice";
+  } catch (const app::ErroChaveDuplicada&) {
+  }
+  // Other refusals keep the plain class.
+  try {
+    outra_->Executar("INSERT INTO TabelaQueNaoExiste(a) VALUES (1)");
+    FAIL();
+  } catch (const app::ErroChaveDuplicada&) {
+    FAIL() << "not a duplicate";
+  } catch (const nfe::Erro&) {
+  }
+}
+
+TEST_P(DuasEstacoes, BloqueioSerializaAsTransacoesAteOFim) {
+  EXPECT_THROW(conexao().BloquearAteOFimDaTransacao(1), nfe::Erro);  // outside a transaction
+  app::Transacao t(conexao());
+  conexao().BloquearAteOFimDaTransacao(1);
+  if (GetParam() == app::Motor::SQLite) {
+    // The transaction holds the database's write lock already: the other
+    // workstation cannot begin one (its wait is the connection's busy time,
+    // so it is not tried here) but still reads.
+    EXPECT_EQ(outra_->ValorUnico("select count(*) from Acadmest where MST_CADS = 'PRD'"), app::Valor(1));
+    t.Confirmar();
+    app::Transacao t2(*outra_);
+    outra_->BloquearAteOFimDaTransacao(1);
+    return;
+  }
+  const auto livre = [&] {
+    return outra_->ValorUnico("SELECT pg_try_advisory_xact_lock(1263684198, 1)") == app::Valor(true);
+  };
+  EXPECT_FALSE(livre());
+  t.Confirmar();
+  EXPECT_TRUE(livre());
+}
+
 KORVANE_NOS_MOTORES(DuasEstacoes);
 
 }  // namespace

@@ -143,6 +143,33 @@ TEST_P(Commit, NotaJaImportadaERecusadaAntesDosDialogos) {
   EXPECT_EQ(Numero("select SALDO_ATU from Acadprod where CODIGO = '000002'"), saldo);
 }
 
+TEST_P(Commit, ProdutoNovoCadastradoPorOutraEstacaoDuranteOsDialogos) {
+  std::string codigo;
+  auto& r = dm->ResultadoXML;
+  for (r.First(); !r.Eof() && codigo.empty(); r.Next()) {
+    if (r.FieldByName("ProdutoNovo").AsString() == "S") codigo = r.FieldByName("ProdDestino").AsString();
+  }
+  ASSERT_FALSE(codigo.empty());
+  // While this operator sits in the first product dialog, another desk
+  // registers a product under the code one of the new items was to get.
+  auto outra = banco_->Conectar("OUTRA_MESA");
+  operador.aoCadastrar = [&](DialogoCadastraProduto& d) {
+    if (operador.cadastros == 1)
+      outra->Executar("INSERT INTO Acadprod (CODIGO, NOME) VALUES (?, 'DA OUTRA MESA')", {codigo});
+    d.Continuar();
+  };
+  janela->Importar();
+  EXPECT_FALSE(janela->Fechada());
+  ASSERT_EQ(operador.Textos("erro").size(), 1u);
+  EXPECT_EQ(operador.Textos("erro")[0].rfind("O produto " + codigo + " foi cadastrado por outra estação", 0), 0u)
+      << operador.Textos("erro")[0];
+  // Nothing of this invoice was stored, and the other desk's product is intact.
+  EXPECT_TRUE(NadaLancado());
+  EXPECT_EQ(Contar("Log"), 0);
+  EXPECT_EQ(Contar("NFE_IMPORTADA"), 0);
+  EXPECT_EQ(Texto("select NOME from Acadprod where CODIGO = ?", {codigo}), "DA OUTRA MESA");
+}
+
 TEST_P(Commit, NumeroDaNotaComSeisCaracteres) {
   struct Caso { const char* nNF; const char* nro; };
   for (const auto& c : {Caso{"1234", "001234"}, Caso{"1234567", "123456"}}) {
