@@ -110,6 +110,19 @@ TEST(LerPagina, CNPJAlfanumericoNaChaveENasPartes) {
   EXPECT_EQ(nfe.Transp.Transporta.CNPJCPF, "12NFE345000194");
 }
 
+TEST(LerPagina, ValorAlemDoLimiteDaMoedaRecusadoEmPortugues) {
+  std::string pagina = Pagina("pagina_310.txt");
+  const std::string de = "Valor Total da NFe9.890,00";
+  ASSERT_NE(pagina.find(de), std::string::npos);
+  pagina.replace(pagina.find(de), de.size(), "Valor Total da NFe999.999.999.999.999.999.999,00");
+  try {
+    (void)LerPagina(pagina);
+    FAIL() << "read a value the currency cannot hold";
+  } catch (const nfe::Erro& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("A página traz um valor fora do limite aceito", 0), 0u) << e.what();
+  }
+}
+
 TEST(LerPagina, Pagina310TotaisTransporteCobrancaInformacoes) {
   const nfe::TNFe nfe = LerPagina(Pagina("pagina_310.txt"));
   const auto& tot = nfe.Total.ICMSTot;
