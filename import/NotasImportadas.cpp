@@ -41,10 +41,20 @@ void GarantirNotasImportadas(app::Conexao& conexao) {
 
 bool NotaImportada(app::Conexao& conexao, std::string_view chave) {
   if (chave.empty() || !conexao.ExisteTabela(kNotasImportadas)) return false;
-  return !conexao.ValorUnico("SELECT CHAVE FROM NFE_IMPORTADA WHERE CHAVE = ?", {app::Valor(std::string(chave))}).Nulo();
+  // A key whose purchase the shop has deleted since is no longer booked.
+  return !conexao
+              .ValorUnico("SELECT n.CHAVE FROM NFE_IMPORTADA n JOIN LCOMPRAS c ON c.NRO_NOTA = n.NRO_NOTA "
+                          "AND c.SER_NOTA = n.SER_NOTA AND c.COD_FORNEC = n.COD_FORNEC WHERE n.CHAVE = ?",
+                          {app::Valor(std::string(chave))})
+              .Nulo();
 }
 
 void RegistrarNotaImportada(app::Conexao& conexao, const NotaImportadaRegistro& r) {
+  // The row of a booking whose purchase is gone gives way to this one.
+  conexao.Executar(
+      "DELETE FROM NFE_IMPORTADA WHERE CHAVE = ? AND NOT EXISTS (SELECT 1 FROM LCOMPRAS c WHERE c.NRO_NOTA = "
+      "NFE_IMPORTADA.NRO_NOTA AND c.SER_NOTA = NFE_IMPORTADA.SER_NOTA AND c.COD_FORNEC = NFE_IMPORTADA.COD_FORNEC)",
+      {app::Valor(r.chave)});
   conexao.Executar(
       "INSERT INTO NFE_IMPORTADA (CHAVE, NRO_NOTA, SER_NOTA, COD_FORNEC, IMPORTADA_EM, USUARIO) "
       "VALUES (?, ?, ?, ?, ?, ?)",

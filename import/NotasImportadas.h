@@ -21,7 +21,9 @@ inline constexpr std::string_view kNotasImportadas = "NFE_IMPORTADA";
 // it at the same moment is no failure; raises the store's error otherwise.
 void GarantirNotasImportadas(app::Conexao& conexao);
 
-// Whether `chave` is in the table (false when the table does not exist yet).
+// Whether `chave` is booked: in the table with its purchase still in LCOMPRAS
+// (a purchase the shop deleted frees its invoice for another import). False
+// when the table does not exist yet.
 bool NotaImportada(app::Conexao& conexao, std::string_view chave);
 
 struct NotaImportadaRegistro {
@@ -30,7 +32,8 @@ struct NotaImportadaRegistro {
   nfe::DataHora quando;
   std::string usuario;
 };
-// Inserts one row; raises app::ErroChaveDuplicada when the key is there.
+// Inserts one row, replacing a row of the key whose purchase is gone; raises
+// app::ErroChaveDuplicada when the key is there with its purchase.
 void RegistrarNotaImportada(app::Conexao& conexao, const NotaImportadaRegistro& r);
 
 }  // namespace importacao

@@ -170,6 +170,23 @@ TEST_P(Commit, ProdutoNovoCadastradoPorOutraEstacaoDuranteOsDialogos) {
   EXPECT_EQ(Texto("select NOME from Acadprod where CODIGO = ?", {codigo}), "DA OUTRA MESA");
 }
 
+TEST_P(Commit, NotaCujaCompraFoiExcluidaPodeSerImportadaDeNovo) {
+  janela->Importar();
+  ASSERT_TRUE(janela->Fechada());
+  EXPECT_EQ(Contar("NFE_IMPORTADA"), 1);
+  // The shop deletes the purchase in its own screens (a wrong booking).
+  for (const char* t : {"Ctapagar", "Compitem", "LCOMPRAS"}) conexao().Executar(std::string("DELETE FROM ") + t);
+  janela = std::make_unique<JanelaImportacao>(*dm, operador, "operador");
+  janela->relogio = [] { return *nfe::DataHora::DePartes(2016, 2, 27, 8, 0, 0); };
+  janela->AoMostrar();
+  janela->Escolher(Fixture(kPlotag));
+  janela->Importar();
+  EXPECT_TRUE(janela->Fechada()) << (operador.Textos("aviso").empty() ? "" : operador.Textos("aviso").back());
+  EXPECT_EQ(Contar("LCOMPRAS"), 1);
+  EXPECT_EQ(Contar("NFE_IMPORTADA"), 1);
+  EXPECT_EQ(Texto("select USUARIO from NFE_IMPORTADA"), "operador");
+}
+
 TEST_P(Commit, NumeroDaNotaComSeisCaracteres) {
   struct Caso { const char* nNF; const char* nro; };
   for (const auto& c : {Caso{"1234", "001234"}, Caso{"1234567", "123456"}}) {
