@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "AmbienteImportacao.h"
+#include "import/NotasImportadas.h"
 #include "nfe/Funcoes.h"
 #include "nfe/TextoXML.h"
 
@@ -287,6 +288,39 @@ TEST_P(DuasMesas, OperadorNoDialogoDePrecoNaoSeguraAOutraMesa) {
     EXPECT_TRUE(b.fechada) << (b.erros.empty() ? "" : b.erros[0]);
     EXPECT_TRUE(a.fechada) << (a.erros.empty() ? "" : a.erros[0]);
   }
+}
+
+TEST_P(DuasMesas, JanelaAbreEnquantoOutraMesaLanca) {
+  // A booking transaction of this connection stays open (the lock taken, a
+  // row written) while another desk opens its window: the opening touches
+  // only that desk's own staging and does not wait for the booking.
+  // The first window ever opened on the database has created its table of
+  // imported keys.
+  GarantirNotasImportadas(conexao());
+  app::Transacao lancamento(conexao(), app::Conexao::ModoTransacao::TudoOuNada);
+  conexao().BloquearAteOFimDaTransacao(1);
+  conexao().Executar("UPDATE Acadprod SET SALDO_ATU = SALDO_ATU + 1 WHERE CODIGO = '000002'");
+  std::promise<std::string> aberta;
+  std::thread outra([&] {
+    try {
+      auto c = banco_->Conectar("MESA_B");
+      app::TDm dmB(*c);
+      OperadorRoteiro operador;
+      JanelaImportacao janela(dmB, operador, "MESA_B");
+      janela.AoMostrar();
+      aberta.set_value(c->TabelaTemporaria("IMPORTA_XML") ? "" : "sem staging");
+    } catch (const std::exception& e) {
+      aberta.set_value(e.what());
+    }
+  });
+  auto futuro = aberta.get_future();
+  // Well below the engines' own waits for a lock (SQLite's busy time is 10 s,
+  // the booking's PostgreSQL lock wait 20 s), well above an opening's time.
+  const bool aTempo = futuro.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  lancamento.Confirmar();
+  outra.join();
+  EXPECT_TRUE(aTempo);
+  EXPECT_EQ(futuro.get(), "");
 }
 
 KORVANE_NOS_MOTORES(DuasMesas);
