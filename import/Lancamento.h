@@ -56,6 +56,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 #include <string>
 #include <string_view>
@@ -63,6 +64,11 @@
 #include "app/Dm.h"
 #include "import/Operador.h"
 #include "nfe/DataHora.h"
+
+namespace app {
+class Lote;
+struct Registro;
+}  // namespace app
 
 namespace importacao {
 
@@ -82,6 +88,7 @@ class LancamentoNota {
   // confirmed in the last "Cadastro Produto Novo", which the next one puts
   // into its product. All three must outlive the object.
   LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada, std::string& fornecedorInformado);
+  ~LancamentoNota();
 
   // See the header comment for what each does.
   void Perguntar();
@@ -122,11 +129,15 @@ class LancamentoNota {
   void CadastrarFornecedor();
   void CadastrarProdutos();
   void Aplicar(app::ConjuntoDados& d, const Alteracoes& a);
+  void Aplicar(app::Lote& l, app::Registro& r, const Alteracoes& a);
 
   app::TDm& dm_;
   Operador& operador_;
   Entrada entrada_;
   std::string& fornecedorInformado_;
+  // The rows the booking writes, read and kept in memory by CadastrarProdutos
+  // and written in a few statements at the end of Lancar.
+  struct Memoria;
   // Set by Cadastrar: the invoice's supplier, found or registered.
   std::string fornecedorCodigo_;
   std::string fornecedorNome_;
@@ -134,6 +145,7 @@ class LancamentoNota {
   // the operator's answers.
   std::string fornecedorPrevisto_;
   std::vector<RespostasItem> respostas_;
+  std::unique_ptr<Memoria> memoria_;
 };
 
 }  // namespace importacao
