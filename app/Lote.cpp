@@ -11,9 +11,11 @@
 namespace app {
 namespace {
 
-// Bound values per statement, under the engines' limits (SQLite 32766,
-// PostgreSQL 65535) with room to spare.
-std::size_t LimiteParametros(Motor motor) { return motor == Motor::SQLite ? 32000 : 65000; }
+// Bound values per statement, well under the engines' limits (SQLite 32766,
+// PostgreSQL 65535): SQLite looks each placeholder up among the earlier ones
+// while preparing (Qt hands it named ones), so a statement's preparation
+// grows with the square of its parameters and short statements win.
+std::size_t LimiteParametros(Motor motor) { return motor == Motor::SQLite ? 1000 : 20000; }
 // Keys per read: one IN list of this size plans as well as a short one.
 constexpr std::size_t kChavesPorLeitura = 1000;
 
@@ -101,7 +103,7 @@ std::vector<Registro> Lote::LerPorChaves(std::string_view campo, const std::vect
     QVariant b = Bruto(coluna, c);
     if (!Nulo(b)) brutos.push_back(std::move(b));
   }
-  return Ler({}, {}, coluna, brutos, kChavesPorLeitura);
+  return Ler({}, {}, coluna, brutos, std::min(kChavesPorLeitura, LimiteParametros(conexao_.motor())));
 }
 
 std::vector<Registro> Lote::LerDesde(std::string_view campo, const std::vector<Valor>& chaves,
@@ -121,7 +123,7 @@ std::vector<Registro> Lote::LerDesde(std::string_view campo, const std::vector<V
                            QStringLiteral(" AS anterior WHERE anterior.") + k + QStringLiteral(" = ") + tabela +
                            QLatin1Char('.') + k + QStringLiteral(" AND anterior.") + d + QStringLiteral(" < ?)");
   const QVariant limite = Bruto(data, desde);
-  return Ler(condicao, {limite, limite}, coluna, brutos, kChavesPorLeitura);
+  return Ler(condicao, {limite, limite}, coluna, brutos, std::min(kChavesPorLeitura, LimiteParametros(conexao_.motor())) - 2);
 }
 
 void Lote::Incluir(const std::vector<const Registro*>& linhas) {

@@ -120,12 +120,16 @@ class LancamentoNota {
     bool diferencaAliquota = false;
   };
 
+  // What the booking reads of the shop's tables (all items at once) and the
+  // rows it is to write; defined in the .cpp.
+  struct Memoria;
   // Puts Produtos (and Trib, for a new product) into the pending row the
   // current staging row gives its product, as the booking writes it; false
-  // when the row leaves products alone. `existe` says whether the product is
-  // there (stored, or already prepared by an earlier row).
-  bool PrepararProduto(bool existe, const Alteracoes* anterior);
-  void PerguntarPrecos(std::map<std::string, Alteracoes>& produtos, std::map<std::string, double>& percIcm);
+  // when the row leaves products alone. The product is there when `previa`
+  // read it or an earlier row prepared it (`anterior`, its whole row then).
+  bool PrepararProduto(Memoria& previa, const Alteracoes* anterior);
+  void PerguntarPrecos(Memoria& previa, std::map<std::string, Alteracoes>& produtos,
+                       std::map<std::string, double>& percIcm);
   void CadastrarFornecedor();
   void CadastrarProdutos();
   void Aplicar(app::ConjuntoDados& d, const Alteracoes& a);
@@ -135,9 +139,6 @@ class LancamentoNota {
   Operador& operador_;
   Entrada entrada_;
   std::string& fornecedorInformado_;
-  // The rows the booking writes, read and kept in memory by CadastrarProdutos
-  // and written in a few statements at the end of Lancar.
-  struct Memoria;
   // Set by Cadastrar: the invoice's supplier, found or registered.
   std::string fornecedorCodigo_;
   std::string fornecedorNome_;
@@ -145,6 +146,8 @@ class LancamentoNota {
   // the operator's answers.
   std::string fornecedorPrevisto_;
   std::vector<RespostasItem> respostas_;
+  // Read by CadastrarProdutos inside the transaction, completed item by item
+  // and written in a few statements at the end of Lancar.
   std::unique_ptr<Memoria> memoria_;
 };
 
