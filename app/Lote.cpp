@@ -5,6 +5,7 @@
 
 #include "app/ConexaoInterna.h"
 #include "app/ConversaoValor.h"
+#include "app/SqlChaves.h"
 #include "app/TabelaCursor.h"
 #include "nfe/Erro.h"
 
@@ -12,10 +13,10 @@ namespace app {
 namespace {
 
 // Bound values per statement, well under the engines' limits (SQLite 32766,
-// PostgreSQL 65535): SQLite looks each placeholder up among the earlier ones
-// while preparing (Qt hands it named ones), so a statement's preparation
-// grows with the square of its parameters and short statements win.
-std::size_t LimiteParametros(Motor motor) { return motor == Motor::SQLite ? 1000 : 20000; }
+// PostgreSQL 65535). SQLite looks each placeholder up among the earlier ones
+// while preparing (Qt hands it named ones), so its preparation grows with the
+// square of the parameters: a few hundred per statement measured fastest.
+std::size_t LimiteParametros(Motor motor) { return motor == Motor::SQLite ? 500 : 20000; }
 // Keys per read: one IN list of this size plans as well as a short one.
 constexpr std::size_t kChavesPorLeitura = 1000;
 
@@ -104,6 +105,21 @@ std::vector<Registro> Lote::LerPorChaves(std::string_view campo, const std::vect
     if (!Nulo(b)) brutos.push_back(std::move(b));
   }
   return Ler({}, {}, coluna, brutos, std::min(kChavesPorLeitura, LimiteParametros(conexao_.motor())));
+}
+
+std::vector<Registro> Lote::LerPorChaves(std::string_view campoIgual, const Valor& igual, std::string_view campo,
+                                         const std::vector<Valor>& chaves) {
+  const int coluna = Coluna(campo);
+  const int fixa = Coluna(campoIgual);
+  std::vector<QVariant> brutos;
+  for (const auto& c : chaves) {
+    QVariant b = Bruto(coluna, c);
+    if (!Nulo(b)) brutos.push_back(std::move(b));
+  }
+  std::vector<QVariant> p;
+  const QString condicao = CondicaoIgual(Conexao::Impl::Aspas(est_->colunas[static_cast<std::size_t>(fixa)].nome),
+                                         QStringLiteral("?"), Bruto(fixa, igual), p);
+  return Ler(condicao, p, coluna, brutos, std::min(kChavesPorLeitura, LimiteParametros(conexao_.motor())) - 1);
 }
 
 std::vector<Registro> Lote::LerDesde(std::string_view campo, const std::vector<Valor>& chaves,

@@ -68,6 +68,10 @@ class Lote {
   // constructor (rows of one key together when `campo` leads it). A few
   // statements whatever the number of keys.
   std::vector<Registro> LerPorChaves(std::string_view campo, const std::vector<Valor>& chaves);
+  // The same among the rows whose `campoIgual` equals `igual` (an index
+  // leading with both fields serves it).
+  std::vector<Registro> LerPorChaves(std::string_view campoIgual, const Valor& igual, std::string_view campo,
+                                     const std::vector<Valor>& chaves);
   // The same, limited to the rows a running balance from `desde` on needs:
   // those whose `campoData` is `desde` or later, blank, or the latest date
   // of their key before `desde`.

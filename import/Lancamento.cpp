@@ -561,7 +561,7 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   CadastrarProdutos();
 
   nfe::Moeda basesIPI;
-  for (r.First(); !r.Eof(); r.Next()) basesIPI += M(r, "varIPI_VBC");
+  for (const auto& l : memoria_->linhas) basesIPI += l.ipiVBC;
   r.First();
 
   cab.Append();

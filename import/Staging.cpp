@@ -1,6 +1,11 @@
 #include "import/Staging.h"
 
+#include <deque>
+#include <optional>
 #include <string>
+
+#include "app/Conexao.h"
+#include "app/Lote.h"
 
 #include "import/LeiauteStaging.h"
 #include "nfe/Erro.h"
@@ -22,7 +27,54 @@ void DefinirParametros(app::Consulta& q, const LinhaStaging& linha, std::span<co
   }
 }
 
+// Stores `linhas` in `tabela` (whose columns are `colunas`, bound as
+// DefinirParametros binds them) in multi-row inserts, all or none: false
+// when the store refused them, nothing stored then.
+bool InserirJuntas(app::Conexao& conexao, std::string_view tabela, const std::vector<LinhaStaging>& linhas,
+                   std::span<const app::CampoLeiaute> colunas) {
+  if (linhas.empty()) return true;
+  try {
+    const bool propria = !conexao.EmTransacao();
+    std::optional<app::Transacao> t;
+    if (propria) t.emplace(conexao, app::Conexao::ModoTransacao::TudoOuNada);
+    app::Lote lote(conexao, tabela);
+    std::vector<int> posicoes;
+    for (const auto& c : colunas) posicoes.push_back(lote.Coluna(c.nome));
+    std::deque<app::Registro> registros;
+    std::vector<const app::Registro*> ponteiros;
+    for (const auto& linha : linhas) {
+      app::Registro& r = registros.emplace_back(lote.Novo());
+      for (std::size_t i = 0; i < colunas.size(); ++i) {
+        const ValorColuna* v = linha.Valor(colunas[i].nome);
+        if (colunas[i].tipo == app::TipoCampo::Float) {
+          const double* d = v ? std::get_if<double>(v) : nullptr;
+          lote.Definir(r, posicoes[i], app::Valor(d ? *d : 0.0));
+        } else {
+          const std::string* texto = v ? std::get_if<std::string>(v) : nullptr;
+          lote.Definir(r, posicoes[i], app::Valor(texto ? *texto : std::string()));
+        }
+      }
+      ponteiros.push_back(&r);
+    }
+    lote.Incluir(ponteiros);
+    if (t) t->Confirmar();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace
+
+void TabelasStaging::InserirItens(const std::vector<LinhaStaging>& linhas) {
+  if (InserirJuntas(dm_.conexao(), kImportaXML, linhas, ColunasImportaXML())) return;
+  for (const auto& linha : linhas) InserirItem(linha);
+}
+
+void TabelasStaging::InserirParcelas(const std::vector<LinhaStaging>& linhas) {
+  if (InserirJuntas(dm_.conexao(), kParcelaXML, linhas, ColunasParcelaXML())) return;
+  for (const auto& linha : linhas) InserirParcela(linha);
+}
 
 void TabelasStaging::Executar(std::string_view sql) {
   auto& q = dm_.qryAbreXML;
