@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "app/Conexao.h"
 #include "app/ConversaoValor.h"
@@ -259,15 +260,22 @@ void JanelaImportacao::Preencher(const std::vector<nfe::TNFe*>& documentos) {
   const nfe::DataHora hoje = relogio();
   int posicao = 0;
   // The rows are computed first and stored together, a few statements for
-  // the whole invoice.
+  // the whole invoice. The new product codes are taken from the counter in
+  // one short transaction: inside it the counter row read is known current,
+  // so each code costs no re-read, and a failure gives the codes back.
   std::vector<LinhaStaging> itens;
-  for (nfe::TNFe* doc : documentos) {
-    for (int i = 0; i < doc->Det.Count(); ++i) {
-      operador_.Repintar();
-      itens.push_back(CalcularLinhaItem(*doc, i, fonte, loc, hoje, cfop));
-      operador_.PosicaoProgresso(++posicao);
-      operador_.Repintar();
+  {
+    std::optional<app::Transacao> transacao;
+    if (!dm_.conexao().EmTransacao()) transacao.emplace(dm_.conexao(), app::Conexao::ModoTransacao::TudoOuNada);
+    for (nfe::TNFe* doc : documentos) {
+      for (int i = 0; i < doc->Det.Count(); ++i) {
+        operador_.Repintar();
+        itens.push_back(CalcularLinhaItem(*doc, i, fonte, loc, hoje, cfop));
+        operador_.PosicaoProgresso(++posicao);
+        operador_.Repintar();
+      }
     }
+    if (transacao) transacao->Confirmar();
   }
   staging.InserirItens(itens);
   if (!documentos.empty()) importar_ = true;
