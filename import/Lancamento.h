@@ -34,7 +34,9 @@
 //     "Subst. Tributária", 060); an existing one is updated (reference,
 //     unit, NCM, factor, EAN, supplier); a row neither new nor existing is
 //     left alone. What the operator changed in its dialog goes with it. A
-//     product or tax row the store refuses is dropped and the booking goes on;
+//     tax row the store refuses is dropped and the booking goes on; a
+//     product it refuses ends the booking with the store's error (its item
+//     could not be booked without it anyway);
 //   - the purchase header (Compras, the number as 6 characters, series
 //     "NFE", the supplier) with the invoice's totals and the freight typed;
 //   - one item per staged row (ComprasItem), quantity and unit price in the
@@ -47,6 +49,11 @@
 //   - the header's computed totals (D_IPIV, D_ICMV, D_TOTNT, CUSTO "S");
 //   - one payable per staged instalment (ContasPagar, "<number>/<k>");
 //   - the average costs of the purchase's products (CalculaCM).
+//   The products, tax rows and stock rows of all the items are read in one
+//   query per table, everything is computed in memory, and each table is
+//   written at the end in a few statements (each product once, with all its
+//   changes; one changed by another workstation since it was read raises
+//   app::ErroRegistroAlterado).
 //   It returns Resultado::JaImportada, having written nothing, when Compras
 //   already holds this number, series and supplier. It raises the store's
 //   errors and nfe::Erro "Produto não cadastrado: <code>" when an item goes
