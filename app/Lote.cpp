@@ -142,7 +142,7 @@ std::vector<Registro> Lote::LerDesde(std::string_view campo, const std::vector<V
   return Ler(condicao, {limite, limite}, coluna, brutos, std::min(kChavesPorLeitura, LimiteParametros(conexao_.motor())) - 2);
 }
 
-void Lote::Incluir(const std::vector<const Registro*>& linhas) {
+void Lote::Incluir(const std::vector<const Registro*>& linhas, std::vector<const Registro*>* gravadas) {
   auto& impl = conexao_.interno();
   const std::size_t n = est_->colunas.size();
   // Rows with the same fields set share one statement; a field left null is
@@ -171,9 +171,11 @@ void Lote::Incluir(const std::vector<const Registro*>& linhas) {
       marcas += QLatin1Char('?');
     }
     if (porLinha == 0) {
-      for (std::size_t i = 0; i < grupo.size(); ++i)
+      for (const Registro* r : grupo) {
         impl.Rodar(QStringLiteral("INSERT INTO ") + forma_->Forma().from + QStringLiteral(" DEFAULT VALUES"), {}, true,
                    &est_->nome);
+        if (gravadas) gravadas->push_back(r);
+      }
       continue;
     }
     marcas = QLatin1Char('(') + marcas + QLatin1Char(')');
@@ -191,6 +193,8 @@ void Lote::Incluir(const std::vector<const Registro*>& linhas) {
           if (presentes[i]) p.push_back(grupo[l]->atual[i]);
       }
       impl.Rodar(sql, p, true, &est_->nome);
+      if (gravadas) gravadas->insert(gravadas->end(), grupo.begin() + static_cast<std::ptrdiff_t>(inicio),
+                                     grupo.begin() + static_cast<std::ptrdiff_t>(fim));
     }
   }
 }

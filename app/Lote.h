@@ -80,8 +80,9 @@ class Lote {
 
   // Inserts the rows in multi-row INSERTs (the fields left null take the
   // database's default, as with a dataset). Raises the store's error; the
-  // engine undoes the failed statement whole.
-  void Incluir(const std::vector<const Registro*>& linhas);
+  // engine undoes the failed statement whole, and the rows of the statements
+  // before it stay: `gravadas`, when given, receives every row stored.
+  void Incluir(const std::vector<const Registro*>& linhas, std::vector<const Registro*>* gravadas = nullptr);
   // Stores the changed fields of each row read by this object, one reused
   // statement per row. Raises ErroRegistroAlterado when a row no longer
   // holds what was read (another connection changed or removed it); the

@@ -64,7 +64,17 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
     return dm_.Parametros.FieldByName("CODF_PROD").AsString() == "Sequenc";
   }
   std::string ProximoCodigoProduto() override {
+    // The codes of one processing are taken in one transaction, begun with
+    // the first: inside it the counter row just stored is known current, so
+    // a code costs no re-read of it. A failure gives the codes back.
+    if (!transacao_ && !dm_.conexao().EmTransacao())
+      transacao_.emplace(dm_.conexao(), app::Conexao::ModoTransacao::TudoOuNada);
     return Procura_codigo("PRD", dm_.TabelaMestre, dm_.Produtos, 6);
+  }
+  // Keeps the codes taken.
+  void Concluir() {
+    if (transacao_) transacao_->Confirmar();
+    transacao_.reset();
   }
 
  private:
@@ -109,6 +119,7 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
   std::map<std::string, std::optional<std::string>> fornecedores_;
   std::vector<std::string> codigos_;
   Encontrados porCodForn_, porReferencia_;
+  std::optional<app::Transacao> transacao_;
 };
 
 JanelaImportacao::JanelaImportacao(app::TDm& dm, Operador& operador, std::string usuario)
@@ -260,23 +271,17 @@ void JanelaImportacao::Preencher(const std::vector<nfe::TNFe*>& documentos) {
   const nfe::DataHora hoje = relogio();
   int posicao = 0;
   // The rows are computed first and stored together, a few statements for
-  // the whole invoice. The new product codes are taken from the counter in
-  // one short transaction: inside it the counter row read is known current,
-  // so each code costs no re-read, and a failure gives the codes back.
+  // the whole invoice.
   std::vector<LinhaStaging> itens;
-  {
-    std::optional<app::Transacao> transacao;
-    if (!dm_.conexao().EmTransacao()) transacao.emplace(dm_.conexao(), app::Conexao::ModoTransacao::TudoOuNada);
-    for (nfe::TNFe* doc : documentos) {
-      for (int i = 0; i < doc->Det.Count(); ++i) {
-        operador_.Repintar();
-        itens.push_back(CalcularLinhaItem(*doc, i, fonte, loc, hoje, cfop));
-        operador_.PosicaoProgresso(++posicao);
-        operador_.Repintar();
-      }
+  for (nfe::TNFe* doc : documentos) {
+    for (int i = 0; i < doc->Det.Count(); ++i) {
+      operador_.Repintar();
+      itens.push_back(CalcularLinhaItem(*doc, i, fonte, loc, hoje, cfop));
+      operador_.PosicaoProgresso(++posicao);
+      operador_.Repintar();
     }
-    if (transacao) transacao->Confirmar();
   }
+  fonte.Concluir();
   staging.InserirItens(itens);
   if (!documentos.empty()) importar_ = true;
 }

@@ -1,8 +1,9 @@
 #include "import/Staging.h"
 
+#include <algorithm>
 #include <deque>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Conexao.h"
 #include "app/Lote.h"
@@ -28,19 +29,18 @@ void DefinirParametros(app::Consulta& q, const LinhaStaging& linha, std::span<co
 }
 
 // Stores `linhas` in `tabela` (whose columns are `colunas`, bound as
-// DefinirParametros binds them) in multi-row inserts, all or none: false
-// when the store refused them, nothing stored then.
-bool InserirJuntas(app::Conexao& conexao, std::string_view tabela, const std::vector<LinhaStaging>& linhas,
-                   std::span<const app::CampoLeiaute> colunas) {
-  if (linhas.empty()) return true;
+// DefinirParametros binds them) in multi-row inserts. Returns the positions
+// of the rows not stored when the store refused a statement (empty when all
+// went in).
+std::vector<std::size_t> InserirJuntas(app::Conexao& conexao, std::string_view tabela,
+                                       const std::vector<LinhaStaging>& linhas,
+                                       std::span<const app::CampoLeiaute> colunas) {
+  std::deque<app::Registro> registros;
+  std::vector<const app::Registro*> gravadas;
   try {
-    const bool propria = !conexao.EmTransacao();
-    std::optional<app::Transacao> t;
-    if (propria) t.emplace(conexao, app::Conexao::ModoTransacao::TudoOuNada);
     app::Lote lote(conexao, tabela);
     std::vector<int> posicoes;
     for (const auto& c : colunas) posicoes.push_back(lote.Coluna(c.nome));
-    std::deque<app::Registro> registros;
     std::vector<const app::Registro*> ponteiros;
     for (const auto& linha : linhas) {
       app::Registro& r = registros.emplace_back(lote.Novo());
@@ -56,24 +56,28 @@ bool InserirJuntas(app::Conexao& conexao, std::string_view tabela, const std::ve
       }
       ponteiros.push_back(&r);
     }
-    lote.Incluir(ponteiros);
-    if (t) t->Confirmar();
-    return true;
+    lote.Incluir(ponteiros, &gravadas);
+    return {};
   } catch (const std::exception&) {
-    return false;
+    std::vector<std::size_t> faltam;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+      const bool gravada = i < registros.size() &&
+                           std::find(gravadas.begin(), gravadas.end(), &registros[i]) != gravadas.end();
+      if (!gravada) faltam.push_back(i);
+    }
+    return faltam;
   }
 }
 
 }  // namespace
 
 void TabelasStaging::InserirItens(const std::vector<LinhaStaging>& linhas) {
-  if (InserirJuntas(dm_.conexao(), kImportaXML, linhas, ColunasImportaXML())) return;
-  for (const auto& linha : linhas) InserirItem(linha);
+  for (std::size_t i : InserirJuntas(dm_.conexao(), kImportaXML, linhas, ColunasImportaXML())) InserirItem(linhas[i]);
 }
 
 void TabelasStaging::InserirParcelas(const std::vector<LinhaStaging>& linhas) {
-  if (InserirJuntas(dm_.conexao(), kParcelaXML, linhas, ColunasParcelaXML())) return;
-  for (const auto& linha : linhas) InserirParcela(linha);
+  for (std::size_t i : InserirJuntas(dm_.conexao(), kParcelaXML, linhas, ColunasParcelaXML()))
+    InserirParcela(linhas[i]);
 }
 
 void TabelasStaging::Executar(std::string_view sql) {

@@ -164,6 +164,28 @@ TEST_P(Lote, FalhaDoBancoInterrompeSemGravarOComando) {
   EXPECT_THROW(lote.Coluna("NAO_EXISTE"), nfe::Erro);
 }
 
+TEST_P(Lote, AposUmComandoRecusadoDizQuaisLinhasFicaram) {
+  conexao().Executar("DELETE FROM Mvtoprod");
+  app::Lote lote(conexao(), "Mvtoprod");
+  std::deque<app::Registro> linhas;
+  for (int i = 0; i < 3400; ++i) {  // two statements at least on either engine
+    app::Registro& r = linhas.emplace_back(lote.Novo());
+    lote.Definir(r, "PRODUTO", Valor("P" + std::to_string(i)));
+    lote.Definir(r, "DATA", Valor(std::string("01/03/2016")));
+    for (const char* campo : {"AUXILIAR", "ENTRADA", "SAIDA", "SALDO"}) lote.Definir(r, campo, Valor(std::string("1")));
+  }
+  int insercoes = 0;
+  conexao().DefinirFalhaSimulada(
+      [&](std::string_view sql) { return sql.find("INSERT") != std::string_view::npos && ++insercoes == 2; });
+  std::vector<const app::Registro*> gravadas;
+  EXPECT_THROW(lote.Incluir(Ponteiros(linhas), &gravadas), nfe::Erro);
+  conexao().DefinirFalhaSimulada({});
+  ASSERT_GT(gravadas.size(), 0u);
+  ASSERT_LT(gravadas.size(), linhas.size());
+  for (std::size_t i = 0; i < gravadas.size(); ++i) EXPECT_EQ(gravadas[i], &linhas[i]);
+  EXPECT_EQ(Numero("SELECT COUNT(*) FROM Mvtoprod"), static_cast<double>(gravadas.size()));
+}
+
 KORVANE_NOS_MOTORES(Lote);
 
 }  // namespace
