@@ -1,8 +1,11 @@
 // The import at shop scale: a database of 200 000 products and 20 000
 // suppliers, and an invoice of 990 items (half of them known products of
 // the supplier, half new). Goals: the staging fill (file read, regenerated
-// and staged) under 1 s; the commit (scripted dialogs, cost calculation on)
-// under 3 s. On SQLite and on PostgreSQL.
+// and staged) under 0.2 s; the commit (scripted dialogs, cost calculation on)
+// under 0.5 s on SQLite and 1 s on PostgreSQL, in at most 4 statements per
+// item. And the everyday case: a 10-item invoice loaded, staged and booked
+// on the demo shop's database under 50 ms on SQLite. On SQLite and on
+// PostgreSQL.
 //
 // The databases (KORVANE_BENCH_PG, KORVANE_BENCH_SO_SQLITE): bench/BancosDeBench.h.
 #include <benchmark/benchmark.h>
@@ -30,16 +33,20 @@ namespace {
 constexpr int kProdutos = 200000;
 constexpr int kFornecedores = 20000;
 constexpr int kItens = 990;
+constexpr int kItensPequena = 10;
 // The invoice's supplier (Plotag, already in the demo shop as 000001).
 constexpr const char* kFornecedor = "000001";
 
-// Answers every dialog with its default and every question with No.
+// Answers every dialog with its default.
 class OperadorMudo : public importacao::Operador {
  public:
-  void Mensagem(std::string_view) override {}
+
   void Erro(std::string_view t) override { erros.emplace_back(t); }
   void Aviso(std::string_view t) override { erros.emplace_back(t); }
-  bool PerguntaSimNao(std::string_view) override { return false; }
+  void Mensagem(std::string_view) override {}
+  // The file is a test invoice to another shop: the checks before booking
+  // are let through; every other question gets No.
+  bool PerguntaSimNao(std::string_view t) override { return t.find("Importar assim mesmo") != std::string_view::npos; }
   void CadastraProduto(importacao::DialogoCadastraProduto& d) override {
     d.AoMostrar();
     d.Continuar();
@@ -63,14 +70,14 @@ struct Base {
   std::string local;
   std::unique_ptr<app::Conexao> conexao;
   std::unique_ptr<app::TDm> dm;
-  std::string nota;  // the 990-item file
+  std::string nota;  // the 990-item file (the 10-item one on the demo database)
   int numero = 100000;
 };
 
-// The Plotag invoice with its items replaced by 990 copies of the first one,
-// each with its own code: even ones are products of the shop (F000000,
+// The Plotag invoice with its items replaced by `itens` copies of the first
+// one, each with its own code: even ones are products of the shop (F000000,
 // F000002, ...), odd ones are new.
-std::string NotaGrande() {
+std::string NotaComCopias(int itens) {
   std::string xml = nfe::LerBytes(std::string(KORVANE_FIXTURES) + "/v310_m55_proc_sn101_5items_7dup.xml");
   const auto inicio = xml.find("<det nItem=");
   const auto fimUltimo = xml.rfind("</det>") + 6;
@@ -79,7 +86,7 @@ std::string NotaGrande() {
   const auto abre = modelo.find("<cProd>") + 7;
   const auto fecha = modelo.find("</cProd>");
   std::string dets;
-  for (int i = 0; i < kItens; ++i) {
+  for (int i = 0; i < itens; ++i) {
     char codigo[16];
     std::snprintf(codigo, sizeof codigo, "F%06d", i);
     std::string d = modelo;
@@ -88,7 +95,18 @@ std::string NotaGrande() {
               std::to_string(i + 1));
     dets += d;
   }
-  return xml.substr(0, inicio) + dets + xml.substr(fimUltimo);
+  // The products' total follows the items, or the file is refused as altered.
+  const auto vProd = modelo.find("<vProd>") + 7;
+  const std::string item = modelo.substr(vProd, modelo.find("</vProd>", vProd) - vProd);
+  const auto ponto = item.find('.');
+  const long long centavos = std::stoll(item.substr(0, ponto)) * 100 + std::stoll(item.substr(ponto + 1));
+  const long long soma = centavos * itens;
+  std::string total = xml.substr(fimUltimo);
+  const auto t = total.find("<vProd>", total.find("<ICMSTot>")) + 7;
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%lld.%02lld", soma / 100, soma % 100);
+  total.replace(t, total.find("</vProd>", t) - t, texto);
+  return xml.substr(0, inicio) + dets + total;
 }
 
 void Encher(app::Conexao& c) {
@@ -165,12 +183,39 @@ void Importacao(benchmark::State& s, Base* b) {
     janela->Escolher(b->nota);
     // Each round books a new invoice number.
     b->conexao->Executar("UPDATE IMPORTA_XML SET varnNF = ?", {app::Valor(std::to_string(++b->numero))});
+    // The same file is booked again under a new number: forget its key.
+    if (b->conexao->ExisteTabela("NFE_IMPORTADA")) b->conexao->Executar("DELETE FROM NFE_IMPORTADA");
     b->dm->ResultadoXML.Refresh();
     b->dm->ResultadoXML.First();
     const auto antes = b->conexao->ComandosExecutados();
     s.ResumeTiming();
     janela->Importar();
     comandos = b->conexao->ComandosExecutados() - antes;
+    if (!janela->Fechada()) s.SkipWithError(op.erros.empty() ? "não importou" : op.erros.front().c_str());
+  }
+  s.counters["comandos"] = static_cast<double>(comandos);
+}
+
+// The whole path of a small invoice: read and staged, then booked.
+void CaminhoCompleto(benchmark::State& s, Base* b) {
+  OperadorMudo op;
+  std::uint64_t comandos = 0;
+  for (auto _ : s) {
+    s.PauseTiming();
+    auto janela = NovaJanela(b, op);
+    const auto antes = b->conexao->ComandosExecutados();
+    s.ResumeTiming();
+    janela->Escolher(b->nota);
+    s.PauseTiming();
+    const auto antesDoNumero = b->conexao->ComandosExecutados();
+    b->conexao->Executar("UPDATE IMPORTA_XML SET varnNF = ?", {app::Valor(std::to_string(++b->numero))});
+    if (b->conexao->ExisteTabela("NFE_IMPORTADA")) b->conexao->Executar("DELETE FROM NFE_IMPORTADA");
+    b->dm->ResultadoXML.Refresh();
+    b->dm->ResultadoXML.First();
+    const auto fora = b->conexao->ComandosExecutados() - antesDoNumero;
+    s.ResumeTiming();
+    janela->Importar();
+    comandos = b->conexao->ComandosExecutados() - antes - fora;
     if (!janela->Fechada()) s.SkipWithError(op.erros.empty() ? "não importou" : op.erros.front().c_str());
   }
   s.counters["comandos"] = static_cast<double>(comandos);
@@ -184,12 +229,18 @@ int main(int argc, char** argv) {
   const auto pasta = std::filesystem::temp_directory_path() / ("korvane-bench-imp-" + std::to_string(::getpid()));
   std::filesystem::create_directories(pasta);
   const std::string nota = (pasta / "nota-990.xml").string();
+  const std::string notaPequena = (pasta / "nota-10.xml").string();
   {
     std::ofstream f(nota, std::ios::binary);
-    f << NotaGrande();
+    f << NotaComCopias(kItens);
+    std::ofstream g(notaPequena, std::ios::binary);
+    g << NotaComCopias(kItensPequena);
   }
-  // Its PostgreSQL database is dropped when main ends, after bases.clear().
+  // Its PostgreSQL databases are dropped when main ends, after bases.clear().
   bench::BancosDeBench bancos(pasta, "korvane_bench_imp");
+  const auto pastaDemo = pasta / "demo";
+  std::filesystem::create_directories(pastaDemo);
+  bench::BancosDeBench bancosDemo(pastaDemo, "korvane_bench_demo");
   for (const auto& banco : bancos.Bancos()) {
     auto b = std::make_unique<Base>();
     b->nome = banco.nome;
@@ -210,10 +261,23 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("Importacao990" + n).c_str(), Importacao, p)->Unit(benchmark::kMillisecond);
   }
+  std::vector<std::unique_ptr<Base>> demos;
+  for (const auto& banco : bancosDemo.Bancos()) {
+    auto b = std::make_unique<Base>();
+    b->nome = banco.nome;
+    b->conexao = std::make_unique<app::Conexao>(banco.local, "BENCH_DEMO_" + b->nome, nfe::Localidade::Brasileira());
+    app::CriarBancoDemo(*b->conexao);
+    b->dm = std::make_unique<app::TDm>(*b->conexao);
+    b->nota = notaPequena;
+    benchmark::RegisterBenchmark(("CaminhoCompleto10/" + b->nome).c_str(), CaminhoCompleto, b.get())
+        ->Unit(benchmark::kMillisecond);
+    demos.push_back(std::move(b));
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
   bases.clear();  // the connections close before the databases go
+  demos.clear();
   std::filesystem::remove_all(pasta);
   return 0;
 }

@@ -1,9 +1,12 @@
 // "Importar": every check and question first, then the confirmation list
 // and the booking's dialogs (import/Lancamento.h), and last the booking
 // itself inside one transaction committed here, with no window open.
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/Conexao.h"
+#include "app/Lote.h"
 #include "import/CamposConjunto.h"
 #include "import/DialogosSimples.h"
 #include "import/Formatos.h"
@@ -40,8 +43,19 @@ std::string MensagemDeFalha(const std::exception& e) {
   return texto;
 }
 
-bool ExisteProduto(app::TDm& dm, const std::string& codigo) {
-  return !dm.Produtos.Lookup("CODIGO", {Valor(codigo)}, "CODIGO").Nulo();
+// The names of the stored products the staged rows go to, by code: one read
+// for the whole invoice instead of one search per item.
+std::map<std::string, Valor> ProdutosDestino(app::TDm& dm) {
+  auto& r = dm.ResultadoXML;
+  std::vector<Valor> codigos;
+  for (r.First(); !r.Eof(); r.Next()) codigos.emplace_back(S(r, "ProdDestino"));
+  app::Lote produtos(dm.conexao(), "Acadprod");
+  std::map<std::string, Valor> nomes;
+  for (const auto& p : produtos.LerPorChaves("CODIGO", codigos)) {
+    const Valor codigo = produtos.Ler(p, "CODIGO");
+    if (const auto* t = std::get_if<std::string>(&codigo.dado())) nomes.emplace(*t, produtos.Ler(p, "NOME"));
+  }
+  return nomes;
 }
 
 }  // namespace
@@ -67,6 +81,8 @@ bool JanelaImportacao::ValidarItens() {
     operador_.Erro(msg);
     return false;
   };
+  const auto produtos = ProdutosDestino(dm_);
+  const auto ExisteProduto = [&](const std::string& codigo) { return produtos.count(codigo) > 0; };
   for (r.First(); !r.Eof(); r.Next()) {
     const std::string nome = S(r, "varxProd");
     const std::string destino = S(r, "ProdDestino");
@@ -77,10 +93,10 @@ bool JanelaImportacao::ValidarItens() {
     if (fator.IsNull() || !(fator.AsFloat() > 0)) return Falha(nome + "\rFator de Conversão Não Informado!");
     const auto quantidade = LerDecimal(S(r, "varQCom"), loc);
     if (!quantidade || !(*quantidade > 0)) return Falha(nome + "\rQuantidade Não Informada!");
-    if (S(r, "ProdutoNovo") == "S" && ExisteProduto(dm_, destino))
+    if (S(r, "ProdutoNovo") == "S" && ExisteProduto(destino))
       return Falha(nome + "\rCodigo de Destino Já Existe!");
     // An existing destination that is not there would fail the booking.
-    if (!LancamentoNota::ProdutoNovo(S(r, "ProdutoNovo")) && !ExisteProduto(dm_, destino))
+    if (!LancamentoNota::ProdutoNovo(S(r, "ProdutoNovo")) && !ExisteProduto(destino))
       return Falha(nome + "\rProduto de Destino Não Cadastrado: " + destino);
   }
   r.First();
@@ -141,6 +157,7 @@ void JanelaImportacao::PreencherResultado() {
   auto& r = dm_.ResultadoXML;
   if (!res.Active()) res.Open();
   res.EmptyTable();
+  const auto produtos = ProdutosDestino(dm_);
   for (r.First(); !r.Eof(); r.Next()) {
     const std::string destino = S(r, "ProdDestino");
     const double quantidade = F(r, "varQCom");
@@ -152,8 +169,10 @@ void JanelaImportacao::PreencherResultado() {
     if (LancamentoNota::ProdutoNovo(S(r, "ProdutoNovo"))) {
       res.FieldByName("DESCRICAO_DESTINO").SetAsString("*" + S(r, "varxProd"));
     } else {
-      const Valor nome = dm_.Produtos.Lookup("CODIGO", {Valor(destino)}, "NOME");
-      if (const auto* t = std::get_if<std::string>(&nome.dado())) res.FieldByName("DESCRICAO_DESTINO").SetAsString(*t);
+      const auto nome = produtos.find(destino);
+      if (nome != produtos.end())
+        if (const auto* t = std::get_if<std::string>(&nome->second.dado()))
+          res.FieldByName("DESCRICAO_DESTINO").SetAsString(*t);
     }
     res.FieldByName("QUANTIDADE").SetAsFloat(quantidade);
     res.FieldByName("ESTOQUE").SetAsFloat(quantidade * fator);

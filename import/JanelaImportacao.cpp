@@ -1,10 +1,14 @@
 #include "import/JanelaImportacao.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "app/Conexao.h"
+#include "app/ConversaoValor.h"
+#include "app/Lote.h"
 
 #include "import/CodigoSequencial.h"
 #include "import/Formatos.h"
@@ -44,20 +48,64 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
     return i->second;
   }
   std::optional<ProdutoEncontrado> ProdutoPorCodForn(const std::string& f, const std::string& c) override {
-    return Produto("FORNECEDOR;COD_FORN", f, c);
+    return Produto("FORNECEDOR;COD_FORN", "COD_FORN", porCodForn_, f, c);
   }
   std::optional<ProdutoEncontrado> ProdutoPorReferencia(const std::string& f, const std::string& c) override {
-    return Produto("FORNECEDOR;REFERENCIA", f, c);
+    return Produto("FORNECEDOR;REFERENCIA", "REFERENCIA", porReferencia_, f, c);
+  }
+  // The supplier codes the items will be searched by: each supplier's
+  // products among them are then read in one query.
+  void Antecipar(std::vector<std::string> codigos) {
+    std::sort(codigos.begin(), codigos.end());
+    codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
+    codigos_ = std::move(codigos);
   }
   bool CodigosSequenciais() override {
     return dm_.Parametros.FieldByName("CODF_PROD").AsString() == "Sequenc";
   }
   std::string ProximoCodigoProduto() override {
+    // The codes of one processing are taken in one transaction, begun with
+    // the first: inside it the counter row just stored is known current, so
+    // a code costs no re-read of it. A failure gives the codes back.
+    if (!transacao_ && !dm_.conexao().EmTransacao())
+      transacao_.emplace(dm_.conexao(), app::Conexao::ModoTransacao::TudoOuNada);
     return Procura_codigo("PRD", dm_.TabelaMestre, dm_.Produtos, 6);
+  }
+  // Keeps the codes taken.
+  void Concluir() {
+    if (transacao_) transacao_->Confirmar();
+    transacao_.reset();
   }
 
  private:
-  std::optional<ProdutoEncontrado> Produto(std::string_view campos, const std::string& f, const std::string& c) {
+  // Per supplier: the first product (in code order) of each searched code.
+  using Encontrados = std::map<std::string, std::map<std::string, ProdutoEncontrado>>;
+
+  std::optional<ProdutoEncontrado> Produto(std::string_view campos, const char* campo, Encontrados& lidos,
+                                           const std::string& f, const std::string& c) {
+    // The read in advance gives the row a search would find first only in
+    // code order, and a blank code also matches a null one: those search.
+    const std::string& ordem = dm_.Produtos.IndexFieldNames();
+    if (!c.empty() && (ordem.empty() || ordem == "CODIGO")) {
+      auto i = lidos.find(f);
+      if (i == lidos.end()) {
+        i = lidos.emplace(f, std::map<std::string, ProdutoEncontrado>()).first;
+        std::vector<app::Valor> codigos;
+        for (const auto& k : codigos_) codigos.emplace_back(k);
+        app::Lote produtos(dm_.conexao(), "Acadprod", "CODIGO");
+        for (const auto& r : produtos.LerPorChaves("FORNECEDOR", app::Valor(f), campo, codigos)) {
+          ProdutoEncontrado e;
+          e.codigo = std::get<std::string>(produtos.Ler(r, "CODIGO").dado());
+          const app::Valor fc = produtos.Ler(r, "FC");
+          if (!fc.Nulo()) e.fc = app::ValorParaFloat(fc, dm_.conexao().Localidade());
+          const app::Valor chave = produtos.Ler(r, campo);
+          if (const auto* t = std::get_if<std::string>(&chave.dado())) i->second.emplace(*t, std::move(e));
+        }
+      }
+      const auto e = i->second.find(c);
+      if (e != i->second.end()) return e->second;
+      if (std::binary_search(codigos_.begin(), codigos_.end(), c)) return std::nullopt;
+    }
     auto& p = dm_.Produtos;
     if (!p.Locate(campos, {app::Valor(f), app::Valor(c)})) return std::nullopt;
     ProdutoEncontrado r;
@@ -69,6 +117,9 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
 
   app::TDm& dm_;
   std::map<std::string, std::optional<std::string>> fornecedores_;
+  std::vector<std::string> codigos_;
+  Encontrados porCodForn_, porReferencia_;
+  std::optional<app::Transacao> transacao_;
 };
 
 JanelaImportacao::JanelaImportacao(app::TDm& dm, Operador& operador, std::string usuario)
@@ -199,22 +250,40 @@ void JanelaImportacao::Preencher(const std::vector<nfe::TNFe*>& documentos) {
   TabelasStaging staging(dm_, operador_);
   const nfe::Localidade& loc = dm_.conexao().Localidade();
   // Every instalment row goes in before the first item row.
+  std::vector<LinhaStaging> parcelas;
   for (nfe::TNFe* doc : documentos) {
-    for (const auto& linha : CalcularLinhasParcelas(*doc, loc)) staging.InserirParcela(linha);
+    for (auto& linha : CalcularLinhasParcelas(*doc, loc)) parcelas.push_back(std::move(linha));
   }
+  staging.InserirParcelas(parcelas);
   operador_.MaximoProgresso(documentos.empty() ? 0 : documentos.front()->Det.Count());
   Fonte fonte(dm_);
+  {
+    std::vector<std::string> codigos;
+    for (const nfe::TNFe* doc : documentos)
+      for (int i = 0; i < doc->Det.Count(); ++i) {
+        // As the item mapping searches them: cut for COD_FORN, and cut
+        // further for REFERENCIA.
+        codigos.push_back(CortarCProd(doc->Det[i].Prod.cProd));
+        codigos.push_back(CortarCProdReferencia(codigos.back()));
+      }
+    fonte.Antecipar(std::move(codigos));
+  }
   const nfe::DataHora hoje = relogio();
   int posicao = 0;
+  // The rows are computed first and stored together, a few statements for
+  // the whole invoice.
+  std::vector<LinhaStaging> itens;
   for (nfe::TNFe* doc : documentos) {
     for (int i = 0; i < doc->Det.Count(); ++i) {
       operador_.Repintar();
-      staging.InserirItem(CalcularLinhaItem(*doc, i, fonte, loc, hoje, cfop));
+      itens.push_back(CalcularLinhaItem(*doc, i, fonte, loc, hoje, cfop));
       operador_.PosicaoProgresso(++posicao);
       operador_.Repintar();
     }
-    importar_ = true;
   }
+  fonte.Concluir();
+  staging.InserirItens(itens);
+  if (!documentos.empty()) importar_ = true;
 }
 
 void JanelaImportacao::Falhou(const std::exception& e) {

@@ -1,7 +1,11 @@
 #include "import/Lancamento.h"
 
+#include <deque>
 #include <map>
 #include <string>
+
+#include "app/ConversaoValor.h"
+#include "app/Lote.h"
 
 #include "app/Conexao.h"
 #include "import/CamposConjunto.h"
@@ -29,21 +33,20 @@ using campos::S;
 
 nfe::Moeda M(ConjuntoDados& d, std::string_view campo) { return d.FieldByName(campo).AsMoeda(); }
 
+// Puts a row read by a Lote into the dataset's pending row, field by field.
+void Preencher(ConjuntoDados& d, const app::Lote& lote, const app::Registro& r) {
+  for (int i = 0; i < d.FieldCount(); ++i) {
+    auto c = d.Fields(i);
+    if (c.EhLookup() || c.DataType() == app::TipoCampo::Autoinc) continue;
+    c.SetValor(lote.Ler(r, c.FieldName()));
+  }
+}
+
 // A staged value passes through its text into the target field, which
 // converts it with the locale as the staging fill wrote it.
 void Copiar(ConjuntoDados& destino, std::string_view campoDestino, ConjuntoDados& origem,
             std::string_view campoOrigem) {
   destino.FieldByName(campoDestino).SetAsString(origem.FieldByName(campoOrigem).AsString());
-}
-
-// Stores a dataset's pending row; a failure is ignored and the row dropped,
-// so it does not come back at the next move.
-void GravarIgnorandoFalha(ConjuntoDados& d) {
-  try {
-    if (Pendente(d)) d.Post();
-  } catch (const std::exception&) {
-    Descartar(d);
-  }
 }
 
 }  // namespace
@@ -94,12 +97,132 @@ void LancamentoNota::Aplicar(ConjuntoDados& d, const Alteracoes& a) {
   }
 }
 
-bool LancamentoNota::PrepararProduto(bool existe, const Alteracoes* anterior) {
+// What the booking reads of the shop's tables and writes back, held in
+// memory between CadastrarProdutos and the end of Lancar: every table is read
+// in one query for all the items and written in a few statements at the end.
+struct LancamentoNota::Memoria {
+  // One staged row, as the booking reads it.
+  struct LinhaNota {
+    std::string destino, novo, cfop;
+    std::map<std::string, std::string, std::less<>> texto;  // staged fields copied into the tables
+    double fator = 0, qCom = 0, vUnCom = 0, vProd = 0, vIPI = 0, vFCPST = 0;
+    nfe::Moeda ipiVBC;
+  };
+
+  Memoria(app::Conexao& c, const nfe::Localidade& l)
+      : loc(l), produtos(c, "Acadprod"), trib(c, "Aprdtrib", "COD_PROD"), itens(c, "Compitem"),
+        mvto(c, "Mvtoprod", "PRODUTO;DATA") {}
+
+  const nfe::Localidade& loc;
+  app::Lote produtos, trib, itens, mvto;
+  std::vector<LinhaNota> linhas;
+  // deques: the rows keep their addresses as more are added.
+  std::deque<app::Registro> prod, tribNovos, itensNovos, movimentos;
+  std::map<std::string, app::Registro*> porCodigo;
+  std::map<std::string, double> percIcm;  // PERC_ICM of each product's first tax row
+  std::map<std::string, std::vector<app::Registro*>> mvtoPorProduto;  // in PRODUTO;DATA order
+
+  static std::string S(const app::Lote& l, const app::Registro& r, std::string_view campo, const nfe::Localidade& loc) {
+    return app::ValorParaTexto(l.Ler(r, campo), loc);
+  }
+  std::string S(const app::Lote& l, const app::Registro& r, std::string_view campo) const { return S(l, r, campo, loc); }
+  double F(const app::Lote& l, const app::Registro& r, std::string_view campo) const {
+    return app::ValorParaFloat(l.Ler(r, campo), loc);
+  }
+  nfe::Moeda M(const app::Lote& l, const app::Registro& r, std::string_view campo) const {
+    return app::ValorParaMoeda(l.Ler(r, campo), loc);
+  }
+
+  app::Registro* Produto(const std::string& codigo) {
+    const auto p = porCodigo.find(codigo);
+    return p == porCodigo.end() ? nullptr : p->second;
+  }
+  // Reads the products of `codigos` not read yet.
+  void Carregar(const std::vector<std::string>& codigos) {
+    std::vector<Valor> faltam;
+    for (const auto& c : codigos)
+      if (!porCodigo.count(c)) faltam.emplace_back(c);
+    if (faltam.empty()) return;
+    for (auto& r : produtos.LerPorChaves("CODIGO", faltam)) {
+      prod.push_back(std::move(r));
+      porCodigo.emplace(S(produtos, prod.back(), "CODIGO"), &prod.back());
+    }
+  }
+  void CarregarTrib() {
+    std::vector<Valor> codigos;
+    for (const auto& [c, r] : porCodigo) codigos.emplace_back(c);
+    for (const auto& r : trib.LerPorChaves("COD_PROD", codigos))
+      percIcm.emplace(S(trib, r, "COD_PROD"), F(trib, r, "PERC_ICM"));
+  }
+  void CarregarMovimento(const nfe::DataHora& dia) {
+    std::vector<Valor> codigos;
+    for (const auto& [c, r] : porCodigo) codigos.emplace_back(c);
+    for (auto& r : mvto.LerDesde("PRODUTO", codigos, "DATA", Valor(dia))) {
+      movimentos.push_back(std::move(r));
+      mvtoPorProduto[S(mvto, movimentos.back(), "PRODUTO")].push_back(&movimentos.back());
+    }
+  }
+  double PercIcm(const std::string& codigo) const {
+    const auto p = percIcm.find(codigo);
+    return p == percIcm.end() ? 0 : p->second;
+  }
+
+  // The stock entry of Mvto_Produto ("+" sign) on product `p` of code `cod`:
+  // SALDO_ATU, the day's movement row and the running balance after it.
+  void Movimentar(app::Registro& p, const std::string& cod, std::string_view digitoCFOP, const nfe::DataHora& dia,
+                  double quantidade) {
+    const bool saida = digitoCFOP == "5" || digitoCFOP == "6";
+    const double saldo = F(produtos, p, "SALDO_ATU");
+    produtos.Definir(p, "SALDO_ATU", Valor(saida ? saldo - quantidade : saldo + quantidade));
+
+    auto& linhas = mvtoPorProduto[cod];
+    const auto Data = [&](const app::Registro* r) { return app::ValorParaDataHora(mvto.Ler(*r, "DATA"), loc); };
+    const auto DoDia = [&](const app::Registro* r) { return !mvto.Ler(*r, "DATA").Nulo() && Data(r) == dia; };
+    double entrada = 0, saidas = 0, inicial = 0;
+    std::size_t i = 0;
+    while (i < linhas.size() && !DoDia(linhas[i])) ++i;
+    if (i < linhas.size()) {
+      if (i > 0) inicial = F(mvto, *linhas[i - 1], "SALDO");
+      entrada = F(mvto, *linhas[i], "ENTRADA");
+      saidas = F(mvto, *linhas[i], "SAIDA");
+    } else {
+      for (std::size_t k = linhas.size(); k-- > 0;) {
+        if (Data(linhas[k]) < dia) {
+          inicial = F(mvto, *linhas[k], "SALDO");
+          break;
+        }
+      }
+      // A new row comes after every earlier date, before every later one.
+      i = 0;
+      while (i < linhas.size() && (mvto.Ler(*linhas[i], "DATA").Nulo() || !(dia < Data(linhas[i])))) ++i;
+      app::Registro& novo = movimentos.emplace_back(mvto.Novo());
+      mvto.Definir(novo, "DATA", Valor(dia));
+      mvto.Definir(novo, "PRODUTO", Valor(cod));
+      linhas.insert(linhas.begin() + static_cast<std::ptrdiff_t>(i), &novo);
+    }
+    app::Registro& dia_ = *linhas[i];
+    if (saida) saidas += quantidade;
+    else entrada += quantidade;
+    double corrente = inicial + entrada - saidas;
+    mvto.Definir(dia_, "ENTRADA", Valor(entrada));
+    mvto.Definir(dia_, "SAIDA", Valor(saidas));
+    mvto.Definir(dia_, "SALDO", Valor(corrente));
+    mvto.Definir(dia_, "AUXILIAR", Valor(std::string("S")));
+    for (++i; i < linhas.size(); ++i) {
+      corrente += F(mvto, *linhas[i], "ENTRADA") - F(mvto, *linhas[i], "SAIDA");
+      if (F(mvto, *linhas[i], "SALDO") == corrente) continue;
+      mvto.Definir(*linhas[i], "SALDO", Valor(corrente));
+    }
+  }
+};
+
+bool LancamentoNota::PrepararProduto(Memoria& previa, const Alteracoes* anterior) {
   auto& r = dm_.ResultadoXML;
   auto& prod = dm_.Produtos;
   auto& trib = dm_.Trib;
   const std::string destino = S(r, "ProdDestino");
-  const bool armazenado = prod.Locate("CODIGO", Valor(destino));
+  const app::Registro* armazenado = previa.Produto(destino);
+  const bool existe = armazenado || anterior;
   if (ProdutoNovo(S(r, "ProdutoNovo")) && !existe) {
     prod.Append();
     prod.FieldByName("CODIGO").SetAsString(destino);
@@ -114,8 +237,10 @@ bool LancamentoNota::PrepararProduto(bool existe, const Alteracoes* anterior) {
     trib.FieldByName("TRIBUTO").SetAsString("Subst. Tributária");
     trib.FieldByName("COD_STRIB").SetAsString("060");
   } else if (existe) {
-    if (armazenado) prod.Edit();
-    else prod.Append();
+    // The pending row holds the product as read for all the items at once
+    // (nothing is stored from it: the dialogs only show and change it).
+    prod.Append();
+    if (armazenado) Preencher(prod, previa.produtos, *armazenado);
     if (anterior) Aplicar(prod, *anterior);
   } else {
     return false;
@@ -145,14 +270,24 @@ void LancamentoNota::Perguntar() {
     fornecedorCodigo_ = fornecedorPrevisto_;
   }
 
+  // The stored products of the items (and of their stock), read at once.
+  Memoria previa(dm_.conexao(), dm_.conexao().Localidade());
+  {
+    std::vector<std::string> codigos;
+    for (r.First(); !r.Eof(); r.Next()) codigos.push_back(S(r, "ProdDestino"));
+    previa.Carregar(codigos);
+    codigos.clear();
+    for (const auto& p : previa.prod)
+      if (auto ligado = previa.S(previa.produtos, p, "PRODUTO"); !ligado.empty()) codigos.push_back(ligado);
+    previa.Carregar(codigos);
+    previa.CarregarTrib();
+  }
   // Taken before the first dialog: a code registered by another workstation
   // while the dialogs are open is then still told apart from this invoice's.
   for (r.First(); !r.Eof(); r.Next()) {
     const std::string destino = S(r, "ProdDestino");
-    if (ProdutoNovo(S(r, "ProdutoNovo")) && prod.Lookup("CODIGO", {Valor(destino)}, "CODIGO").Nulo())
-      novosAusentes_.insert(destino);
+    if (ProdutoNovo(S(r, "ProdutoNovo")) && !previa.Produto(destino)) novosAusentes_.insert(destino);
   }
-
   // Each product as the rows before have left it: its whole pending row, and
   // the ICMS rate of a new product's tax row.
   std::map<std::string, Alteracoes> produtos;
@@ -164,10 +299,7 @@ void LancamentoNota::Perguntar() {
       operador_.ItemEmAndamento(static_cast<int>(respostas_.size()), total);
       const std::string destino = S(r, "ProdDestino");
       const auto anterior = produtos.find(destino);
-      const bool armazenado = !prod.Lookup("CODIGO", {Valor(destino)}, "CODIGO").Nulo();
-      if (!PrepararProduto(armazenado || anterior != produtos.end(),
-                           anterior == produtos.end() ? nullptr : &anterior->second))
-        continue;
+      if (!PrepararProduto(previa, anterior == produtos.end() ? nullptr : &anterior->second)) continue;
       const auto antesProduto = Retrato(prod);
       const auto antesTrib = Retrato(trib);
       DialogoCadastraProduto dialogo(dm_, operador_, fornecedorInformado_);
@@ -189,7 +321,7 @@ void LancamentoNota::Perguntar() {
       Descartar(trib);
       Descartar(prod);
     }
-    if (dm_.AjusteSist.FieldByName("Calcula_Custo").AsBoolean()) PerguntarPrecos(produtos, percIcm);
+    if (dm_.AjusteSist.FieldByName("Calcula_Custo").AsBoolean()) PerguntarPrecos(previa, produtos, percIcm);
   } catch (const std::exception&) {
     Descartar(trib);
     Descartar(prod);
@@ -198,7 +330,7 @@ void LancamentoNota::Perguntar() {
   r.First();
 }
 
-void LancamentoNota::PerguntarPrecos(std::map<std::string, Alteracoes>& produtos,
+void LancamentoNota::PerguntarPrecos(Memoria& previa, std::map<std::string, Alteracoes>& produtos,
                                      std::map<std::string, double>& percIcm) {
   auto& r = dm_.ResultadoXML;
   auto& prod = dm_.Produtos;
@@ -218,7 +350,8 @@ void LancamentoNota::PerguntarPrecos(std::map<std::string, Alteracoes>& produtos
         return 0;
       }
     }
-    return prod.Locate("CODIGO", Valor(codigo)) ? F(prod, campo) : 0;
+    const app::Registro* p = previa.Produto(codigo);
+    return p ? previa.F(previa.produtos, *p, campo) : 0;
   };
   const int total = static_cast<int>(r.RecordCount());
   std::size_t linha = 0;
@@ -238,8 +371,8 @@ void LancamentoNota::PerguntarPrecos(std::map<std::string, Alteracoes>& produtos
           if (const auto* t = std::get_if<std::string>(&valor.dado())) ligado = *t;
         }
       }
-    } else if (prod.Locate("CODIGO", Valor(destino))) {
-      ligado = S(prod, "PRODUTO");
+    } else if (const app::Registro* p = previa.Produto(destino)) {
+      ligado = previa.S(previa.produtos, *p, "PRODUTO");
     }
     const double caixao = Campo(destino, "CAIXAO");
     const double qtdEstoque = nfe::Moeda(caixao > 0 ? quantidade * caixao : quantidade).ParaDouble();
@@ -255,13 +388,13 @@ void LancamentoNota::PerguntarPrecos(std::map<std::string, Alteracoes>& produtos
     d.valorSt = F(r, "varICMS_vICMSST");
     d.valorFcpSt = F(r, "varICMS_vFCPST");
     const auto anterior = produtos.find(custeado);
-    const bool armazenado = prod.Locate("CODIGO", Valor(custeado));
+    const app::Registro* armazenado = previa.Produto(custeado);
     if (const auto p = percIcm.find(custeado); p != percIcm.end()) d.percIcmTrib = p->second;
-    else if (armazenado && !dm_.Trib.IsEmpty()) d.percIcmTrib = F(dm_.Trib, "PERC_ICM");
+    else if (armazenado) d.percIcmTrib = previa.PercIcm(custeado);
     if (!armazenado && anterior == produtos.end()) throw nfe::Erro("Produto não cadastrado: " + custeado);
-    if (armazenado) prod.Edit();
-    else prod.Append();
+    prod.Append();
     try {
+      if (armazenado) Preencher(prod, previa.produtos, *armazenado);
       if (anterior != produtos.end()) Aplicar(prod, anterior->second);
       const std::string nome = S(prod, "NOME");
       const CustoEntrada c = CalcularCustoEntrada(d, [&] {
@@ -313,19 +446,107 @@ void LancamentoNota::CadastrarFornecedor() {
   fornecedorNome_ = S(forn, "NOME");
 }
 
+LancamentoNota::~LancamentoNota() = default;
+
+void LancamentoNota::Aplicar(app::Lote& l, app::Registro& r, const Alteracoes& a) {
+  for (const auto& [campo, valor] : a) {
+    if (campo == "FORNECEDOR" && !fornecedorPrevisto_.empty() && valor == Valor(fornecedorPrevisto_))
+      l.Definir(r, campo, Valor(fornecedorCodigo_));
+    else
+      l.Definir(r, campo, valor);
+  }
+}
+
 void LancamentoNota::CadastrarProdutos() {
   auto& r = dm_.ResultadoXML;
-  std::size_t linha = 0;
-  for (r.First(); !r.Eof(); r.Next(), ++linha) {
-    const bool existe = dm_.Produtos.Locate("CODIGO", Valor(S(r, "ProdDestino")));
-    if (!PrepararProduto(existe, nullptr)) continue;
-    if (linha < respostas_.size()) {
-      Aplicar(dm_.Produtos, respostas_[linha].produto);
-      if (Pendente(dm_.Trib)) Aplicar(dm_.Trib, respostas_[linha].trib);
-    }
-    GravarIgnorandoFalha(dm_.Trib);
-    GravarIgnorandoFalha(dm_.Produtos);
+  memoria_ = std::make_unique<Memoria>(dm_.conexao(), dm_.conexao().Localidade());
+  auto& m = *memoria_;
+  static const char* const kCopiados[] = {"varxProd",       "varCProd",        "varUCom",      "varNCM",
+                                          "FatorConversao", "varCEAN",         "varICMS_pICMS", "varICMS_vICMS",
+                                          "varIPI_pIPI",    "varIPI_vIPI",     "varICMS_vBCST", "varICMS_vICMSST",
+                                          "varPIS_vBC",     "varPIS_vPIS",     "varCofins_vBC", "varCofins_vCofins"};
+  std::vector<std::string> codigos;
+  for (r.First(); !r.Eof(); r.Next()) {
+    Memoria::LinhaNota& l = m.linhas.emplace_back();
+    l.destino = S(r, "ProdDestino");
+    l.novo = S(r, "ProdutoNovo");
+    l.cfop = S(r, "varCFOP");
+    for (const char* c : kCopiados) l.texto.emplace(c, S(r, c));
+    l.fator = F(r, "FatorConversao");
+    l.qCom = F(r, "varQCom");
+    l.vUnCom = F(r, "varVunCom");
+    l.vProd = F(r, "varVProd");
+    l.vIPI = F(r, "varIPI_vIPI");
+    l.vFCPST = F(r, "varICMS_vFCPST");
+    l.ipiVBC = M(r, "varIPI_VBC");
+    codigos.push_back(l.destino);
   }
+  r.First();
+  // The products of the items, then the ones they carry their stock on.
+  m.Carregar(codigos);
+  std::vector<std::string> ligados;
+  for (const auto& p : m.prod) {
+    const std::string ligado = m.S(m.produtos, p, "PRODUTO");
+    if (!ligado.empty()) ligados.push_back(ligado);
+  }
+  m.Carregar(ligados);
+  m.CarregarTrib();
+
+  const std::string uf = S(dm_.Parametros, "UF");
+  for (std::size_t linha = 0; linha < m.linhas.size(); ++linha) {
+    const auto& l = m.linhas[linha];
+    const auto Copiar = [&](app::Lote& lote, app::Registro& reg, std::string_view campo, const char* origem) {
+      lote.Definir(reg, campo, Valor(l.texto.find(origem)->second));
+    };
+    app::Registro* p = m.Produto(l.destino);
+    app::Registro* t = nullptr;
+    if (ProdutoNovo(l.novo) && !p) {
+      p = &m.prod.emplace_back(m.produtos.Novo());
+      m.porCodigo[l.destino] = p;
+      m.produtos.Definir(*p, "CODIGO", Valor(l.destino));
+      Copiar(m.produtos, *p, "NOME", "varxProd");
+      m.produtos.Definir(*p, "ATIVO", Valor(std::string("Ativo")));
+      Copiar(m.produtos, *p, "COD_FORN", "varCProd");
+      t = &m.tribNovos.emplace_back(m.trib.Novo());
+      m.trib.Definir(*t, "UF", Valor(uf));
+      m.trib.Definir(*t, "COD_PROD", Valor(l.destino));
+      m.trib.Definir(*t, "PERC_ICM", Valor(0.0));
+      m.trib.Definir(*t, "PERC_ICM1", Valor(0.0));
+      m.trib.Definir(*t, "TRIBUTO", Valor(std::string("Subst. Tributária")));
+      m.trib.Definir(*t, "COD_STRIB", Valor(std::string("060")));
+    } else if (!p) {
+      continue;
+    }
+    Copiar(m.produtos, *p, "REFERENCIA", "varCProd");
+    Copiar(m.produtos, *p, "UNIDADE", "varUCom");
+    Copiar(m.produtos, *p, "NCM", "varNCM");
+    Copiar(m.produtos, *p, "FC", "FatorConversao");
+    Copiar(m.produtos, *p, "EAN", "varCEAN");
+    m.produtos.Definir(*p, "FORNECEDOR", Valor(fornecedorCodigo_));
+    if (linha < respostas_.size()) {
+      Aplicar(m.produtos, *p, respostas_[linha].produto);
+      if (t) Aplicar(m.trib, *t, respostas_[linha].trib);
+    }
+  }
+
+  // The new tax rows go in now: the costs below read them. One the store
+  // refuses is dropped and the booking goes on.
+  std::vector<const app::Registro*> gravados;
+  std::vector<const app::Registro*> todos;
+  for (const auto& t : m.tribNovos) todos.push_back(&t);
+  try {
+    m.trib.Incluir(todos);
+    gravados = todos;
+  } catch (const std::exception&) {
+    for (const auto* t : todos) {
+      try {
+        m.trib.Incluir({t});
+        gravados.push_back(t);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  for (const auto* t : gravados) m.percIcm.emplace(m.S(m.trib, *t, "COD_PROD"), m.F(m.trib, *t, "PERC_ICM"));
 }
 
 bool LancamentoNota::ConferirSobBloqueio() {
@@ -342,13 +563,15 @@ bool LancamentoNota::ConferirSobBloqueio() {
     return false;
   // Registering a product that another workstation registered meanwhile
   // would overwrite it with this invoice's item.
-  for (const std::string& codigo : novosAusentes_) {
-    if (!conexao.ValorUnico("SELECT CODIGO FROM " + dm_.Produtos.TableName() + " WHERE CODIGO = ?", {Valor(codigo)})
-             .Nulo())
-      throw ProdutoTomado("O produto " + codigo +
-                          " foi cadastrado por outra estação enquanto esta nota era conferida. Nada foi lançado: "
-                          "escolha outro código de destino para o item (ou processe o arquivo de novo) e pressione "
-                          "Importar.");
+  if (novosAusentes_.empty()) return true;
+  app::Lote produtos(conexao, dm_.Produtos.TableName());
+  const auto tomados =
+      produtos.LerPorChaves("CODIGO", std::vector<Valor>(novosAusentes_.begin(), novosAusentes_.end()));
+  if (!tomados.empty()) {
+    throw ProdutoTomado("O produto " + app::ValorParaTexto(produtos.Ler(tomados.front(), "CODIGO"), conexao.Localidade()) +
+                        " foi cadastrado por outra estação enquanto esta nota era conferida. Nada foi lançado: "
+                        "escolha outro código de destino para o item (ou processe o arquivo de novo) e pressione "
+                        "Importar.");
   }
   return true;
 }
@@ -372,8 +595,6 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
     throw nfe::Erro("O lançamento da nota precisa de uma transação aberta (erro do programa).");
   auto& r = dm_.ResultadoXML;
   auto& cab = dm_.Compras;
-  auto& item = dm_.ComprasItem;
-  auto& prod = dm_.Produtos;
   auto& pagar = dm_.ContasPagar;
   const nfe::Localidade& loc = dm_.conexao().Localidade();
 
@@ -393,7 +614,7 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   CadastrarProdutos();
 
   nfe::Moeda basesIPI;
-  for (r.First(); !r.Eof(); r.Next()) basesIPI += M(r, "varIPI_VBC");
+  for (const auto& l : memoria_->linhas) basesIPI += l.ipiVBC;
   r.First();
 
   cab.Append();
@@ -426,62 +647,144 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   const bool foraDoEstabelecimento =
       dm_.CFOP.Locate("CODIGO", Valor(cfopCab)) && S(dm_.CFOP, "FORA_ESTB") == "Sim";
   const nfe::DataHora entrada = cab.FieldByName("DT_ENTRA").AsDateTime();
+  const nfe::DataHora dia = entrada.SoData();
+  const nfe::DataHora emissao = cab.FieldByName("DT_EMISS").AsDateTime();
   const bool calculaCusto = dm_.AjusteSist.FieldByName("Calcula_Custo").AsBoolean();
+  auto& m = *memoria_;
+  if (!foraDoEstabelecimento) m.CarregarMovimento(dia);
+  // The header's values the costs use, read once.
+  DadosCustoEntrada doCabecalho;
+  doCabecalho.totNota = F(cab, "TOT_NOTA");
+  doCabecalho.vlrFrete = F(cab, "VLR_FRETE");
+  doCabecalho.ipiIsent = F(cab, "IPI_ISENT");
+  doCabecalho.ipiOutra = F(cab, "IPI_OUTRA");
   nfe::Moeda somaIPI, somaICMS, somaTotal;
   std::map<int, double> fcpStPorSequencia;
   int sequencia = 0;
-  std::size_t linha = 0;
-  for (r.First(); !r.Eof(); r.Next(), ++linha) {
-    const std::string destino = S(r, "ProdDestino");
-    const double fator = F(r, "FatorConversao");
-    const double quantidade = F(r, "varQCom") * fator;
-    item.Append();
-    item.FieldByName("NRO_NOTA").SetAsString(numero);
-    item.FieldByName("SER_NOTA").SetAsString("NFE");
-    item.FieldByName("COD_FORNEC").SetAsString(fornecedorCodigo_);
-    item.FieldByName("DT_NOTA").SetAsDateTime(cab.FieldByName("DT_EMISS").AsDateTime());
-    item.FieldByName("SEQ_PRODUTO").SetAsFloat(++sequencia);
-    item.FieldByName("CFOP").SetAsString(CFOPItemCompra(S(r, "varCFOP")));
-    item.FieldByName("COD_PRODUTO").SetAsString(destino);
-    item.FieldByName("QUANTIDADE").SetAsFloat(quantidade);
-    item.FieldByName("VL_UNITARIO").SetAsFloat(F(r, "varVunCom") / fator);
-    item.FieldByName("VL_TOTAL").SetAsFloat(F(r, "varVProd") + F(r, "varIPI_vIPI"));
-    item.FieldByName("ETIQUETAS").SetAsFloat(quantidade);
-    Copiar(item, "PERC_ICMS", r, "varICMS_pICMS");
-    Copiar(item, "VL_ICMS", r, "varICMS_vICMS");
-    Copiar(item, "PERC_IPI", r, "varIPI_pIPI");
-    Copiar(item, "VL_IPI", r, "varIPI_vIPI");
-    Copiar(item, "BASE_ST", r, "varICMS_vBCST");
-    Copiar(item, "VALOR_ST", r, "varICMS_vICMSST");
-    Copiar(item, "BASE_PIS", r, "varPIS_vBC");
-    Copiar(item, "VALOR_PIS", r, "varPIS_vPIS");
-    Copiar(item, "BASE_COFINS", r, "varCofins_vBC");
-    Copiar(item, "VALOR_COFINS", r, "varCofins_vCofins");
-    item.FieldByName("ESTOQUE").SetAsString("Sim");
-    item.Post();
+  for (std::size_t linha = 0; linha < m.linhas.size(); ++linha) {
+    const auto& l = m.linhas[linha];
+    const double quantidade = l.qCom * l.fator;
+    app::Registro& item = m.itensNovos.emplace_back(m.itens.Novo());
+    const auto Definir = [&](std::string_view campo, const Valor& v) { m.itens.Definir(item, campo, v); };
+    const auto Copiar = [&](std::string_view campo, const char* origem) {
+      Definir(campo, Valor(l.texto.find(origem)->second));
+    };
+    Definir("NRO_NOTA", Valor(numero));
+    Definir("SER_NOTA", Valor(std::string("NFE")));
+    Definir("COD_FORNEC", Valor(fornecedorCodigo_));
+    Definir("DT_NOTA", Valor(emissao));
+    Definir("SEQ_PRODUTO", Valor(static_cast<double>(++sequencia)));
+    Definir("CFOP", Valor(CFOPItemCompra(l.cfop)));
+    Definir("COD_PRODUTO", Valor(l.destino));
+    Definir("QUANTIDADE", Valor(quantidade));
+    Definir("VL_UNITARIO", Valor(l.vUnCom / l.fator));
+    Definir("VL_TOTAL", Valor(l.vProd + l.vIPI));
+    Definir("ETIQUETAS", Valor(quantidade));
+    Copiar("PERC_ICMS", "varICMS_pICMS");
+    Copiar("VL_ICMS", "varICMS_vICMS");
+    Copiar("PERC_IPI", "varIPI_pIPI");
+    Copiar("VL_IPI", "varIPI_vIPI");
+    Copiar("BASE_ST", "varICMS_vBCST");
+    Copiar("VALOR_ST", "varICMS_vICMSST");
+    Copiar("BASE_PIS", "varPIS_vBC");
+    Copiar("VALOR_PIS", "varPIS_vPIS");
+    Copiar("BASE_COFINS", "varCofins_vBC");
+    Copiar("VALOR_COFINS", "varCofins_vCofins");
+    Definir("ESTOQUE", Valor(std::string("Sim")));
 
     // The stock goes to the product that carries it, in its units.
-    if (!prod.Locate("CODIGO", Valor(destino))) throw nfe::Erro("Produto não cadastrado: " + destino);
-    const std::string ligado = S(prod, "PRODUTO");
-    const std::string produtoEstoque = ligado.empty() ? destino : ligado;
-    const double caixao = F(prod, "CAIXAO");
-    const nfe::Moeda qtdEstoque(caixao > 0 ? F(item, "QUANTIDADE") * caixao : F(item, "QUANTIDADE"));
-    if (qtdEstoque > nfe::Moeda() && !foraDoEstabelecimento)
-      Mvto_Produto(dm_, "+", cfopCab.substr(0, 1), entrada, produtoEstoque, qtdEstoque.ParaDouble());
+    app::Registro* produto = m.Produto(l.destino);
+    if (!produto) throw nfe::Erro("Produto não cadastrado: " + l.destino);
+    const std::string ligado = m.S(m.produtos, *produto, "PRODUTO");
+    const std::string produtoEstoque = ligado.empty() ? l.destino : ligado;
+    const double caixao = m.F(m.produtos, *produto, "CAIXAO");
+    const double qtdItem = m.F(m.itens, item, "QUANTIDADE");
+    const nfe::Moeda qtdEstoque(caixao > 0 ? qtdItem * caixao : qtdItem);
+    std::string custeado = l.destino;
+    if (qtdEstoque > nfe::Moeda() && !foraDoEstabelecimento) {
+      produto = m.Produto(produtoEstoque);
+      if (!produto) throw nfe::Erro("Produto não cadastrado: " + produtoEstoque);
+      custeado = produtoEstoque;
+      m.Movimentar(*produto, produtoEstoque, cfopCab.substr(0, 1), dia, qtdEstoque.ParaDouble());
+    }
 
-    const double fcpSt = F(r, "varICMS_vFCPST");
+    const double fcpSt = l.vFCPST;
     if (fcpSt != 0) fcpStPorSequencia[sequencia] = fcpSt;
     if (calculaCusto) {
       // The operator answered before the transaction opened.
       const bool diferenca = linha < respostas_.size() && respostas_[linha].diferencaAliquota;
-      CalculaCustoEntrada(dm_, [&](const std::string&) { return diferenca; }, fcpSt);
-      if (linha < respostas_.size()) Aplicar(prod, respostas_[linha].preco);
-      if (Pendente(prod)) prod.Post();
+      DadosCustoEntrada d = doCabecalho;
+      d.vlUnitario = m.F(m.itens, item, "VL_UNITARIO");
+      d.quantidade = qtdItem;
+      d.percDesc = m.F(m.itens, item, "PERC_DESC");
+      d.percAcre = m.F(m.itens, item, "PERC_ACRE");
+      d.vlIpi = m.F(m.itens, item, "VL_IPI");
+      d.percIcms = m.F(m.itens, item, "PERC_ICMS");
+      d.percIcmTrib = m.PercIcm(custeado);
+      d.valorSt = m.F(m.itens, item, "VALOR_ST");
+      d.valorFcpSt = fcpSt;
+      const CustoEntrada c = CalcularCustoEntrada(d, [&] { return diferenca; });
+      m.produtos.Definir(*produto, "PRECO_CUST", Valor(c.precoCust));
+      m.produtos.Definir(*produto, "CUSTO_REAL", Valor(c.custoReal));
+      if (linha < respostas_.size()) Aplicar(m.produtos, *produto, respostas_[linha].preco);
     }
-    somaIPI += M(item, "VL_IPI");
-    somaICMS += M(item, "VL_ICMS");
-    somaTotal += M(item, "VL_TOTAL");
+    somaIPI += m.M(m.itens, item, "VL_IPI");
+    somaICMS += m.M(m.itens, item, "VL_ICMS");
+    somaTotal += m.M(m.itens, item, "VL_TOTAL");
   }
+
+  // The average costs of the purchase's products, item by item.
+  const bool insc = dm_.Parametros.FieldByName("INSC_MUNICIPAL").AsString() == "True";
+  const bool fornecedorEncontrado =
+      !dm_.Fornecedores.Lookup("CODIGO", {Valor(fornecedorCodigo_)}, "CODIGO").Nulo();
+  for (const auto& item : m.itensNovos) {
+    const std::string codigo = m.S(m.itens, item, "COD_PRODUTO");
+    app::Registro* p = m.Produto(codigo);
+    if (!p) continue;
+    DadosCustoMedio d;
+    d.saldoAtu = m.F(m.produtos, *p, "SALDO_ATU");
+    d.quantidade = m.F(m.itens, item, "QUANTIDADE");
+    d.custoMini = m.F(m.produtos, *p, "CUSTO_MINI");
+    d.custoMedio = m.F(m.produtos, *p, "CUSTO_MEDIO");
+    d.precoCust = m.F(m.produtos, *p, "PRECO_CUST");
+    d.custoReal = m.F(m.produtos, *p, "CUSTO_REAL");
+    d.fornecedorEncontrado = fornecedorEncontrado;
+    d.vlUnitario = m.F(m.itens, item, "VL_UNITARIO");
+    d.vlTotal = m.F(m.itens, item, "VL_TOTAL");
+    d.percDesc = m.F(m.itens, item, "PERC_DESC");
+    d.percAcre = m.F(m.itens, item, "PERC_ACRE");
+    d.percIcms = m.F(m.itens, item, "PERC_ICMS");
+    d.valorSt = m.F(m.itens, item, "VALOR_ST");
+    if (const auto fcp = fcpStPorSequencia.find(static_cast<int>(m.F(m.itens, item, "SEQ_PRODUTO")));
+        fcp != fcpStPorSequencia.end())
+      d.valorFcpSt = fcp->second;
+    d.totNota = doCabecalho.totNota;
+    d.vlrFrete = doCabecalho.vlrFrete;
+    d.ipiIsent = doCabecalho.ipiIsent;
+    d.ipiOutra = doCabecalho.ipiOutra;
+    d.percIcmTrib = m.PercIcm(codigo);
+    d.inscMunicipalTrue = insc;
+    const auto c = CalcularCustoMedio(d);
+    if (!c) continue;
+    m.produtos.Definir(*p, "CUSTO_MINI", Valor(c->custoMini));
+    m.produtos.Definir(*p, "CUSTO_MEDIO", Valor(c->custoMedio));
+    m.produtos.Definir(*p, "CUSTO_REAL", Valor(c->custoReal));
+  }
+
+  // Everything computed: each table written in a few statements, each
+  // product once with all its changes.
+  std::vector<const app::Registro*> novos, lidos;
+  for (const auto& p : m.prod) (p.Novo() ? novos : lidos).push_back(&p);
+  m.produtos.Incluir(novos);
+  m.produtos.Alterar(lidos);
+  std::vector<const app::Registro*> itens;
+  for (const auto& i : m.itensNovos) itens.push_back(&i);
+  m.itens.Incluir(itens);
+  novos.clear();
+  lidos.clear();
+  for (const auto& v : m.movimentos) (v.Novo() ? novos : lidos).push_back(&v);
+  m.mvto.Incluir(novos);
+  m.mvto.Alterar(lidos);
 
   cab.Edit();
   cab.FieldByName("D_IPIV").SetAsMoeda(somaIPI);
@@ -515,7 +818,6 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   }
   parcelas.Close();
 
-  CalculaCM(dm_, fcpStPorSequencia);
   return Resultado::Lancada;
 }
 

@@ -40,7 +40,9 @@
 //     "Subst. Tributária", 060); an existing one is updated (reference,
 //     unit, NCM, factor, EAN, supplier); a row neither new nor existing is
 //     left alone. What the operator changed in its dialog goes with it. A
-//     product or tax row the store refuses is dropped and the booking goes on;
+//     tax row the store refuses is dropped and the booking goes on; a
+//     product it refuses ends the booking with the store's error (its item
+//     could not be booked without it anyway);
 //   - the purchase header (Compras, the number as 6 characters, series
 //     "NFE", the supplier) with the invoice's totals and the freight typed;
 //   - one item per staged row (ComprasItem), quantity and unit price in the
@@ -53,6 +55,11 @@
 //   - the header's computed totals (D_IPIV, D_ICMV, D_TOTNT, CUSTO "S");
 //   - one payable per staged instalment (ContasPagar, "<number>/<k>");
 //   - the average costs of the purchase's products (CalculaCM).
+//   The products, tax rows and stock rows of all the items are read in one
+//   query per table, everything is computed in memory, and each table is
+//   written at the end in a few statements (each product once, with all its
+//   changes; one changed by another workstation since it was read raises
+//   app::ErroRegistroAlterado).
 //   It returns Resultado::JaImportada, having written nothing the caller may
 //   keep, when NFE_IMPORTADA holds one of the keys (also when another
 //   workstation stored it at the same moment) or Compras already holds this
@@ -65,6 +72,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 #include <string>
@@ -74,6 +82,11 @@
 #include "import/Operador.h"
 #include "nfe/DataHora.h"
 #include "nfe/Erro.h"
+
+namespace app {
+class Lote;
+struct Registro;
+}  // namespace app
 
 namespace importacao {
 
@@ -102,6 +115,7 @@ class LancamentoNota {
   // confirmed in the last "Cadastro Produto Novo", which the next one puts
   // into its product. All three must outlive the object.
   LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada, std::string& fornecedorInformado);
+  ~LancamentoNota();
 
   // See the header comment for what each does.
   void Perguntar();
@@ -133,12 +147,16 @@ class LancamentoNota {
     bool diferencaAliquota = false;
   };
 
+  // What the booking reads of the shop's tables (all items at once) and the
+  // rows it is to write; defined in the .cpp.
+  struct Memoria;
   // Puts Produtos (and Trib, for a new product) into the pending row the
   // current staging row gives its product, as the booking writes it; false
-  // when the row leaves products alone. `existe` says whether the product is
-  // there (stored, or already prepared by an earlier row).
-  bool PrepararProduto(bool existe, const Alteracoes* anterior);
-  void PerguntarPrecos(std::map<std::string, Alteracoes>& produtos, std::map<std::string, double>& percIcm);
+  // when the row leaves products alone. The product is there when `previa`
+  // read it or an earlier row prepared it (`anterior`, its whole row then).
+  bool PrepararProduto(Memoria& previa, const Alteracoes* anterior);
+  void PerguntarPrecos(Memoria& previa, std::map<std::string, Alteracoes>& produtos,
+                       std::map<std::string, double>& percIcm);
   void CadastrarFornecedor();
   void CadastrarProdutos();
   // Under the booking lock: false when the invoice is booked already; raises
@@ -147,6 +165,7 @@ class LancamentoNota {
   // Stores the access keys; false when one is there already.
   bool RegistrarChaves(const std::string& numero);
   void Aplicar(app::ConjuntoDados& d, const Alteracoes& a);
+  void Aplicar(app::Lote& l, app::Registro& r, const Alteracoes& a);
 
   app::TDm& dm_;
   Operador& operador_;
@@ -161,6 +180,9 @@ class LancamentoNota {
   std::vector<RespostasItem> respostas_;
   // The products to register as new that did not exist when asked about.
   std::set<std::string> novosAusentes_;
+  // Read by CadastrarProdutos inside the transaction, completed item by item
+  // and written in a few statements at the end of Lancar.
+  std::unique_ptr<Memoria> memoria_;
 };
 
 }  // namespace importacao

@@ -1,6 +1,12 @@
 #include "import/Staging.h"
 
+#include <algorithm>
+#include <deque>
 #include <string>
+#include <vector>
+
+#include "app/Conexao.h"
+#include "app/Lote.h"
 
 #include "import/LeiauteStaging.h"
 #include "import/NotasImportadas.h"
@@ -23,7 +29,57 @@ void DefinirParametros(app::Consulta& q, const LinhaStaging& linha, std::span<co
   }
 }
 
+// Stores `linhas` in `tabela` (whose columns are `colunas`, bound as
+// DefinirParametros binds them) in multi-row inserts. Returns the positions
+// of the rows not stored when the store refused a statement (empty when all
+// went in).
+std::vector<std::size_t> InserirJuntas(app::Conexao& conexao, std::string_view tabela,
+                                       const std::vector<LinhaStaging>& linhas,
+                                       std::span<const app::CampoLeiaute> colunas) {
+  std::deque<app::Registro> registros;
+  std::vector<const app::Registro*> gravadas;
+  try {
+    app::Lote lote(conexao, tabela);
+    std::vector<int> posicoes;
+    for (const auto& c : colunas) posicoes.push_back(lote.Coluna(c.nome));
+    std::vector<const app::Registro*> ponteiros;
+    for (const auto& linha : linhas) {
+      app::Registro& r = registros.emplace_back(lote.Novo());
+      for (std::size_t i = 0; i < colunas.size(); ++i) {
+        const ValorColuna* v = linha.Valor(colunas[i].nome);
+        if (colunas[i].tipo == app::TipoCampo::Float) {
+          const double* d = v ? std::get_if<double>(v) : nullptr;
+          lote.Definir(r, posicoes[i], app::Valor(d ? *d : 0.0));
+        } else {
+          const std::string* texto = v ? std::get_if<std::string>(v) : nullptr;
+          lote.Definir(r, posicoes[i], app::Valor(texto ? *texto : std::string()));
+        }
+      }
+      ponteiros.push_back(&r);
+    }
+    lote.Incluir(ponteiros, &gravadas);
+    return {};
+  } catch (const std::exception&) {
+    std::vector<std::size_t> faltam;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+      const bool gravada = i < registros.size() &&
+                           std::find(gravadas.begin(), gravadas.end(), &registros[i]) != gravadas.end();
+      if (!gravada) faltam.push_back(i);
+    }
+    return faltam;
+  }
+}
+
 }  // namespace
+
+void TabelasStaging::InserirItens(const std::vector<LinhaStaging>& linhas) {
+  for (std::size_t i : InserirJuntas(dm_.conexao(), kImportaXML, linhas, ColunasImportaXML())) InserirItem(linhas[i]);
+}
+
+void TabelasStaging::InserirParcelas(const std::vector<LinhaStaging>& linhas) {
+  for (std::size_t i : InserirJuntas(dm_.conexao(), kParcelaXML, linhas, ColunasParcelaXML()))
+    InserirParcela(linhas[i]);
+}
 
 void TabelasStaging::Executar(std::string_view sql) {
   auto& q = dm_.qryAbreXML;

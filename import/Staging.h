@@ -6,6 +6,7 @@
 // ignored, a refused item row is reported and skipped.
 
 #include <string_view>
+#include <vector>
 
 #include "app/Dm.h"
 #include "import/LinhaStaging.h"
@@ -34,6 +35,11 @@ class TabelasStaging {
   bool InserirItem(const LinhaStaging& linha);
   // Inserts one instalment row with bound parameters; a failure is ignored.
   void InserirParcela(const LinhaStaging& linha);
+  // The same for many rows, in a few multi-row statements. The rows of a
+  // statement the store refuses go in one by one as above, so a refused row
+  // is reported (items) or ignored (instalments) alone and the others stay.
+  void InserirItens(const std::vector<LinhaStaging>& linhas);
+  void InserirParcelas(const std::vector<LinhaStaging>& linhas);
   // Reopens qryAbreXML on "select * from IMPORTA_XML"; failures ignored.
   void ReabrirConsulta();
 

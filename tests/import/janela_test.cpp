@@ -110,6 +110,8 @@ TEST_P(Janela, DocumentoSemItensEItemRecusadoPeloBanco) {
   EXPECT_EQ(Contar("IMPORTA_XML"), 0);
 
   // The store refuses the second item's row: reported, the others staged.
+  // The rows go in one statement first; refused, they go one by one, and
+  // the store then refuses the second.
   nfe::TNFe doc;
   doc.Ide.nNF = 78;
   for (const char* c : {"A", "B", "C"}) doc.Det.Add().Prod.cProd = c;
@@ -117,7 +119,9 @@ TEST_P(Janela, DocumentoSemItensEItemRecusadoPeloBanco) {
   conexao().DefinirFalhaSimulada([&](std::string_view sql) {
     std::string t(sql);
     for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return t.find("insert") != std::string::npos && t.find("importa_xml") != std::string::npos && ++insercoes == 2;
+    if (t.find("insert") == std::string::npos || t.find("importa_xml") == std::string::npos) return false;
+    ++insercoes;
+    return insercoes == 1 || insercoes == 3;
   });
   janela->ProcessarDocumentos({&doc});
   conexao().DefinirFalhaSimulada({});
