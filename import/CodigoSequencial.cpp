@@ -1,6 +1,7 @@
 #include "import/CodigoSequencial.h"
 
 #include "app/Conexao.h"
+#include "app/Lote.h"
 #include "nfe/Texto.h"
 
 namespace importacao {
@@ -46,6 +47,65 @@ std::string Procura_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabe
       throw;
     }
   }
+}
+
+SequenciaDeCodigos::SequenciaDeCodigos(std::string tipo, app::Tabela& mestre, app::Tabela& alvo, int largura)
+    : tipo_(std::move(tipo)), mestre_(mestre), alvo_(alvo), largura_(largura) {
+  if (!mestre.conexao().EmTransacao())
+    throw nfe::Erro("A sequência de códigos precisa de uma transação aberta (erro do programa).");
+}
+
+std::string SequenciaDeCodigos::Texto(std::int64_t n) const {
+  return nfe::texto::CompletarComZeros(std::to_string(n), static_cast<std::size_t>(largura_));
+}
+
+bool SequenciaDeCodigos::Ocupado(std::int64_t n) {
+  if (n >= lidoAte_) {
+    std::vector<app::Valor> candidatos;
+    for (std::int64_t k = lidoAte_; k < lidoAte_ + bloco_; ++k) candidatos.emplace_back(Texto(k));
+    app::Lote lote(alvo_.conexao(), alvo_.TableName());
+    const int coluna = lote.Coluna("CODIGO");
+    for (const auto& r : lote.LerPorChaves("CODIGO", candidatos)) {
+      const app::Valor v = lote.Ler(r, coluna);
+      const auto* t = std::get_if<std::string>(&v.dado());
+      // Only the laid-out texts were asked for; each maps back to its number.
+      for (std::int64_t k = lidoAte_; t && k < lidoAte_ + bloco_; ++k) {
+        if (*t == Texto(k)) ocupados_.insert(k);
+      }
+    }
+    lidoAte_ += bloco_;
+    bloco_ = std::min<std::int64_t>(bloco_ * 2, 512);
+  }
+  return ocupados_.count(n) > 0;
+}
+
+std::string SequenciaDeCodigos::Proximo() {
+  if (!iniciada_) {
+    const std::string codigo = Procura_codigo(tipo_, mestre_, alvo_, largura_);
+    // Procura_codigo left the counter on the number after its code.
+    proximo_ = mestre_.FieldByName("MST_PROX").AsInteger();
+    lidoAte_ = proximo_;
+    iniciada_ = true;
+    return codigo;
+  }
+  while (Ocupado(proximo_)) ++proximo_;
+  pendente_ = true;
+  return Texto(proximo_++);
+}
+
+void SequenciaDeCodigos::Gravar() {
+  if (!pendente_) return;
+  mestre_.SetIndexFieldNames("MST_CADS");
+  if (!mestre_.FindKey({tipo_})) throw nfe::Erro("Contador de códigos não encontrado: " + tipo_);
+  mestre_.Edit();
+  mestre_.FieldByName("MST_PROX").SetAsInteger(proximo_);
+  try {
+    mestre_.Post();
+  } catch (...) {
+    mestre_.Cancel();
+    throw;
+  }
+  pendente_ = false;
 }
 
 std::string Previsao_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabela& alvo, int largura) {

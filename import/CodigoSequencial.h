@@ -2,6 +2,8 @@
 // Procura_codigo: the next free code of a kind ("PRD" products, "FOR"
 // suppliers) from the suite's counter table.
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,39 @@ namespace importacao {
 // the counter is read again and the allocation retried, so two workstations
 // never get one code; raises nfe::Erro on a store failure.
 std::string Procura_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabela& alvo, int largura);
+
+// The codes of one kind taken one after another inside the caller's
+// transaction (a staging fill giving each new product a code), at a few
+// statements for any number of codes. The first is taken as Procura_codigo
+// takes it, which also keeps the counter row to this transaction until it
+// ends (PostgreSQL locks the row written; an SQLite transaction holds the
+// write lock), so no other workstation takes a number meanwhile; the next
+// ones follow it in memory, skipping the codes `alvo` holds (read a block of
+// candidates at a time), and Gravar stores the counter once. The caller
+// commits after Gravar, or rolls back to give every code back.
+class SequenciaDeCodigos {
+ public:
+  // All must outlive the object; raises nfe::Erro outside a transaction.
+  SequenciaDeCodigos(std::string tipo, app::Tabela& mestre, app::Tabela& alvo, int largura);
+  std::string Proximo();
+  // Stores MST_PROX = the last number handed out + 1.
+  void Gravar();
+
+ private:
+  bool Ocupado(std::int64_t n);
+  std::string Texto(std::int64_t n) const;
+
+  std::string tipo_;
+  app::Tabela& mestre_;
+  app::Tabela& alvo_;
+  int largura_;
+  bool iniciada_ = false;
+  bool pendente_ = false;       // numbers handed out since the counter was stored
+  std::int64_t proximo_ = 0;    // the next number to try
+  std::int64_t lidoAte_ = 0;    // numbers below this were looked up in `alvo`
+  std::int64_t bloco_ = 16;     // candidates read at a time, doubling
+  std::set<std::int64_t> ocupados_;
+};
 
 // The code Procura_codigo would hand out now, without taking it: nothing is
 // stored (another workstation may take it first). Leaves `alvo` ordered by

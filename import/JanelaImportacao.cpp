@@ -69,10 +69,13 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
     // a code costs no re-read of it. A failure gives the codes back.
     if (!transacao_ && !dm_.conexao().EmTransacao())
       transacao_.emplace(dm_.conexao(), app::Conexao::ModoTransacao::TudoOuNada);
-    return Procura_codigo("PRD", dm_.TabelaMestre, dm_.Produtos, 6);
+    if (!sequencia_) sequencia_.emplace("PRD", dm_.TabelaMestre, dm_.Produtos, 6);
+    return sequencia_->Proximo();
   }
   // Keeps the codes taken.
   void Concluir() {
+    if (sequencia_) sequencia_->Gravar();
+    sequencia_.reset();
     if (transacao_) transacao_->Confirmar();
     transacao_.reset();
   }
@@ -120,6 +123,7 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
   std::vector<std::string> codigos_;
   Encontrados porCodForn_, porReferencia_;
   std::optional<app::Transacao> transacao_;
+  std::optional<SequenciaDeCodigos> sequencia_;
 };
 
 JanelaImportacao::JanelaImportacao(app::TDm& dm, Operador& operador, std::string usuario)

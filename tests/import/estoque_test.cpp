@@ -99,6 +99,41 @@ TEST_P(Estoque, CodigoSequencialPulaOsOcupados) {
   EXPECT_EQ(Numero("select MST_PROX from Acadmest where MST_CADS = 'FOR'"), 4);
 }
 
+TEST_P(Estoque, SequenciaDeCodigosPulaOsOcupadosEGravaOContadorUmaVez) {
+  conexao().Executar("UPDATE Acadmest SET MST_PROX = 15 WHERE MST_CADS = 'PRD'");
+  // Occupied: the first candidate, one in the first block of 16, and the
+  // first of the second block.
+  for (const char* c : {"000015", "000020", "000032"})
+    conexao().Executar("INSERT INTO Acadprod (CODIGO, NOME) VALUES (?, 'ocupado')", {app::Valor(c)});
+  dm->TabelaMestre.Refresh();
+  EXPECT_THROW(SequenciaDeCodigos("PRD", dm->TabelaMestre, dm->Produtos, 6), nfe::Erro);  // no transaction
+  std::vector<std::string> codigos;
+  {
+    app::Transacao t(conexao(), app::Conexao::ModoTransacao::TudoOuNada);
+    SequenciaDeCodigos s("PRD", dm->TabelaMestre, dm->Produtos, 6);
+    for (int i = 0; i < 20; ++i) codigos.push_back(s.Proximo());
+    s.Gravar();
+    t.Confirmar();
+  }
+  std::vector<std::string> esperados;
+  for (int n = 16; esperados.size() < 20; ++n) {
+    if (n != 20 && n != 32) esperados.push_back("0000" + std::to_string(n));
+  }
+  EXPECT_EQ(codigos, esperados);
+  EXPECT_EQ(Numero("select MST_PROX from Acadmest where MST_CADS = 'PRD'"), 38);
+
+  // Rolled back: every code given back.
+  {
+    app::Transacao t(conexao(), app::Conexao::ModoTransacao::TudoOuNada);
+    SequenciaDeCodigos s("PRD", dm->TabelaMestre, dm->Produtos, 6);
+    EXPECT_EQ(s.Proximo(), "000038");
+    EXPECT_EQ(s.Proximo(), "000039");
+    s.Gravar();
+  }
+  dm->TabelaMestre.Refresh();
+  EXPECT_EQ(Numero("select MST_PROX from Acadmest where MST_CADS = 'PRD'"), 38);
+}
+
 TEST_P(Estoque, CustoMedioPulaProdutoQueNaoExisteMais) {
   conexao().Executar(
       "INSERT INTO LCOMPRAS (NRO_NOTA, SER_NOTA, COD_FORNEC, TOT_NOTA, VLR_FRETE) VALUES ('000100', 'NFE', '000002', "
