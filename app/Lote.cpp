@@ -1,6 +1,8 @@
 #include "app/Lote.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "app/ConexaoInterna.h"
@@ -16,11 +18,57 @@ namespace {
 // PostgreSQL 65535). SQLite looks each placeholder up among the earlier ones
 // while preparing (Qt hands it named ones), so its preparation grows with the
 // square of the parameters: a few hundred per statement measured fastest.
-std::size_t LimiteParametros(Motor motor) { return motor == Motor::SQLite ? 500 : 20000; }
+std::size_t LimiteParametros(Motor motor) { return motor == Motor::SQLite ? 500 : 5000; }
 // Keys per read: one IN list of this size plans as well as a short one.
 constexpr std::size_t kChavesPorLeitura = 1000;
 
 bool Nulo(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+// One raw value as JSON, for PostgreSQL's json_populate_recordset: texts
+// (and the dates and amounts the store passes as text) as strings, numbers
+// with every digit a double needs, blobs in bytea's hex form.
+void AcrescentarJson(std::string& s, const QVariant& v) {
+  if (Nulo(v)) {
+    s += "null";
+    return;
+  }
+  switch (v.typeId()) {
+    case QMetaType::Bool: s += v.toBool() ? "true" : "false"; return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: s += std::to_string(v.toLongLong()); return;
+    case QMetaType::Double: {
+      const double d = v.toDouble();
+      if (std::isfinite(d)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.17g", d);
+        s += buf;
+      } else {
+        s += std::isnan(d) ? "\"NaN\"" : (d > 0 ? "\"Infinity\"" : "\"-Infinity\"");
+      }
+      return;
+    }
+    case QMetaType::QByteArray: s += "\"\\\\x" + v.toByteArray().toHex().toStdString() + "\""; return;
+    default: break;
+  }
+  const QByteArray t = v.toString().toUtf8();
+  s += '"';
+  for (const char c : t) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      s += '\\';
+      s += c;
+    } else if (u < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", u);
+      s += buf;
+    } else {
+      s += c;
+    }
+  }
+  s += '"';
+}
 
 }  // namespace
 
@@ -175,6 +223,46 @@ void Lote::Incluir(const std::vector<const Registro*>& linhas, std::vector<const
         impl.Rodar(QStringLiteral("INSERT INTO ") + forma_->Forma().from + QStringLiteral(" DEFAULT VALUES"), {}, true,
                    &est_->nome);
         if (gravadas) gravadas->push_back(r);
+      }
+      continue;
+    }
+    if (impl.motor == Motor::PostgreSQL && grupo.size() > 1) {
+      // PostgreSQL: the rows travel as one JSON parameter the server turns
+      // into rows of the table's own type. Thousands of separate parameters
+      // would each be formatted and parsed, and the plan of a statement with
+      // thousands of them costs more than the insert.
+      QString nomes;
+      std::vector<std::size_t> usadas;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!presentes[i]) continue;
+        if (!usadas.empty()) nomes += QStringLiteral(", ");
+        nomes += Conexao::Impl::Aspas(est_->colunas[i].nome);
+        usadas.push_back(i);
+      }
+      const QString sql = QStringLiteral("INSERT INTO ") + forma_->Forma().from + QStringLiteral(" (") + nomes +
+                          QStringLiteral(") SELECT ") + nomes + QStringLiteral(" FROM json_populate_recordset(NULL::") +
+                          forma_->Forma().from + QStringLiteral(", ?)");
+      constexpr std::size_t kLinhasPorJson = 2000;
+      for (std::size_t inicio = 0; inicio < grupo.size(); inicio += kLinhasPorJson) {
+        const std::size_t fim = std::min(grupo.size(), inicio + kLinhasPorJson);
+        std::string json = "[";
+        for (std::size_t l = inicio; l < fim; ++l) {
+          if (l > inicio) json += ',';
+          json += '{';
+          bool primeiro = true;
+          for (const std::size_t i : usadas) {
+            if (!primeiro) json += ',';
+            primeiro = false;
+            AcrescentarJson(json, QString::fromStdString(est_->colunas[i].nome));
+            json += ':';
+            AcrescentarJson(json, grupo[l]->atual[i]);
+          }
+          json += '}';
+        }
+        json += ']';
+        impl.Rodar(sql, {QString::fromStdString(json)}, true, &est_->nome);
+        if (gravadas) gravadas->insert(gravadas->end(), grupo.begin() + static_cast<std::ptrdiff_t>(inicio),
+                                       grupo.begin() + static_cast<std::ptrdiff_t>(fim));
       }
       continue;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,62 @@ TEST_P(Lote, IncluiEmPoucosComandosComoUmConjuntoGrava) {
   ASSERT_TRUE(t.Locate("PRODUTO", Valor(std::string("LOTE1499"))));
   EXPECT_TRUE(t.FieldByName("SALDO").IsNull());  // left out, not stored as 0
   EXPECT_TRUE(t.FieldByName("SAIDA").IsNull());
+}
+
+TEST_P(Lote, VariasLinhasGravamOMesmoQueUmaAUma) {
+  // Awkward values stored in one statement read back exactly as the same
+  // values stored one row per statement.
+  conexao().Executar(
+      "CREATE TABLE AMOSTRA(chave varchar(10), t varchar(40), f float, d date, b boolean, g blob, m money, "
+      "primary key(chave))");
+  struct Caso {
+    std::string t;
+    double f;
+    const char* d;
+    bool b;
+    std::string g;
+    const char* m;
+  };
+  const Caso casos[] = {
+      {"aspas \" e barra \\ e \\u0041", 0.1 + 0.2, "29/02/2016", true, std::string("\x00\x01\xff\"", 4), "1,2345"},
+      {"tab\tnova\nlinha\r\x01\x1f fim", 1e-300, "01/01/1900", false, "", "-99999,9999"},
+      {"Serviços ação ü 日本 😀", 123456789.123456789, "31/12/2099", true, "bytes", "0"},
+      {"", -0.0, "15/12/2026", false, std::string(1, '\0'), "12345678901234,5678"},
+  };
+  app::Lote lote(conexao(), "AMOSTRA");
+  std::deque<app::Registro> juntas, sozinhas;
+  int k = 0;
+  for (const auto& c : casos) {
+    for (auto* destino : {&juntas, &sozinhas}) {
+      app::Registro& r = destino->emplace_back(lote.Novo());
+      lote.Definir(r, "chave", Valor((destino == &juntas ? "J" : "S") + std::to_string(k)));
+      lote.Definir(r, "t", Valor(c.t));
+      lote.Definir(r, "f", Valor(c.f));
+      lote.Definir(r, "d", Valor(std::string(c.d)));
+      lote.Definir(r, "b", Valor(c.b));
+      lote.Definir(r, "g", Valor(c.g));
+      lote.Definir(r, "m", Valor(std::string(c.m)));
+    }
+    ++k;
+  }
+  lote.Incluir(Ponteiros(juntas));
+  for (const auto& r : sozinhas) lote.Incluir({&r});
+  std::vector<Valor> chaves;
+  for (int i = 0; i < k; ++i) chaves.emplace_back("J" + std::to_string(i)), chaves.emplace_back("S" + std::to_string(i));
+  const auto lidas = lote.LerPorChaves("chave", chaves);
+  ASSERT_EQ(lidas.size(), 2u * static_cast<std::size_t>(k));
+  std::map<std::string, const app::Registro*> porChave;
+  for (const auto& r : lidas) porChave[std::get<std::string>(lote.Ler(r, "chave").dado())] = &r;
+  for (int i = 0; i < k; ++i) {
+    const auto& j = *porChave.at("J" + std::to_string(i));
+    const auto& u = *porChave.at("S" + std::to_string(i));
+    for (const char* campo : {"t", "f", "d", "b", "g", "m"})
+      EXPECT_EQ(lote.Ler(j, campo), lote.Ler(u, campo)) << "caso " << i << ", campo " << campo;
+  }
+  EXPECT_EQ(lote.Ler(*porChave.at("J0"), "t"), Valor(casos[0].t));
+  EXPECT_EQ(lote.Ler(*porChave.at("J2"), "t"), Valor(casos[2].t));
+  EXPECT_EQ(lote.Ler(*porChave.at("J0"), "f"), Valor(0.1 + 0.2));
+  EXPECT_EQ(lote.Ler(*porChave.at("J0"), "g"), Valor(casos[0].g));
 }
 
 TEST_P(Lote, LeAsChavesPedidasNaOrdemDoIndice) {
