@@ -242,7 +242,12 @@ std::optional<QVariant> Consulta::BuscarValor(const std::vector<int>& colunas, c
 
 void Consulta::Recarregar() {
   const std::size_t onde = posicao_;
+  const bool tinhaLinha = TemLinha();
+  // Runs again with the values it was opened with (also for the pages read
+  // later), not with none.
+  std::vector<QVariant> brutos = brutosAbertos_;
   FecharCursor();
+  brutosAbertos_ = std::move(brutos);
   auto& impl = conexao().interno();
   linhas_ = impl.Rodar(QString::fromStdString(textoAberto_) +
                            (paginada_ ? QStringLiteral(" LIMIT ") + QString::number(std::max(onde + 1, kPrimeiraPagina) + 1)
@@ -254,7 +259,9 @@ void Consulta::Recarregar() {
     linhas_.pop_back();
     completa_ = false;
   }
-  if (linhas_.empty()) {
+  // An empty query that has rows now starts on the first, as if opened:
+  // kept at the end it would show a row and still say Eof.
+  if (linhas_.empty() || !tinhaLinha) {
     IrPrimeiro();
     return;
   }

@@ -118,6 +118,28 @@ TEST_P(SqlLocal, ConsultaLongaLeAosPoucosENavegaNosDoisSentidos) {
   EXPECT_THROW(q.Edit(), nfe::Erro);
 }
 
+TEST_P(SqlLocal, RefreshReleALinhaComOsMesmosParametrosEDeixaDeEstarNoFim) {
+  CriarParcelas();
+  Consulta q(conexao());
+  q.SetSQL("select varcNF, varnDupl from PARCELA_XML where varcNF = :nf order by varnDupl");
+  q.ParamByName("nf").SetAsString("10");
+  q.Open();
+  EXPECT_TRUE(q.Eof() && q.Bof());  // empty
+  conexao().Executar("insert into PARCELA_XML (varcNF, varnDupl) values (?, ?)", {"10", "1"});
+  conexao().Executar("insert into PARCELA_XML (varcNF, varnDupl) values (?, ?)", {"10", "2"});
+  conexao().Executar("insert into PARCELA_XML (varcNF, varnDupl) values (?, ?)", {"99", "3"});
+  q.Refresh();
+  // Rows arrived: the first is shown and a reading loop sees every one.
+  std::vector<std::string> lidas;
+  for (; !q.Eof(); q.Next()) lidas.push_back(q.FieldByName("varnDupl").AsString());
+  EXPECT_EQ(lidas, (std::vector<std::string>{"1", "2"}));
+  // Refreshed again on its last row: still the query's own rows.
+  q.Last();
+  q.Refresh();
+  EXPECT_EQ(q.FieldByName("varnDupl").AsString(), "2");
+  EXPECT_EQ(q.RecordCount(), 2);
+}
+
 TEST_P(SqlLocal, ErrosViramMensagem) {
   Consulta q(conexao());
   q.SetSQL("select * from TABELA_QUE_NAO_EXISTE");

@@ -2,6 +2,7 @@
 // booking that holds no transaction while a window is open. The broken and
 // foreign files are the real samples cut, edited or extended.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -36,7 +37,9 @@ class Confianca : public AmbienteImportacao {
  protected:
   // Writes `texto` to a file of this test and returns its path.
   std::string Gravar(const std::string& nome, const std::string& texto) {
-    const std::string caminho = ::testing::TempDir() + "/confianca_" + std::to_string(++arquivos_) + "_" + nome;
+    // The test runs on each engine in a process of its own, at the same time.
+    const std::string caminho = ::testing::TempDir() + "/confianca_" + std::to_string(::getpid()) + "_" +
+                                std::to_string(++arquivos_) + "_" + nome;
     std::ofstream(caminho, std::ios::binary) << texto;
     return caminho;
   }
