@@ -207,22 +207,23 @@ void Lote::Incluir(const std::vector<const Registro*>& linhas, std::vector<const
   const std::size_t limite = LimiteParametros(impl.motor);
   for (const auto& presentes : ordem) {
     const auto& grupo = grupos[presentes];
-    QString colunas, marcas;
-    std::size_t porLinha = 0;
+    std::vector<std::size_t> usadas;
+    QString colunas;
     for (std::size_t i = 0; i < n; ++i) {
       if (!presentes[i]) continue;
-      if (porLinha++) {
-        colunas += QStringLiteral(", ");
-        marcas += QLatin1Char(',');
-      }
+      if (!usadas.empty()) colunas += QStringLiteral(", ");
       colunas += Conexao::Impl::Aspas(est_->colunas[i].nome);
-      marcas += QLatin1Char('?');
+      usadas.push_back(i);
     }
-    if (porLinha == 0) {
-      for (const Registro* r : grupo) {
+    const auto Gravadas = [&](std::size_t inicio, std::size_t fim) {
+      if (gravadas) gravadas->insert(gravadas->end(), grupo.begin() + static_cast<std::ptrdiff_t>(inicio),
+                                     grupo.begin() + static_cast<std::ptrdiff_t>(fim));
+    };
+    if (usadas.empty()) {
+      for (std::size_t l = 0; l < grupo.size(); ++l) {
         impl.Rodar(QStringLiteral("INSERT INTO ") + forma_->Forma().from + QStringLiteral(" DEFAULT VALUES"), {}, true,
                    &est_->nome);
-        if (gravadas) gravadas->push_back(r);
+        Gravadas(l, l + 1);
       }
       continue;
     }
@@ -231,28 +232,17 @@ void Lote::Incluir(const std::vector<const Registro*>& linhas, std::vector<const
       // into rows of the table's own type. Thousands of separate parameters
       // would each be formatted and parsed, and the plan of a statement with
       // thousands of them costs more than the insert.
-      QString nomes;
-      std::vector<std::size_t> usadas;
-      for (std::size_t i = 0; i < n; ++i) {
-        if (!presentes[i]) continue;
-        if (!usadas.empty()) nomes += QStringLiteral(", ");
-        nomes += Conexao::Impl::Aspas(est_->colunas[i].nome);
-        usadas.push_back(i);
-      }
-      const QString sql = QStringLiteral("INSERT INTO ") + forma_->Forma().from + QStringLiteral(" (") + nomes +
-                          QStringLiteral(") SELECT ") + nomes + QStringLiteral(" FROM json_populate_recordset(NULL::") +
+      const QString sql = QStringLiteral("INSERT INTO ") + forma_->Forma().from + QStringLiteral(" (") + colunas +
+                          QStringLiteral(") SELECT ") + colunas + QStringLiteral(" FROM json_populate_recordset(NULL::") +
                           forma_->Forma().from + QStringLiteral(", ?)");
       constexpr std::size_t kLinhasPorJson = 2000;
       for (std::size_t inicio = 0; inicio < grupo.size(); inicio += kLinhasPorJson) {
         const std::size_t fim = std::min(grupo.size(), inicio + kLinhasPorJson);
         std::string json = "[";
         for (std::size_t l = inicio; l < fim; ++l) {
-          if (l > inicio) json += ',';
-          json += '{';
-          bool primeiro = true;
+          json += l > inicio ? ",{" : "{";
           for (const std::size_t i : usadas) {
-            if (!primeiro) json += ',';
-            primeiro = false;
+            if (i != usadas.front()) json += ',';
             AcrescentarJson(json, QString::fromStdString(est_->colunas[i].nome));
             json += ':';
             AcrescentarJson(json, grupo[l]->atual[i]);
@@ -261,28 +251,27 @@ void Lote::Incluir(const std::vector<const Registro*>& linhas, std::vector<const
         }
         json += ']';
         impl.Rodar(sql, {QString::fromStdString(json)}, true, &est_->nome);
-        if (gravadas) gravadas->insert(gravadas->end(), grupo.begin() + static_cast<std::ptrdiff_t>(inicio),
-                                       grupo.begin() + static_cast<std::ptrdiff_t>(fim));
+        Gravadas(inicio, fim);
       }
       continue;
     }
-    marcas = QLatin1Char('(') + marcas + QLatin1Char(')');
-    const std::size_t linhasPorComando = std::max<std::size_t>(1, limite / porLinha);
+    QString marcas = QStringLiteral("(?");
+    for (std::size_t k = 1; k < usadas.size(); ++k) marcas += QStringLiteral(",?");
+    marcas += QLatin1Char(')');
+    const std::size_t linhasPorComando = std::max<std::size_t>(1, limite / usadas.size());
     for (std::size_t inicio = 0; inicio < grupo.size(); inicio += linhasPorComando) {
       const std::size_t fim = std::min(grupo.size(), inicio + linhasPorComando);
       QString sql = QStringLiteral("INSERT INTO ") + forma_->Forma().from + QStringLiteral(" (") + colunas +
                     QStringLiteral(") VALUES ");
       std::vector<QVariant> p;
-      p.reserve((fim - inicio) * porLinha);
+      p.reserve((fim - inicio) * usadas.size());
       for (std::size_t l = inicio; l < fim; ++l) {
         if (l > inicio) sql += QLatin1Char(',');
         sql += marcas;
-        for (std::size_t i = 0; i < n; ++i)
-          if (presentes[i]) p.push_back(grupo[l]->atual[i]);
+        for (const std::size_t i : usadas) p.push_back(grupo[l]->atual[i]);
       }
       impl.Rodar(sql, p, true, &est_->nome);
-      if (gravadas) gravadas->insert(gravadas->end(), grupo.begin() + static_cast<std::ptrdiff_t>(inicio),
-                                     grupo.begin() + static_cast<std::ptrdiff_t>(fim));
+      Gravadas(inicio, fim);
     }
   }
 }

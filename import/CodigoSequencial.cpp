@@ -1,5 +1,7 @@
 #include "import/CodigoSequencial.h"
 
+#include <map>
+
 #include "app/Conexao.h"
 #include "app/Lote.h"
 #include "nfe/Texto.h"
@@ -61,17 +63,17 @@ std::string SequenciaDeCodigos::Texto(std::int64_t n) const {
 
 bool SequenciaDeCodigos::Ocupado(std::int64_t n) {
   if (n >= lidoAte_) {
-    std::vector<app::Valor> candidatos;
-    for (std::int64_t k = lidoAte_; k < lidoAte_ + bloco_; ++k) candidatos.emplace_back(Texto(k));
+    // The laid-out texts asked for, each with its number.
+    std::map<std::string, std::int64_t> candidatos;
+    for (std::int64_t k = lidoAte_; k < lidoAte_ + bloco_; ++k) candidatos.emplace(Texto(k), k);
+    std::vector<app::Valor> chaves;
+    for (const auto& [texto, numero] : candidatos) chaves.emplace_back(texto);
     app::Lote lote(alvo_.conexao(), alvo_.TableName());
     const int coluna = lote.Coluna("CODIGO");
-    for (const auto& r : lote.LerPorChaves("CODIGO", candidatos)) {
+    for (const auto& r : lote.LerPorChaves("CODIGO", chaves)) {
       const app::Valor v = lote.Ler(r, coluna);
       const auto* t = std::get_if<std::string>(&v.dado());
-      // Only the laid-out texts were asked for; each maps back to its number.
-      for (std::int64_t k = lidoAte_; t && k < lidoAte_ + bloco_; ++k) {
-        if (*t == Texto(k)) ocupados_.insert(k);
-      }
+      if (const auto c = t ? candidatos.find(*t) : candidatos.end(); c != candidatos.end()) ocupados_.insert(c->second);
     }
     lidoAte_ += bloco_;
     bloco_ = std::min<std::int64_t>(bloco_ * 2, 512);

@@ -28,6 +28,13 @@ using campos::Pendente;
 using campos::S;
 
 
+// The access keys of the staged invoices.
+std::vector<std::string> Chaves(const std::vector<FatosNota>& fatos) {
+  std::vector<std::string> r;
+  for (const FatosNota& f : fatos) r.push_back(f.chave);
+  return r;
+}
+
 // What the operator reads when the booking failed: a race with another
 // workstation says so and what to do; anything else is its own text.
 std::string MensagemDeFalha(const std::exception& e) {
@@ -127,22 +134,8 @@ bool JanelaImportacao::VerificarNota() {
     operador_.Erro(todas.recusas.front());
     return false;
   }
-  // The duplicate check reads only: the invoice's access key, and its
-  // number, series and supplier (when the supplier is known at all).
-  auto& r = dm_.ResultadoXML;
-  r.First();
-  for (const FatosNota& f : fatos_) {
-    if (NotaImportada(dm_.conexao(), f.chave)) {
-      operador_.Aviso("Nota Fiscal Já Importada!");
-      return false;
-    }
-  }
-  const Valor fornecedor = dm_.Fornecedores.Lookup("CGC", {Valor(FormatarCNPJ(S(r, "varCNPJCPF")))}, "CODIGO");
-  if (!fornecedor.Nulo() &&
-      !dm_.Compras
-           .Lookup("NRO_NOTA;SER_NOTA;COD_FORNEC", {Valor(NumeroNotaCompra(S(r, "varnNF"))), Valor("NFE"), fornecedor},
-                   "NRO_NOTA")
-           .Nulo()) {
+  // The duplicate check reads only.
+  if (LancamentoNota::JaLancada(dm_, Chaves(fatos_))) {
     operador_.Aviso("Nota Fiscal Já Importada!");
     return false;
   }
@@ -185,9 +178,7 @@ void JanelaImportacao::PreencherResultado() {
 void JanelaImportacao::Importar() {
   if (processando_) return;
   auto& r = dm_.ResultadoXML;
-  std::vector<std::string> chaves;
-  for (const FatosNota& f : fatos_) chaves.push_back(f.chave);
-  LancamentoNota lancamento(dm_, operador_, {usuario_, cfop, frete, dataEntrada, relogio, std::move(chaves)},
+  LancamentoNota lancamento(dm_, operador_, {usuario_, cfop, frete, dataEntrada, relogio, Chaves(fatos_)},
                             FornecedorInformado);
   try {
     FornecedorInformado.clear();

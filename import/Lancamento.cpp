@@ -87,14 +87,15 @@ std::vector<std::pair<std::string, Valor>> Retrato(ConjuntoDados& d) {
 
 }  // namespace
 
+Valor LancamentoNota::Aplicado(const std::string& campo, const Valor& valor) const {
+  // The supplier shown before it was registered is the one registered now.
+  if (campo == "FORNECEDOR" && !fornecedorPrevisto_.empty() && valor == Valor(fornecedorPrevisto_))
+    return Valor(fornecedorCodigo_);
+  return valor;
+}
+
 void LancamentoNota::Aplicar(ConjuntoDados& d, const Alteracoes& a) {
-  for (const auto& [campo, valor] : a) {
-    // The supplier shown before it was registered is the one registered now.
-    if (campo == "FORNECEDOR" && !fornecedorPrevisto_.empty() && valor == Valor(fornecedorPrevisto_))
-      d.FieldByName(campo).SetAsString(fornecedorCodigo_);
-    else
-      d.FieldByName(campo).SetValor(valor);
-  }
+  for (const auto& [campo, valor] : a) d.FieldByName(campo).SetValor(Aplicado(campo, valor));
 }
 
 // What the booking reads of the shop's tables and writes back, held in
@@ -147,6 +148,17 @@ struct LancamentoNota::Memoria {
       prod.push_back(std::move(r));
       porCodigo.emplace(S(produtos, prod.back(), "CODIGO"), &prod.back());
     }
+  }
+  // Reads the products of `codigos`, then the ones they carry their stock
+  // on, then the tax rows of all of them.
+  void CarregarComLigadosETrib(const std::vector<std::string>& codigos) {
+    Carregar(codigos);
+    std::vector<std::string> ligados;
+    for (const auto& p : prod) {
+      if (auto ligado = S(produtos, p, "PRODUTO"); !ligado.empty()) ligados.push_back(std::move(ligado));
+    }
+    Carregar(ligados);
+    CarregarTrib();
   }
   void CarregarTrib() {
     std::vector<Valor> codigos;
@@ -272,21 +284,16 @@ void LancamentoNota::Perguntar() {
 
   // The stored products of the items (and of their stock), read at once.
   Memoria previa(dm_.conexao(), dm_.conexao().Localidade());
-  {
-    std::vector<std::string> codigos;
-    for (r.First(); !r.Eof(); r.Next()) codigos.push_back(S(r, "ProdDestino"));
-    previa.Carregar(codigos);
-    codigos.clear();
-    for (const auto& p : previa.prod)
-      if (auto ligado = previa.S(previa.produtos, p, "PRODUTO"); !ligado.empty()) codigos.push_back(ligado);
-    previa.Carregar(codigos);
-    previa.CarregarTrib();
+  std::vector<std::string> codigos, novos;
+  for (r.First(); !r.Eof(); r.Next()) {
+    codigos.push_back(S(r, "ProdDestino"));
+    if (ProdutoNovo(S(r, "ProdutoNovo"))) novos.push_back(codigos.back());
   }
+  previa.CarregarComLigadosETrib(codigos);
   // Taken before the first dialog: a code registered by another workstation
   // while the dialogs are open is then still told apart from this invoice's.
-  for (r.First(); !r.Eof(); r.Next()) {
-    const std::string destino = S(r, "ProdDestino");
-    if (ProdutoNovo(S(r, "ProdutoNovo")) && !previa.Produto(destino)) novosAusentes_.insert(destino);
+  for (const std::string& destino : novos) {
+    if (!previa.Produto(destino)) novosAusentes_.insert(destino);
   }
   // Each product as the rows before have left it: its whole pending row, and
   // the ICMS rate of a new product's tax row.
@@ -449,12 +456,7 @@ void LancamentoNota::CadastrarFornecedor() {
 LancamentoNota::~LancamentoNota() = default;
 
 void LancamentoNota::Aplicar(app::Lote& l, app::Registro& r, const Alteracoes& a) {
-  for (const auto& [campo, valor] : a) {
-    if (campo == "FORNECEDOR" && !fornecedorPrevisto_.empty() && valor == Valor(fornecedorPrevisto_))
-      l.Definir(r, campo, Valor(fornecedorCodigo_));
-    else
-      l.Definir(r, campo, valor);
-  }
+  for (const auto& [campo, valor] : a) l.Definir(r, campo, Aplicado(campo, valor));
 }
 
 void LancamentoNota::CadastrarProdutos() {
@@ -482,15 +484,16 @@ void LancamentoNota::CadastrarProdutos() {
     codigos.push_back(l.destino);
   }
   r.First();
-  // The products of the items, then the ones they carry their stock on.
-  m.Carregar(codigos);
-  std::vector<std::string> ligados;
-  for (const auto& p : m.prod) {
-    const std::string ligado = m.S(m.produtos, p, "PRODUTO");
-    if (!ligado.empty()) ligados.push_back(ligado);
+  m.CarregarComLigadosETrib(codigos);
+  // Registering a product that another workstation registered meanwhile
+  // would overwrite it with this invoice's item.
+  for (const std::string& codigo : novosAusentes_) {
+    if (m.Produto(codigo))
+      throw ProdutoTomado("O produto " + codigo +
+                          " foi cadastrado por outra estação enquanto esta nota era conferida. Nada foi lançado: "
+                          "escolha outro código de destino para o item (ou processe o arquivo de novo) e pressione "
+                          "Importar.");
   }
-  m.Carregar(ligados);
-  m.CarregarTrib();
 
   const std::string uf = S(dm_.Parametros, "UF");
   for (std::size_t linha = 0; linha < m.linhas.size(); ++linha) {
@@ -549,31 +552,18 @@ void LancamentoNota::CadastrarProdutos() {
   for (const auto* t : gravados) m.percIcm.emplace(m.S(m.trib, *t, "COD_PROD"), m.F(m.trib, *t, "PERC_ICM"));
 }
 
-bool LancamentoNota::ConferirSobBloqueio() {
-  auto& r = dm_.ResultadoXML;
-  auto& conexao = dm_.conexao();
-  GarantirNotasImportadas(conexao);
-  for (const std::string& chave : entrada_.chaves) {
-    if (NotaImportada(conexao, chave)) return false;
+bool LancamentoNota::JaLancada(app::TDm& dm, const std::vector<std::string>& chaves) {
+  for (const std::string& chave : chaves) {
+    if (NotaImportada(dm.conexao(), chave)) return true;
   }
+  auto& r = dm.ResultadoXML;
   r.First();
-  const Valor fornecedor = dm_.Fornecedores.Lookup("CGC", {Valor(FormatarCNPJ(S(r, "varCNPJCPF")))}, "CODIGO");
-  if (!fornecedor.Nulo() && dm_.Compras.Locate("NRO_NOTA;SER_NOTA;COD_FORNEC",
-                                               {Valor(NumeroNotaCompra(S(r, "varnNF"))), Valor("NFE"), fornecedor}))
-    return false;
-  // Registering a product that another workstation registered meanwhile
-  // would overwrite it with this invoice's item.
-  if (novosAusentes_.empty()) return true;
-  app::Lote produtos(conexao, dm_.Produtos.TableName());
-  const auto tomados =
-      produtos.LerPorChaves("CODIGO", std::vector<Valor>(novosAusentes_.begin(), novosAusentes_.end()));
-  if (!tomados.empty()) {
-    throw ProdutoTomado("O produto " + app::ValorParaTexto(produtos.Ler(tomados.front(), "CODIGO"), conexao.Localidade()) +
-                        " foi cadastrado por outra estação enquanto esta nota era conferida. Nada foi lançado: "
-                        "escolha outro código de destino para o item (ou processe o arquivo de novo) e pressione "
-                        "Importar.");
-  }
-  return true;
+  const Valor fornecedor = dm.Fornecedores.Lookup("CGC", {Valor(FormatarCNPJ(S(r, "varCNPJCPF")))}, "CODIGO");
+  return !fornecedor.Nulo() &&
+         !dm.Compras
+              .Lookup("NRO_NOTA;SER_NOTA;COD_FORNEC",
+                      {Valor(NumeroNotaCompra(S(r, "varnNF"))), Valor("NFE"), fornecedor}, "NRO_NOTA")
+              .Nulo();
 }
 
 bool LancamentoNota::RegistrarChaves(const std::string& numero) {
@@ -601,7 +591,8 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   // One booking at a time per database: from here on this transaction sees
   // what every earlier booking committed, and none runs beside it.
   dm_.conexao().BloquearAteOFimDaTransacao(kBloqueioLancamento);
-  if (!ConferirSobBloqueio()) return Resultado::JaImportada;
+  GarantirNotasImportadas(dm_.conexao());
+  if (JaLancada(dm_, entrada_.chaves)) return Resultado::JaImportada;
   r.First();
   const std::string numero = NumeroNotaCompra(S(r, "varnNF"));
 

@@ -130,6 +130,11 @@ class LancamentoNota {
   // and time. Raises the store's error.
   void GeraLog(std::string_view usuario, std::string_view acao, std::string_view registro);
 
+  // Whether the staged invoice is booked: one of its access keys `chaves` in
+  // NFE_IMPORTADA, or its number, series and supplier (when the supplier is
+  // known) in Compras. Reads only.
+  static bool JaLancada(app::TDm& dm, const std::vector<std::string>& chaves);
+
   // The staging's ProdutoNovo mark that makes the booking register a product.
   static bool ProdutoNovo(std::string_view marca) { return marca == "S" || marca == "s"; }
 
@@ -159,11 +164,10 @@ class LancamentoNota {
                        std::map<std::string, double>& percIcm);
   void CadastrarFornecedor();
   void CadastrarProdutos();
-  // Under the booking lock: false when the invoice is booked already; raises
-  // ProdutoTomado.
-  bool ConferirSobBloqueio();
   // Stores the access keys; false when one is there already.
   bool RegistrarChaves(const std::string& numero);
+  // A value a dialog set, as the booking stores it.
+  app::Valor Aplicado(const std::string& campo, const app::Valor& valor) const;
   void Aplicar(app::ConjuntoDados& d, const Alteracoes& a);
   void Aplicar(app::Lote& l, app::Registro& r, const Alteracoes& a);
 

@@ -51,6 +51,8 @@ class Moeda {
 
   friend constexpr auto operator<=>(Moeda, Moeda) noexcept = default;
   friend constexpr bool operator==(Moeda, Moeda) noexcept = default;
+  // Above zero: the writer leaves out an optional amount that is not.
+  friend constexpr bool Positivo(Moeda m) noexcept { return m.bruto_ > 0; }
 
   constexpr Moeda operator-() const noexcept { return DeBruto(-bruto_); }
   constexpr Moeda& operator+=(Moeda o) noexcept { bruto_ += o.bruto_; return *this; }

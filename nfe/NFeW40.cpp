@@ -15,8 +15,6 @@ namespace {
 
 using texto::Aparar;
 
-bool Positivo(Moeda m) { return m > Moeda(0); }
-
 }  // namespace
 
 void TNFeW::TaxaReforma(std::string_view id, std::string_view tag, int ocorrencia, Moeda valor,

@@ -11,8 +11,6 @@ namespace {
 
 const Moeda kZero{};
 
-bool Positivo(Moeda m) { return m > kZero; }
-
 // The two-digit code of a PIS/COFINS/IPI situation as a number (-1 when none).
 template <class E>
 int CodigoNumerico(E valor) {

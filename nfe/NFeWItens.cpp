@@ -14,8 +14,6 @@ using texto::Aparar;
 
 int AnoAtual() { return DataHora::Hoje().Partes().ano; }
 
-bool Positivo(Moeda m) { return m > Moeda(0); }
-
 // The two digits at position `pos` (0-based) as a number.
 int DoisDigitosEm(const std::string& d, std::size_t pos) { return (d[pos] - '0') * 10 + (d[pos + 1] - '0'); }
 

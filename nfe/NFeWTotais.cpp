@@ -13,8 +13,6 @@ namespace {
 
 using texto::Aparar;
 
-bool Positivo(Moeda m) { return m > Moeda(0); }
-
 }  // namespace
 
 void TNFeW::GerarTotal() {
