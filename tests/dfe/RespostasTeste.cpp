@@ -61,4 +61,8 @@ std::string RetDist(int cStat, const std::string& xMotivo, const std::string& ul
          "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse></soap:Body></soap:Envelope>";
 }
 
+std::string ChaveDe(const std::string& fixture) {
+  return dfe::InterpretarDocumento({"1", "procNFe_v4.00.xsd", Fixture(fixture)}).chave;
+}
+
 }  // namespace teste

@@ -10,6 +10,13 @@ namespace teste {
 
 std::string Fixture(const std::string& nome);  // contents of a file of the NF-e fixtures
 
+// Three authorized invoices the tests serve (the third carries its
+// cancellation), and the access key of a fixture.
+inline const std::string kNotaA = "v400_m55_proc_icms40_2dup.xml";
+inline const std::string kNotaB = "v400_m55_proc_icms70_st.xml";
+inline const std::string kNotaC = "v400_m55_proc_plus_cancel_retEvento.xml";
+std::string ChaveDe(const std::string& fixture);
+
 // The text of the first <tag> in `xml` ("" when none).
 std::string Tag(const std::string& xml, const std::string& tag);
 

@@ -25,13 +25,10 @@ using ::testing::UnorderedElementsAre;
 
 namespace {
 
-const std::string kNotaA = "v400_m55_proc_icms40_2dup.xml";
-const std::string kNotaB = "v400_m55_proc_icms70_st.xml";
-const std::string kNotaC = "v400_m55_proc_plus_cancel_retEvento.xml";
-
-std::string ChaveDe(const std::string& fixture) {
-  return dfe::InterpretarDocumento({"1", "procNFe_v4.00.xsd", teste::Fixture(fixture)}).chave;
-}
+using teste::kNotaA;
+using teste::kNotaB;
+using teste::kNotaC;
+using teste::ChaveDe;
 
 class NotasRecebidas : public teste::TesteNosMotores {
  protected:

@@ -29,9 +29,9 @@ using ::testing::Not;
 
 namespace {
 
-const std::string kNotaA = "v400_m55_proc_icms40_2dup.xml";
-const std::string kNotaB = "v400_m55_proc_icms70_st.xml";
-const std::string kNotaC = "v400_m55_proc_plus_cancel_retEvento.xml";
+using teste::kNotaA;
+using teste::kNotaB;
+using teste::kNotaC;
 
 class JanelaNotasRecebidas : public ::testing::Test {
  protected:
