@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,6 +30,7 @@
 #include "import/RegrasDialogos.h"
 #include "ui/Aparencia.h"
 #include "ui/Caixas.h"
+#include "ui/DialogoArquivo.h"
 #include "ui/CampoDados.h"
 #include "ui/EditLookup.h"
 #include "ui/GradeDados.h"
@@ -70,8 +72,13 @@ std::optional<std::string> DialogoAbrirXML(QWidget* pai) {
   dialogo.setNameFilters({QStringLiteral("Arquivos XML (*.XML)"), QStringLiteral("Arquivos NFE (*-nfe.XML)"),
                           QStringLiteral("Todos os Arquivos (*.*)")});
   dialogo.setDefaultSuffix(QStringLiteral("XML"));
-  dialogo.setOption(QFileDialog::DontUseNativeDialog);
+  ::ui::NaoLerConteudo(dialogo);
+  // The last folder used, else the invoices' archive folder.
+  static QString ultimaPasta;
+  if (!ultimaPasta.isEmpty() && QDir(ultimaPasta).exists()) dialogo.setDirectory(ultimaPasta);
+  else if (QDir(QStringLiteral("XML Compras")).exists()) dialogo.setDirectory(QStringLiteral("XML Compras"));
   if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
+  ultimaPasta = dialogo.directory().absolutePath();
   return Us(dialogo.selectedFiles().front());
 }
 

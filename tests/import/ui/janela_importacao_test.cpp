@@ -16,6 +16,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
 
 #include "JanelasTeste.h"
 #include "LojaDemo.h"
@@ -154,6 +159,61 @@ TEST_F(JanelaImportacao, DialogoDeArquivoMostraXMLEmMinusculasEProcessaOEscolhid
   EXPECT_TRUE(listouMinusculas);
   EXPECT_EQ(janela->Edit2()->text(), QString::fromStdString(kPlotag));
   EXPECT_EQ(Linhas(), 5);
+}
+
+// The locks this process holds on the shop's database file (POSIX locks
+// of /proc/locks whose owner is this process and whose inode is the file's).
+int TravamentosDoBanco(const QString& arquivo) {
+  struct stat st {};
+  if (::stat(arquivo.toLocal8Bit().constData(), &st) != 0) return -1;
+  std::ifstream locks("/proc/locks");
+  const std::string pid = std::to_string(::getpid());
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  int n = 0;
+  for (std::string linha; std::getline(locks, linha);)
+    if (linha.find("POSIX") != std::string::npos && linha.find(" " + pid + " ") != std::string::npos &&
+        linha.find(inode) != std::string::npos)
+      ++n;
+  return n;
+}
+
+TEST_F(JanelaImportacao, DialogoDeArquivoNaPastaDoBancoNaoSoltaSeusTravamentos) {
+  janela->escolherArquivo = dialogoReal;
+  const QString pasta = loja.pasta.path();
+  const QString banco = pasta + "/loja.db";
+  // A write in progress: the connection holds the file's locks.
+  loja.conexao->IniciarTransacao(app::Conexao::ModoTransacao::TudoOuNada);
+  app::Consulta escrita(*loja.conexao);
+  escrita.SetSQL("update Acadforn set NOME = NOME");
+  escrita.ExecSQL();
+  const int antes = TravamentosDoBanco(banco);
+  ASSERT_GT(antes, 0);
+  bool listou = false;
+  int durante = -1;
+  teste::AoAbrirModal([&](QWidget& w) {
+    auto& dialogo = static_cast<QFileDialog&>(w);
+    dialogo.setDirectory(pasta);
+    dialogo.selectNameFilter(QString::fromUtf8("Todos os Arquivos (*.*)"));
+    auto* arquivos = dialogo.findChild<QFileSystemModel*>();
+    // Listed with each file's type: the files were looked at.
+    listou = arquivos && teste::EsperarAte([&] {
+      const QModelIndex raiz = arquivos->index(pasta);
+      int vistos = 0;
+      for (int i = 0; i < arquivos->rowCount(raiz); ++i) {
+        const QModelIndex a = arquivos->index(i, 0, raiz);
+        if (arquivos->fileName(a).startsWith("loja.db") && !arquivos->type(a).isEmpty()) ++vistos;
+      }
+      return vistos >= 2;  // the database and its write-ahead log
+    });
+    for (int i = 0; i < 20; ++i) teste::Processar();
+    durante = TravamentosDoBanco(banco);
+    dialogo.reject();
+  });
+  Escolher();
+  EXPECT_TRUE(listou);
+  EXPECT_EQ(durante, antes);
+  EXPECT_EQ(TravamentosDoBanco(banco), antes);
+  loja.conexao->DesfazerTransacao();
 }
 
 TEST_F(JanelaImportacao, PortalLigaOTimerQueProcessaUmaVez) {
