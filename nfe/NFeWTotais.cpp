@@ -253,6 +253,7 @@ void TNFeW::GerarInfAdic() {
     Gerador.EscreverGrupo("procRef", "Z10");
     Campo(vtTexto, "Z11", "nProc", 1, 60, 1, proc.nProc, "Identificador do processo ou ato concessório");
     Campo(vtTexto, "Z12", "indProc", 1, 1, 1, EnumeradoParaCodigo(proc.indProc), "Indicador da origem do processo");
+    if (ApartirDe(4.00)) Campo(vtTexto, "Z13", "tpAto", 2, 2, 0, proc.tpAto, "Tipo do ato concessório");
     Gerador.EscreverGrupo("/procRef");
   }
   Gerador.EscreverGrupo("/infAdic");
