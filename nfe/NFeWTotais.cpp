@@ -128,7 +128,12 @@ void TNFeW::GerarTransp() {
     Campo(vtDec2, "X12", "vServ", 1, 15, 1, ret.vServ,
           "Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço");
     Campo(vtDec2, "X13", "vBCRet", 1, 15, 1, ret.vBCRet, "BC da Retenção do ICMS");
-    Campo(vtDec2, "X14", "pICMSRet", 1, 5, 1, ret.pICMSRet, "Alíquota da Retenção");
+    // Layout 4.00 allows the rate four places, as its other rates.
+    if (ApartirDe(4.00)) {
+      Taxa("X14", "pICMSRet", 1, ret.pICMSRet, "Alíquota da Retenção");
+    } else {
+      Campo(vtDec2, "X14", "pICMSRet", 1, 5, 1, ret.pICMSRet, "Alíquota da Retenção");
+    }
     Campo(vtDec2, "X15", "vICMSRet", 1, 15, 1, ret.vICMSRet, "Valor do ICMS Retido");
     Campo(vtDigitos, "X16", "CFOP", 4, 4, 1, ApenasDigitos(ret.CFOP), "CFOP");
     Campo(vtTexto, "X17", "cMunFG", 7, 7, 1, std::to_string(ret.cMunFG), "Código do Município FG");

@@ -203,6 +203,9 @@ TEST_P(EsquemaCompleto, CadaElementoLidoERegeneradoComSeuValor) {
   GeradorDoEsquema g(std::string(KORVANE_SCHEMAS) + "/" + GetParam());
   Resultado r;
   Percorrer(GetParam(), r, g);
+  if (const char* pasta = std::getenv("KORVANE_DESPEJO")) {
+    std::ofstream(std::string(pasta) + "/" + GetParam() + "_perdas.txt") << Juntar(r.perdidos);
+  }
   EXPECT_TRUE(g.Completo()) << g.Documentos() << " documentos; faltam:\n" << g.Faltando();
   EXPECT_GT(g.Caminhos().size(), 800u);
   EXPECT_EQ(Juntar(r.invalidosGerados), "");
