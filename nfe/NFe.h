@@ -87,6 +87,7 @@ class TNFe : public Modelo<TNFe> {
   TCompra compra;
   TCana cana;
   TinfRespTec infRespTec;
+  TinfNFeSupl infNFeSupl;
   TSignature signature;
   TProcNFe procNFe;  // "protNFe" of a document that came inside "nfeProc"
 
@@ -116,6 +117,7 @@ class TNFe : public Modelo<TNFe> {
     v("compra", s.compra);
     v("cana", s.cana);
     v("infRespTec", s.infRespTec);
+    v("infNFeSupl", s.infNFeSupl);
     v("signature", s.signature);
     v("procNFe", s.procNFe);
   }

@@ -68,6 +68,7 @@ void TNFeR::LerReforma(TImposto& imp) {
     is.vBCIS = Decimal("vBCIS");
     is.pIS = Decimal("pIS");
     is.pISEspec = Decimal("pISEspec");
+    is.adRemIS = Decimal("adRemIS");
     is.uTrib = l.LerTexto("uTrib");
     is.qTrib = Decimal("qTrib");
     is.vIS = Decimal("vIS");

@@ -394,7 +394,8 @@ class TIS : public Modelo<TIS> {
   std::string cClassTribIS;
   Moeda vBCIS;
   Moeda pIS;
-  Moeda pISEspec;
+  Moeda pISEspec;  // package PL_010
+  Moeda adRemIS;   // package PL_010e, in its place
   std::string uTrib;
   Moeda qTrib;
   Moeda vIS;
@@ -407,6 +408,7 @@ class TIS : public Modelo<TIS> {
     v("vBCIS", s.vBCIS);
     v("pIS", s.pIS);
     v("pISEspec", s.pISEspec);
+    v("adRemIS", s.adRemIS);
     v("uTrib", s.uTrib);
     v("qTrib", s.qTrib);
     v("vIS", s.vIS);

@@ -408,6 +408,8 @@ class TinfRespTec : public Modelo<TinfRespTec> {
   std::string xContato;
   std::string email;
   std::string fone;
+  std::string idCSRT;
+  std::string hashCSRT;
 
   bool operator==(const TinfRespTec&) const = default;
   template <class S, class V>
@@ -416,6 +418,23 @@ class TinfRespTec : public Modelo<TinfRespTec> {
     v("xContato", s.xContato);
     v("email", s.email);
     v("fone", s.fone);
+    v("idCSRT", s.idCSRT);
+    v("hashCSRT", s.hashCSRT);
+  }
+};
+
+// What an NFC-e adds after "infNFe" (group "infNFeSupl"): its QR code text
+// and the address where the key can be looked up.
+class TinfNFeSupl : public Modelo<TinfNFeSupl> {
+ public:
+  std::string qrCode;
+  std::string urlChave;
+
+  bool operator==(const TinfNFeSupl&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("qrCode", s.qrCode);
+    v("urlChave", s.urlChave);
   }
 };
 

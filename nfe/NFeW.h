@@ -76,6 +76,9 @@ class TNFeW {
   void GerarEnderDest();
   void GerarRetirada();
   void GerarEntrega();
+  // The layout 4.00 tail of "retirada" and "entrega" (ids F10.. / G10..).
+  void GerarLocal40(std::string_view letra, const std::string& CEP, int cPais, const std::string& xPais,
+                    const std::string& fone, const std::string& email, const std::string& IE);
   void GerarAutXML();
   void GerarAssinatura();
   void GerarProtocolo();

@@ -44,6 +44,7 @@ void TNFeW::GerarIS(const TIS& is) {
     Campo(vtDec2, "UB05", "vBCIS", 1, 15, 1, is.vBCIS, "Valor do BC do Imposto Seletivo");
     TaxaReforma("UB06", "pIS", 1, is.pIS, "Alíquota do Imposto Seletivo");
     TaxaReforma("UB07", "pISEspec", 0, is.pISEspec, "Alíquota específica por unidade de medida");
+    TaxaReforma("UB07", "adRemIS", 0, is.adRemIS, "Alíquota ad rem do Imposto Seletivo");
     if (!Aparar(is.uTrib).empty()) {
       Campo(vtTexto, "UB09", "uTrib", 1, 6, 1, is.uTrib, "Unidade de Medida Tributável");
       Campo(vtDec4, "UB10", "qTrib", 1, 16, 1, is.qTrib, "Quantidade Tributável");
@@ -340,6 +341,10 @@ void TNFeW::GerarInfRespTec() {
   Campo(vtTexto, "ZD04", "xContato", 2, 60, 1, r.xContato, "Nome da pessoa a ser contatada");
   Campo(vtTexto, "ZD05", "email", 6, 60, 1, r.email, "E-mail da pessoa jurídica a ser contatada");
   Campo(vtTexto, "ZD06", "fone", 6, 14, 1, ApenasDigitos(r.fone), "Telefone da pessoa jurídica a ser contatada");
+  if (!Aparar(r.hashCSRT).empty()) {
+    Campo(vtTexto, "ZD08", "idCSRT", 2, 2, 1, r.idCSRT, "Identificador do CSRT");
+    Campo(vtTexto, "ZD09", "hashCSRT", 28, 28, 1, r.hashCSRT, "Hash do CSRT");
+  }
   Gerador.EscreverGrupo("/infRespTec");
 }
 

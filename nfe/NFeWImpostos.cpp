@@ -56,7 +56,13 @@ void TNFeW::GerarImposto(TDetCollectionItem& det) {
 
 void TNFeW::GerarICMS(TICMS& icms) {
   Gerador.EscreverGrupo("ICMS", "N01");
-  if (NFe.Emit.CRT == TCRT::crtSimplesNacional) {
+  // Layout 4.00: the group the item has (an issuer of the Simples Nacional
+  // may write an item with a CST, and a document read keeps what it had).
+  // Before, the issuer's regime decides.
+  const bool comCSOSN = icms.CSOSN != TCSOSNIcms::csosnVazio ||
+                        (NFe.Emit.CRT == TCRT::crtSimplesNacional &&
+                         (!ApartirDe(4.00) || icms.CST == TCSTIcms::cstVazio));
+  if (comCSOSN) {
     GerarICMSCSOSN(icms);
   } else {
     GerarICMSCST(icms);
@@ -496,8 +502,10 @@ void TNFeW::GerarII(const TII& ii, const std::string& cfop) {
 
 void TNFeW::GerarPIS(const TPIS& pis) {
   const int cst = CodigoNumerico(pis.CST);
+  // An NFC-e leaves out an empty PIS; in layout 4.00 only the untouched one
+  // (CST 01), so that a document read keeps the zero group it had.
   if (NFe.Ide.modelo == 65 && pis.vBC.Zero() && pis.pPIS.Zero() && pis.vPIS.Zero() && pis.qBCProd.Zero() &&
-      pis.vAliqProd.Zero() && !(cst >= 4 && cst <= 9)) {
+      pis.vAliqProd.Zero() && !(cst >= 4 && cst <= 9) && (!ApartirDe(4.00) || cst == 1)) {
     return;
   }
   auto campoCST = [&] {
@@ -579,7 +587,7 @@ void TNFeW::GerarPISST(const TPISST& st) {
 void TNFeW::GerarCOFINS(const TCOFINS& cofins) {
   const int cst = CodigoNumerico(cofins.CST);
   if (NFe.Ide.modelo == 65 && cofins.vBC.Zero() && cofins.pCOFINS.Zero() && cofins.vCOFINS.Zero() &&
-      cofins.qBCProd.Zero() && cofins.vAliqProd.Zero() && !(cst >= 4 && cst <= 9)) {
+      cofins.qBCProd.Zero() && cofins.vAliqProd.Zero() && !(cst >= 4 && cst <= 9) && (!ApartirDe(4.00) || cst == 1)) {
     return;
   }
   auto campoCST = [&] {
