@@ -5,12 +5,15 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "nfe/Texto.h"
 
 namespace nfe {
 namespace {
 
-using texto::IguaisSemCaixa;
 
 constexpr std::array<bool, 256> kDelimitador = [] {
   std::array<bool, 256> t{};
@@ -20,35 +23,24 @@ constexpr std::array<bool, 256> kDelimitador = [] {
 
 constexpr bool Delimitador(char c) { return kDelimitador[static_cast<unsigned char>(c)]; }
 
-constexpr std::uint64_t kUns = 0x0101010101010101ULL;
-constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
-
-// The first min(n, 8) bytes at p as a number, zero filled. Reads eight bytes
-// at once when they lie before `limite`.
-std::uint64_t Prefixo(const char* p, std::size_t n, const char* limite) {
-  std::uint64_t v = 0;
-  if (limite - p >= 8) {
-    std::memcpy(&v, p, 8);
-    if (n < 8) v &= (std::uint64_t{1} << (8 * n)) - 1;
-  } else {
-    for (std::size_t i = 0; i < n && i < 8; ++i) {
-      v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    }
-  }
-  return v;
-}
-
-// Each byte 'a'..'z' of w in upper case; every other byte unchanged.
-std::uint64_t Maiusculas(std::uint64_t w) {
-  const std::uint64_t baixos = w & ~kAltos;
-  const std::uint64_t desdeA = baixos + kUns * (0x80 - 'a');     // high bit: byte >= 'a'
-  const std::uint64_t depoisZ = baixos + kUns * (0x80 - 'z' - 1);  // high bit: byte > 'z'
-  const std::uint64_t letra = desdeA & ~depoisZ & ~w & kAltos;
-  return w ^ (letra >> 2);
-}
+using indice::kAltos;
+using indice::kUns;
+using indice::Maiusculas;
+using indice::Prefixo;
 
 // The first '<' in [p, fim), eight bytes at a time, or fim.
 const char* ProximoMenor(const char* p, const char* fim) {
+#ifdef __SSE2__
+  // Sixteen at a time where the vector unit is there (always on x86-64):
+  // indentation between tags is long.
+  const __m128i menores = _mm_set1_epi8('<');
+  while (fim - p >= 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto marcas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, menores)));
+    if (marcas != 0) return p + __builtin_ctz(marcas);
+    p += 16;
+  }
+#endif
   while (fim - p >= 8) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
@@ -62,36 +54,6 @@ const char* ProximoMenor(const char* p, const char* fim) {
 }
 
 }  // namespace
-
-// Names are short: their length, their first eight bytes and their last
-// eight (in upper case) make a good hash at a fixed cost.
-std::uint32_t IndiceDeTags::Hash(std::uint64_t dobrado, std::string_view nome) {
-  std::uint64_t h = dobrado * 0x9E3779B97F4A7C15ULL;
-  if (nome.size() > 8) {
-    h ^= Maiusculas(Prefixo(nome.data() + nome.size() - 8, 8, nome.data() + nome.size())) * 0xC2B2AE3D27D4EB4FULL;
-  }
-  h ^= nome.size();
-  h ^= h >> 29;
-  return static_cast<std::uint32_t>(h ^ (h >> 32));
-}
-
-std::int32_t IndiceDeTags::Achar(std::string_view nome, std::uint64_t dobrado, std::uint32_t hash) const {
-  if (slots_.empty()) return -1;
-  const std::size_t mascara = slots_.size() - 1;
-  for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
-    const Slot& slot = slots_[i];
-    if (slot.id < 0) return -1;
-    if (slot.hash != hash || slot.dobrado != dobrado) continue;
-    const std::string_view k = nomes_[static_cast<std::size_t>(slot.id)];
-    if (k.size() == nome.size() && (k.size() <= 8 || IguaisSemCaixa(k.substr(8), nome.substr(8)))) return slot.id;
-  }
-}
-
-std::int32_t IndiceDeTags::Id(std::string_view nome) const {
-  if (nome.size() > kMaxNome) return -1;
-  const std::uint64_t dobrado = Maiusculas(Prefixo(nome.data(), nome.size(), nome.data() + nome.size()));
-  return Achar(nome, dobrado, Hash(dobrado, nome));
-}
 
 void IndiceDeTags::Construir(std::string_view texto, std::size_t omitirInicio, std::size_t omitirFim) {
   // Distinct names are few: a document holds a few hundred tag names.
@@ -114,6 +76,8 @@ void IndiceDeTags::Construir(std::string_view texto, std::size_t omitirInicio, s
   const char* const fim = d + texto.size();
   const char* pularDe = omitirInicio < texto.size() ? d + omitirInicio : fim;
   const char* pularAte = omitirFim < texto.size() ? d + omitirFim : fim;
+  std::array<std::int32_t, 32> pilha{};  // ids of the start tags still open, innermost last
+  std::size_t abertas = 0;
   for (const char* p = ProximoMenor(d, fim); p < fim; p = ProximoMenor(p + 1, fim)) {
     if (p >= pularDe && p < pularAte) {
       p = pularAte - 1;
@@ -128,29 +92,26 @@ void IndiceDeTags::Construir(std::string_view texto, std::size_t omitirInicio, s
     const char* n = p + (fechamento ? 2 : 1);
     if (q < n) continue;  // "</" at the very end cannot happen: q is a delimiter
     const std::string_view nome(n, static_cast<std::size_t>(q - n));
-    const std::uint64_t dobrado = Maiusculas(Prefixo(n, nome.size(), fim));
-    const std::uint32_t hash = Hash(dobrado, nome);
-
-    std::int32_t id = Achar(nome, dobrado, hash);
-    if (id < 0) {
-      id = static_cast<std::int32_t>(nomes_.size());
-      nomes_.push_back(nome);
-      tipos_.push_back(0);
-      const std::size_t mascara = slots_.size() - 1;
-      std::size_t i = hash & mascara;
-      while (slots_[i].id >= 0) i = (i + 1) & mascara;
-      slots_[i] = Slot{dobrado, hash, id};
-      if (nomes_.size() * 2 > slots_.size()) {
-        std::vector<Slot> antigos(slots_.size() * 2, Slot{0, 0, -1});
-        antigos.swap(slots_);
-        const std::size_t m = slots_.size() - 1;
-        for (const Slot& s : antigos) {
-          if (s.id < 0) continue;
-          std::size_t j = s.hash & m;
-          while (slots_[j].id >= 0) j = (j + 1) & m;
-          slots_[j] = s;
+    std::int32_t id = -1;
+    if (fechamento) {
+      // An end tag mostly closes the last start tag still open (or the one
+      // before it, past a tag never closed): its name is known then.
+      for (std::size_t k = 0; k < 2 && k < abertas; ++k) {
+        const std::int32_t candidato = pilha[abertas - 1 - k];
+        if (nomes_[static_cast<std::size_t>(candidato)] == nome) {
+          id = candidato;
+          abertas -= k + 1;
+          break;
         }
       }
+    }
+    if (id < 0) id = Registrar(nome, fim);
+    if (!fechamento && q[-1] != '/' && n[0] != '?' && n[0] != '!') {
+      if (abertas == pilha.size()) {
+        std::copy(pilha.begin() + 1, pilha.end(), pilha.begin());  // the deepest forgotten first
+        --abertas;
+      }
+      pilha[abertas++] = id;
     }
     const std::uint8_t tipo = Tipo(fechamento, *q);
     tipos_[static_cast<std::size_t>(id)] |= Bit(tipo);
@@ -158,6 +119,33 @@ void IndiceDeTags::Construir(std::string_view texto, std::size_t omitirInicio, s
                                       (static_cast<std::uint32_t>(id) << 3) | tipo});
   }
   valido_ = true;
+}
+
+// The id of `nome`, a name new to the index getting the next one.
+std::int32_t IndiceDeTags::Registrar(std::string_view nome, const char* fim) {
+  const std::uint64_t dobrado = Maiusculas(Prefixo(nome.data(), nome.size(), fim));
+  const std::uint32_t hash = Hash(dobrado, nome);
+  std::int32_t id = Achar(nome, dobrado, hash);
+  if (id >= 0) return id;
+  id = static_cast<std::int32_t>(nomes_.size());
+  nomes_.push_back(nome);
+  tipos_.push_back(0);
+  const std::size_t mascara = slots_.size() - 1;
+  std::size_t i = hash & mascara;
+  while (slots_[i].id >= 0) i = (i + 1) & mascara;
+  slots_[i] = Slot{dobrado, hash, id};
+  if (nomes_.size() * 2 > slots_.size()) {
+    std::vector<Slot> antigos(slots_.size() * 2, Slot{0, 0, -1});
+    antigos.swap(slots_);
+    const std::size_t m = slots_.size() - 1;
+    for (const Slot& s : antigos) {
+      if (s.id < 0) continue;
+      std::size_t j = s.hash & m;
+      while (slots_[j].id >= 0) j = (j + 1) & m;
+      slots_[j] = s;
+    }
+  }
+  return id;
 }
 
 // Counting sort by name; positions stay ascending inside each name.

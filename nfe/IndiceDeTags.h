@@ -21,10 +21,68 @@
 // on its own so that searches inside it never walk occurrences outside it.
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "nfe/Texto.h"
+
 namespace nfe {
+
+namespace indice {
+
+constexpr std::uint64_t kUns = 0x0101010101010101ULL;
+constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
+
+// The first min(n, 8) bytes at p as a number, zero filled. Reads eight bytes
+// at once when they lie before `limite`, never past it.
+inline std::uint64_t Prefixo(const char* p, std::size_t n, const char* limite) {
+  std::uint64_t v = 0;
+  if (limite - p >= 8) {
+    std::memcpy(&v, p, 8);
+    if (n < 8) v &= (std::uint64_t{1} << (8 * n)) - 1;
+  } else if (n >= 4) {
+    // Two loads of four bytes that overlap cover five to seven.
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    v = a | (static_cast<std::uint64_t>(b) << (8 * (n - 4)));
+  } else {
+    for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  }
+  return v;
+}
+
+// Each byte 'a'..'z' of w in upper case; every other byte unchanged.
+inline std::uint64_t Maiusculas(std::uint64_t w) {
+  const std::uint64_t baixos = w & ~kAltos;
+  const std::uint64_t desdeA = baixos + kUns * (0x80 - 'a');       // high bit: byte >= 'a'
+  const std::uint64_t depoisZ = baixos + kUns * (0x80 - 'z' - 1);  // high bit: byte > 'z'
+  const std::uint64_t letra = desdeA & ~depoisZ & ~w & kAltos;
+  return w ^ (letra >> 2);
+}
+
+// Whether a word holds a byte equal to c.
+constexpr bool TemByte(std::uint64_t w, char c) {
+  const std::uint64_t x = w ^ (kUns * static_cast<unsigned char>(c));
+  return ((x - kUns) & ~x & kAltos) != 0;
+}
+
+// Whether the name holds '>', ' ' or ':', eight bytes at a time.
+inline bool TemDelimitador(std::string_view nome) {
+  const char* p = nome.data();
+  const char* const fim = p + nome.size();
+  while (p < fim) {
+    // The last word overlaps the one before it instead of reading past the end.
+    const char* q = fim - p >= 8 ? p : (nome.size() >= 8 ? fim - 8 : p);
+    const std::uint64_t w = Prefixo(q, static_cast<std::size_t>(fim - q), fim);  // zero filled: no delimiter
+    if (TemByte(w, '>') || TemByte(w, ' ') || TemByte(w, ':')) return true;
+    p = q + 8;
+  }
+  return false;
+}
+
+}  // namespace indice
 
 class IndiceDeTags {
  public:
@@ -46,6 +104,9 @@ class IndiceDeTags {
   // The id of a name (letter case ignored), or -1 when the text has no tag
   // of that name or it cannot be indexed.
   std::int32_t Id(std::string_view nome) const;
+  // The same, and whether the name is simple: no '>', ' ' or ':' in it and
+  // short enough to be indexed, so that a miss means no tag of that name.
+  std::int32_t Id(std::string_view nome, bool& simples) const;
   // Which kinds (Bit(Tipo(...))) the name's occurrences have.
   std::uint8_t Tipos(std::int32_t id) const { return tipos_[static_cast<std::size_t>(id)]; }
 
@@ -74,7 +135,9 @@ class IndiceDeTags {
   };
 
   static std::uint32_t Hash(std::uint64_t dobrado, std::string_view nome);
+  static std::uint32_t Hash(std::uint64_t dobrado, std::uint64_t ultimos, std::size_t tamanho);
   std::int32_t Achar(std::string_view nome, std::uint64_t dobrado, std::uint32_t hash) const;
+  std::int32_t Registrar(std::string_view nome, const char* fim);
   void Agrupar() const;
 
   std::vector<Slot> slots_;
@@ -96,6 +159,63 @@ class IndiceDeTags {
   mutable bool janelaValida_ = false;
   bool valido_ = false;
 };
+
+
+// Names are short: their length, their first eight bytes and their last
+// eight (in upper case) make a good hash at a fixed cost. `ultimos` is the
+// last eight bytes as read (used when the name is longer than eight).
+inline std::uint32_t IndiceDeTags::Hash(std::uint64_t dobrado, std::uint64_t ultimos, std::size_t tamanho) {
+  std::uint64_t h = dobrado * 0x9E3779B97F4A7C15ULL;
+  if (tamanho > 8) h ^= indice::Maiusculas(ultimos) * 0xC2B2AE3D27D4EB4FULL;
+  h ^= tamanho;
+  h ^= h >> 29;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+inline std::uint32_t IndiceDeTags::Hash(std::uint64_t dobrado, std::string_view nome) {
+  const char* fim = nome.data() + nome.size();
+  return Hash(dobrado, nome.size() > 8 ? indice::Prefixo(fim - 8, 8, fim) : 0, nome.size());
+}
+
+inline std::int32_t IndiceDeTags::Achar(std::string_view nome, std::uint64_t dobrado, std::uint32_t hash) const {
+  const std::size_t mascara = slots_.size() - 1;
+  for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
+    const Slot& slot = slots_[i];
+    if (slot.id < 0) return -1;
+    if (slot.hash != hash || slot.dobrado != dobrado) continue;
+    const std::string_view k = nomes_[static_cast<std::size_t>(slot.id)];
+    if (k.size() == nome.size() && (k.size() <= 8 || texto::IguaisSemCaixa(k.substr(8), nome.substr(8)))) {
+      return slot.id;
+    }
+  }
+}
+
+inline std::int32_t IndiceDeTags::Id(std::string_view nome) const {
+  bool simples = false;
+  return Id(nome, simples);
+}
+
+inline std::int32_t IndiceDeTags::Id(std::string_view nome, bool& simples) const {
+  const std::size_t n = nome.size();
+  if (n > kMaxNome || slots_.empty()) {
+    simples = n <= kMaxNome && !indice::TemDelimitador(nome);
+    return -1;
+  }
+  const char* fim = nome.data() + n;
+  const std::uint64_t primeiros = indice::Prefixo(nome.data(), n, fim);
+  const std::uint64_t ultimos = n > 8 ? indice::Prefixo(fim - 8, 8, fim) : 0;
+  const std::uint64_t dobrado = indice::Maiusculas(primeiros);
+  const std::int32_t id = Achar(nome, dobrado, Hash(dobrado, ultimos, n));
+  // A name the index holds is simple; a miss is checked on the words the
+  // hash read (their zero filling is no delimiter), and the middle of a
+  // longer name.
+  const auto delimitador = [](std::uint64_t w) {
+    return indice::TemByte(w, '>') || indice::TemByte(w, ' ') || indice::TemByte(w, ':');
+  };
+  simples = id >= 0 || (!delimitador(primeiros) && !delimitador(ultimos) &&
+                        (n <= 16 || !indice::TemDelimitador(nome.substr(8, n - 16))));
+  return id;
+}
 
 template <class F>
 void IndiceDeTags::Percorrer(std::int32_t id, std::size_t s, std::size_t e, F&& f) const {

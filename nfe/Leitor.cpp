@@ -100,12 +100,7 @@ std::size_t AcharDireto(std::string_view t, const Padrao& padrao, std::size_t s,
   return npos;
 }
 
-bool TemDelimitador(std::string_view nome) {
-  for (char c : nome) {
-    if (c == '>' || c == ' ' || c == ':') return true;
-  }
-  return false;
-}
+bool TemDelimitador(std::string_view nome) { return indice::TemDelimitador(nome); }
 
 bool TemQuebra(std::string_view nome) {
   for (char c : nome) {
@@ -123,13 +118,19 @@ struct Busca {
   bool fechamento;
   bool direta;
 
-  Busca(const Padrao& p, bool semCaixa) : padrao(p), nome(p.nome), fechamento(p.fechamento) {
+  Busca(const Padrao& p, bool semCaixa) : Busca(p, semCaixa, NomeDireto(p.nome)) {}
+  // `nomeDireto`: NomeDireto(p.nome), known already.
+  Busca(const Padrao& p, bool semCaixa, bool nomeDireto) : padrao(p), nome(p.nome), fechamento(p.fechamento) {
     if (!fechamento && !nome.empty() && nome.front() == '/') {
       fechamento = true;
       nome.remove_prefix(1);
     }
-    direta = nome.empty() || nome.size() > IndiceDeTags::kMaxNome || TemDelimitador(nome) ||
+    direta = nomeDireto || nome.empty() || nome.size() > IndiceDeTags::kMaxNome ||
              (semCaixa && p.delimitador != '>');
+  }
+  // Whether the index cannot answer for a name whatever the pattern.
+  static bool NomeDireto(std::string_view n) {
+    return n.empty() || n.size() > IndiceDeTags::kMaxNome + 1 || TemDelimitador(n);
   }
   std::uint8_t Tipo() const { return IndiceDeTags::Tipo(fechamento, padrao.delimitador); }
   // Whether the occurrence at p is spelt as the pattern.
@@ -189,17 +190,40 @@ struct Nome {
 };
 
 // `padrao` is one of the patterns of the name; they all share its id.
-Nome Resolver(TLeitor::Texto& texto, const Padrao& padrao) {
+Nome Resolver(TLeitor::Texto& texto, const Padrao& padrao, bool nomeDireto) {
   Nome n;
   n.indice = texto.Indice();
-  if (n.indice != nullptr) n.id = n.indice->Id(Busca(padrao, false).nome);
+  if (n.indice != nullptr) n.id = n.indice->Id(Busca(padrao, false, nomeDireto).nome);
   return n;
 }
 
+
+// Resolver, and NomeDireto(padrao.nome) into `direto`, from one probe when
+// the name is an ordinary one.
+Nome ResolverNome(TLeitor::Texto& texto, const Padrao& padrao, bool& direto) {
+  const std::string_view n = padrao.nome;
+  if (n.empty() || n.front() == '/') {
+    direto = Busca::NomeDireto(n);
+    return Resolver(texto, padrao, direto);
+  }
+  Nome r;
+  r.indice = texto.Indice();
+  if (r.indice == nullptr) {
+    direto = Busca::NomeDireto(n);
+    return r;
+  }
+  bool simples = false;
+  r.id = r.indice->Id(n, simples);
+  // A name too long for the index but free of delimiters is searched
+  // directly as well.
+  direto = !simples;
+  return r;
+}
+
 // The first occurrence in [s, e) (wholly inside it), or npos.
-std::size_t Achar(TLeitor::Texto& texto, const Nome& nome, const Padrao& padrao, std::size_t s, std::size_t e,
-                  bool semCaixa = false) {
-  const Busca b(padrao, semCaixa);
+std::size_t Achar(TLeitor::Texto& texto, const Nome& nome, const Padrao& padrao, bool nomeDireto, std::size_t s,
+                  std::size_t e, bool semCaixa = false) {
+  const Busca b(padrao, semCaixa, nomeDireto);
   if (b.direta || nome.indice == nullptr) return AcharDireto(texto.dados, padrao, s, e, semCaixa);
   const std::size_t candidato = PeloIndice(*nome.indice, texto.dados, nome.id, b, s, e, semCaixa);
   if (texto.resumo && (candidato == npos || candidato >= texto.resumoInicio)) {
@@ -210,9 +234,15 @@ std::size_t Achar(TLeitor::Texto& texto, const Nome& nome, const Padrao& padrao,
   return candidato;
 }
 
+std::size_t Achar(TLeitor::Texto& texto, const Nome& nome, const Padrao& padrao, std::size_t s, std::size_t e,
+                  bool semCaixa = false) {
+  return Achar(texto, nome, padrao, Busca::NomeDireto(padrao.nome), s, e, semCaixa);
+}
+
 std::size_t Achar(TLeitor::Texto& texto, const Padrao& padrao, std::size_t s, std::size_t e,
                   bool semCaixa = false) {
-  return Achar(texto, Resolver(texto, padrao), padrao, s, e, semCaixa);
+  const bool direto = Busca::NomeDireto(padrao.nome);
+  return Achar(texto, Resolver(texto, padrao, direto), padrao, direto, s, e, semCaixa);
 }
 
 // Skips `vezes` times past the first "</fim>" of [s, e); when there is none,
@@ -389,27 +419,31 @@ std::string_view TLeitor::ExtrairGrupo(int nivel, std::string_view tagInicio, st
   const Padrao fecha{true, fim, '>'};
   const Padrao fechaPrefixado{true, fim, ':'};
   const Padrao abre{false, inicio, '>'};
-  const Nome nomeFim = Resolver(texto, fecha);
-  const Nome ni = Busca(abre, false).nome == Busca(fecha, false).nome ? nomeFim : Resolver(texto, abre);
+  // Each name is checked and resolved once for the several searches below.
+  bool fimDireto = false, inicioDireto = false;
+  const Nome nomeFim = ResolverNome(texto, fecha, fimDireto);
+  const Nome ni = inicio == fim ? nomeFim : ResolverNome(texto, abre, inicioDireto);
+  if (inicio == fim) inicioDireto = fimDireto;
+  const Busca buscaAbre(abre, false, inicioDireto);
 
   // A name the text never holds as a tag: no group, whatever the rest.
-  if (ni.indice != nullptr && ni.id < 0 && !texto.resumo && !Busca(abre, false).direta) return {};
+  if (ni.indice != nullptr && ni.id < 0 && !texto.resumo && !buscaAbre.direta) return {};
 
   if (item > 1) s = Pular(texto, nomeFim, fecha, s, e, static_cast<std::int64_t>(item) - 1);
 
   // The working text ends one character after the first end tag (or after
   // length(fim) + 3 characters when there is none).
-  std::size_t p = Achar(texto, nomeFim, fecha, s, e);
-  if (p == npos) p = Achar(texto, nomeFim, fechaPrefixado, s, e);
+  std::size_t p = Achar(texto, nomeFim, fecha, fimDireto, s, e);
+  if (p == npos) p = Achar(texto, nomeFim, fechaPrefixado, fimDireto, s, e);
   e = std::min(e, p == npos ? s + fim.size() + 3 : p + fim.size() + 4);
 
-  std::size_t a = Achar(texto, ni, abre, s, e);
-  if (a == npos) a = Achar(texto, ni, Padrao{false, inicio, ' '}, s, e);
-  if (a == npos) a = Achar(texto, ni, Padrao{false, inicio, ':'}, s, e);
+  std::size_t a = Achar(texto, ni, abre, inicioDireto, s, e);
+  if (a == npos) a = Achar(texto, ni, Padrao{false, inicio, ' '}, inicioDireto, s, e);
+  if (a == npos) a = Achar(texto, ni, Padrao{false, inicio, ':'}, inicioDireto, s, e);
   if (a == npos) return {};
 
-  std::size_t j = Achar(texto, nomeFim, fecha, a, e);
-  if (j == npos) j = Achar(texto, nomeFim, fechaPrefixado, a, e);
+  std::size_t j = Achar(texto, nomeFim, fecha, fimDireto, a, e);
+  if (j == npos) j = Achar(texto, nomeFim, fechaPrefixado, fimDireto, a, e);
   std::size_t b = std::min(e, j == npos ? a + fim.size() + 2 : j + fim.size() + 3);
   while (b > a && Branco(texto.dados[b - 1])) --b;
 
@@ -425,15 +459,17 @@ std::string_view TLeitor::Conteudo(std::string_view tag, std::string_view tagPar
   const std::size_t s = grupo_.inicio;
   const std::size_t e = grupo_.fim;
   const std::string_view nome = Aparar(tag);
-  const Padrao abre{false, nome, '>'};
-  const Padrao fecha{true, nome, '>'};
   std::size_t a = npos, b = npos;
-  const Busca busca(abre, true);
-  const IndiceDeTags* indice = texto.Indice();
-  if (indice != nullptr && !busca.direta && !busca.fechamento && !texto.resumo) {
-    // One probe for the name, one walk for both tags.
-    const std::int32_t id = indice->Id(nome);
-    if (id < 0) return {};
+  const IndiceDeTags* indice = texto.resumo ? nullptr : texto.Indice();
+  // One probe for the name, one walk for both tags. A name the index holds
+  // is a plain one (no delimiter in it), so only a miss needs the check.
+  std::int32_t id = -1;
+  if (indice != nullptr && !nome.empty() && nome.front() != '/') {
+    bool simples = false;
+    id = indice->Id(nome, simples);
+    if (id < 0 && simples) return {};
+  }
+  if (id >= 0) {
     const std::size_t tamAbre = nome.size() + 2, tamFecha = nome.size() + 3;
     constexpr std::uint8_t kAbre = IndiceDeTags::Tipo(false, '>'), kFecha = IndiceDeTags::Tipo(true, '>');
     indice->Percorrer(id, s, e, [&](std::size_t p, std::uint8_t k) {
@@ -446,9 +482,9 @@ std::string_view TLeitor::Conteudo(std::string_view tag, std::string_view tagPar
       return a == npos || b == npos;
     });
   } else {
-    a = Achar(texto, abre, s, e, true);
+    a = Achar(texto, Padrao{false, nome, '>'}, s, e, true);
     if (a == npos) return {};
-    b = Achar(texto, fecha, s, e, true);
+    b = Achar(texto, Padrao{true, nome, '>'}, s, e, true);
   }
   if (a == npos) return {};
   const std::size_t conteudo = a + nome.size() + 2;

@@ -175,8 +175,20 @@ std::string TextoDoArquivo(std::string_view bytes, std::string_view nomeArquivo)
 
 namespace {
 
-// The first CR or LF in [p, fim), eight bytes at a time, or fim.
+// The first CR or LF in [p, fim), sixteen bytes at a time where the vector
+// unit is there (always on x86-64), else eight, or fim.
 const char* ProximaQuebra(const char* p, const char* fim) {
+#ifdef __SSE2__
+  const __m128i lfs = _mm_set1_epi8('\n');
+  const __m128i crs = _mm_set1_epi8('\r');
+  while (fim - p >= 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto marcas =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, lfs), _mm_cmpeq_epi8(w, crs))));
+    if (marcas != 0) return p + __builtin_ctz(marcas);
+    p += 16;
+  }
+#endif
   constexpr std::uint64_t kUns = 0x0101010101010101ULL, kAltos = 0x8080808080808080ULL;
   while (fim - p >= 8) {
     std::uint64_t w;
@@ -194,17 +206,31 @@ const char* ProximaQuebra(const char* p, const char* fim) {
 }  // namespace
 
 std::string JuntarLinhas(std::string_view texto) {
+  // Written through a pointer, growing only when a line would not fit: the
+  // lines of an indented file are short, and the text may be tens of MB.
   std::string r;
-  r.reserve(texto.size() + texto.size() / 32 + 2);
+  std::size_t capacidade = texto.size() + texto.size() / 16 + 2;
+  r.resize(capacidade);
+  char* saida = r.data();
+  std::size_t usado = 0;
   const char* p = texto.data();
   const char* const fim = p + texto.size();
   while (p < fim) {
     const char* corte = ProximaQuebra(p, fim);
-    r.append(p, static_cast<std::size_t>(corte - p));
-    r.append("\r\n", 2);
+    const auto n = static_cast<std::size_t>(corte - p);
+    if (usado + n + 2 > capacidade) {
+      capacidade = std::max(capacidade * 3 / 2, usado + n + 2);
+      r.resize(capacidade);
+      saida = r.data();
+    }
+    std::memcpy(saida + usado, p, n);
+    saida[usado + n] = '\r';
+    saida[usado + n + 1] = '\n';
+    usado += n + 2;
     if (corte < fim && *corte == '\r' && corte + 1 < fim && corte[1] == '\n') ++corte;
     p = corte + 1;
   }
+  r.resize(usado);
   return r;
 }
 
