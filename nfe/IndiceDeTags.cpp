@@ -58,6 +58,7 @@ const char* ProximoMenor(const char* p, const char* fim) {
 void IndiceDeTags::Construir(std::string_view texto, std::size_t omitirInicio, std::size_t omitirFim) {
   // Distinct names are few: a document holds a few hundred tag names.
   slots_.assign(256, Slot{0, 0, -1});
+  lembrados_.clear();
   nomes_.clear();
   tipos_.clear();
   ocorrencias_.clear();

@@ -158,6 +158,20 @@ class IndiceDeTags {
   mutable std::size_t janelaInicio_ = 0, janelaFim_ = 0, janelaPrimeira_ = 0;
   mutable bool janelaValida_ = false;
   bool valido_ = false;
+
+  // The names asked for last, by where their text lies (a reader asks for
+  // the same literal names item after item): an entry serves a name whose
+  // length and bytes it holds, so a reused address with another text only
+  // misses.
+  struct Lembrado {
+    const char* dados = nullptr;
+    std::uint64_t primeiros = 0, ultimos = 0;
+    std::uint32_t tamanho = 0;
+    std::int32_t id = -1;
+    bool simples = false;
+  };
+  static constexpr std::size_t kLembrados = 512;
+  mutable std::vector<Lembrado> lembrados_;
 };
 
 
@@ -204,6 +218,18 @@ inline std::int32_t IndiceDeTags::Id(std::string_view nome, bool& simples) const
   const char* fim = nome.data() + n;
   const std::uint64_t primeiros = indice::Prefixo(nome.data(), n, fim);
   const std::uint64_t ultimos = n > 8 ? indice::Prefixo(fim - 8, 8, fim) : 0;
+  // Up to sixteen bytes the two words hold the whole name.
+  Lembrado* lembrado = nullptr;
+  if (n <= 16) {
+    if (lembrados_.empty()) lembrados_.resize(kLembrados);
+    const auto endereco = reinterpret_cast<std::uintptr_t>(nome.data());
+    lembrado = &lembrados_[((endereco >> 2) * 0x9E3779B97F4A7C15ULL >> 40) & (kLembrados - 1)];
+    if (lembrado->dados == nome.data() && lembrado->tamanho == n && lembrado->primeiros == primeiros &&
+        lembrado->ultimos == ultimos) {
+      simples = lembrado->simples;
+      return lembrado->id;
+    }
+  }
   const std::uint64_t dobrado = indice::Maiusculas(primeiros);
   const std::int32_t id = Achar(nome, dobrado, Hash(dobrado, ultimos, n));
   // A name the index holds is simple; a miss is checked on the words the
@@ -214,6 +240,9 @@ inline std::int32_t IndiceDeTags::Id(std::string_view nome, bool& simples) const
   };
   simples = id >= 0 || (!delimitador(primeiros) && !delimitador(ultimos) &&
                         (n <= 16 || !indice::TemDelimitador(nome.substr(8, n - 16))));
+  if (lembrado != nullptr) {
+    *lembrado = Lembrado{nome.data(), primeiros, ultimos, static_cast<std::uint32_t>(n), id, simples};
+  }
   return id;
 }
 

@@ -460,7 +460,10 @@ std::string_view TLeitor::Conteudo(std::string_view tag, std::string_view tagPar
   const std::size_t e = grupo_.fim;
   const std::string_view nome = Aparar(tag);
   std::size_t a = npos, b = npos;
-  const IndiceDeTags* indice = texto.resumo ? nullptr : texto.Indice();
+  // The index answers alone for a group that does not reach into the region
+  // it leaves out.
+  const bool foraDaRegiao = !texto.resumo || e <= texto.resumoInicio || s >= texto.resumoFim;
+  const IndiceDeTags* indice = foraDaRegiao ? texto.Indice() : nullptr;
   // One probe for the name, one walk for both tags. A name the index holds
   // is a plain one (no delimiter in it), so only a miss needs the check.
   std::int32_t id = -1;
