@@ -4,6 +4,22 @@
 
 namespace nfe {
 
+namespace {
+
+// A code the layout allows but this program has no value for: kept as
+// written in `codigo`, the value `outro`.
+template <class E>
+E CodigoOuOutro(const std::string& texto, E outro, std::string& codigo) {
+  bool ok = false;
+  const E e = CodigoParaEnumerado<E>(texto, &ok);
+  if (ok || texto.empty()) return e;
+  codigo = texto;
+  return outro;
+}
+
+}  // namespace
+
+
 void TNFeR::LerICMS40(TICMS& i) {
   i.vBCFCP = Decimal("vBCFCP");
   i.pFCP = Decimal("pFCP");
@@ -231,7 +247,7 @@ void TNFeR::LerPagamentos40() {
   for (int i = 1; !l.ExtrairGrupo(2, "detPag", "", i).empty(); ++i) {
     TpagCollectionItem& p = NFe.pag.Add();
     p.indPag = Codigo<TindPag>("indPag");
-    p.tPag = Codigo<TFormaPagamento>("tPag");
+    p.tPag = CodigoOuOutro(l.LerTexto("tPag"), TFormaPagamento::fpOutro, p.tPagCodigo);
     p.xPag = l.LerTexto("xPag");
     p.vPag = Decimal("vPag");
     p.dPag = l.LerData("dPag");
@@ -240,7 +256,7 @@ void TNFeR::LerPagamentos40() {
     if (!l.ExtrairGrupo(3, "card").empty()) {
       p.tpIntegra = Codigo<TtpIntegra>("tpIntegra");
       p.CNPJ = l.LerTexto("CNPJ");
-      p.tBand = Codigo<TBandeiraCartao>("tBand");
+      p.tBand = CodigoOuOutro(l.LerTexto("tBand"), TBandeiraCartao::bcOutros, p.tBandCodigo);
       p.cAut = l.LerTexto("cAut");
       p.CNPJReceb = l.LerTexto("CNPJReceb");
       p.idTermPag = l.LerTexto("idTermPag");

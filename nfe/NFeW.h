@@ -9,7 +9,7 @@
 // the key built from the fields), Ide.cDV and Ide.cNF from that key,
 // Dest.indIEDest before 3.10, signature.URI when the signature is written, an
 // empty IPI cEnq ("999") and the ICMS CST of items re-classified as
-// cstPart10/cstPart90/cstRep41.
+// cstPart10/cstPart90/cstRep41 (and in 4.00 cstPart20/cstRep60).
 
 #include <string>
 #include <string_view>
