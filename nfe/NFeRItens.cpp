@@ -140,6 +140,7 @@ void TNFeR::LerItens() {
     if (Versao4()) det.vItem = Decimal("vItem");
     LerProduto(det.Prod);
     LerImpostos(det);
+    if (Versao4()) LerItem40(det);
   }
 }
 

@@ -75,6 +75,7 @@ class TNFeW {
   void GerarDest();
   void GerarEnderDest();
   void GerarRetirada();
+  void GerarObsItem(const TobsItem& o);
   void GerarEntrega();
   // The layout 4.00 tail of "retirada" and "entrega" (ids F10.. / G10..).
   void GerarLocal40(std::string_view letra, const std::string& CEP, int cPais, const std::string& xPais,

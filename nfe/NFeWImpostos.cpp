@@ -48,6 +48,25 @@ void TNFeW::GerarImposto(TDetCollectionItem& det) {
   GerarCOFINS(imp.COFINS);
   GerarCOFINSST(imp.COFINSST);
   if (ApartirDe(4.00)) {
+    const TICMSUFDest& u = imp.ICMSUFDest;
+    if (Positivo(u.vBCUFDest) || Positivo(u.vICMSUFDest) || Positivo(u.vICMSUFRemet) || Positivo(u.pICMSUFDest)) {
+      Gerador.EscreverGrupo("ICMSUFDest", "NA01");
+      Campo(vtDec2, "NA03", "vBCUFDest", 1, 15, 1, u.vBCUFDest, "Valor da BC do ICMS na UF de destino");
+      if (Positivo(u.vBCFCPUFDest) || Positivo(u.pFCPUFDest) || Positivo(u.vFCPUFDest)) {
+        Campo(vtDec2, "NA04", "vBCFCPUFDest", 1, 15, 1, u.vBCFCPUFDest, "Valor da BC FCP na UF de destino");
+        Taxa("NA05", "pFCPUFDest", 1, u.pFCPUFDest, "Percentual do FCP na UF de destino");
+      }
+      Taxa("NA07", "pICMSUFDest", 1, u.pICMSUFDest, "Alíquota interna da UF de destino");
+      // Its values are listed with two places ("4.00", "7.00", "12.00").
+      Campo(vtDec2, "NA09", "pICMSInter", 1, 5, 1, u.pICMSInter, "Alíquota interestadual das UF envolvidas");
+      Taxa("NA11", "pICMSInterPart", 1, u.pICMSInterPart, "Percentual provisório de partilha do ICMS Interestadual");
+      if (Positivo(u.vBCFCPUFDest) || Positivo(u.pFCPUFDest) || Positivo(u.vFCPUFDest)) {
+        Campo(vtDec2, "NA13", "vFCPUFDest", 1, 15, 1, u.vFCPUFDest, "Valor do FCP da UF de destino");
+      }
+      Campo(vtDec2, "NA15", "vICMSUFDest", 1, 15, 1, u.vICMSUFDest, "Valor do ICMS Interestadual para a UF de destino");
+      Campo(vtDec2, "NA17", "vICMSUFRemet", 1, 15, 1, u.vICMSUFRemet, "Valor do ICMS Interestadual para a UF do remetente");
+      Gerador.EscreverGrupo("/ICMSUFDest");
+    }
     GerarIS(imp.IS);
     GerarIBSCBS(imp.IBSCBS);
   }
