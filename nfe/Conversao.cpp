@@ -421,7 +421,7 @@ struct Tabela<TCSTIcms> {
   static constexpr auto nomes = std::to_array<std::string_view>({
       "cst00", "cst10", "cst20", "cst30", "cst40", "cst41", "cst45", "cst50", "cst51", "cst60",
       "cst70", "cst80", "cst81", "cst90", "cstPart10", "cstPart90", "cstRep41", "cstVazio",
-      "cstICMSOutraUF", "cstICMSSN", "cst02", "cst15", "cst53", "cst61"});
+      "cstICMSOutraUF", "cstICMSSN", "cst02", "cst15", "cst53", "cst61", "cstPart20", "cstRep60"});
   // Reading and writing differ: the model-only values have no code to read,
   // and cstICMSOutraUF / cstICMSSN read from "91" / "92" but write "90" / "SN".
   static constexpr auto leitura = std::to_array<Linha<TCSTIcms>>({
@@ -434,7 +434,7 @@ struct Tabela<TCSTIcms> {
       {"50", cst50}, {"51", cst51}, {"60", cst60}, {"70", cst70}, {"80", cst80}, {"81", cst81},
       {"90", cst90}, {"10", cstPart10}, {"90", cstPart90}, {"41", cstRep41},
       {"90", cstICMSOutraUF}, {"SN", cstICMSSN},
-      {"02", cst02}, {"15", cst15}, {"53", cst53}, {"61", cst61}});
+      {"02", cst02}, {"15", cst15}, {"53", cst53}, {"61", cst61}, {"20", cstPart20}, {"60", cstRep60}});
 };
 
 template <>
@@ -648,8 +648,9 @@ namespace {
 constexpr auto kIdCampoICMS = std::to_array<std::string_view>({
     "02", "03", "04", "05", "06", "06", "", "06", "07", "08", "09", "10", "11", "12",  // cst00..cst90
     "10a", "10a", "10b", "", "", "",  // cstPart10, cstPart90, cstRep41, cstVazio, OutraUF, SN
-    "02a", "03a", "07a", "09a"});     // cst02, cst15, cst53, cst61
-static_assert(kIdCampoICMS.size() == static_cast<std::size_t>(TCSTIcms::cst61) + 1);
+    "02a", "03a", "07a", "09a",       // cst02, cst15, cst53, cst61
+    "10a", "10b"});                   // cstPart20, cstRep60
+static_assert(kIdCampoICMS.size() == static_cast<std::size_t>(TCSTIcms::cstRep60) + 1);
 
 // csosnVazio, 101, 102, 103, 201, 202, 203, 300, 400, 500, 900
 constexpr auto kSufixoGrupoCSOSN = std::to_array<std::string_view>(

@@ -126,7 +126,8 @@ enum class TIndicadorProcesso { ipSEFAZ, ipJusticaFederal, ipJusticaEstadual, ip
 enum class TCSTIcms {
   cst00, cst10, cst20, cst30, cst40, cst41, cst45, cst50, cst51, cst60, cst70, cst80, cst81, cst90,
   cstPart10, cstPart90, cstRep41, cstVazio, cstICMSOutraUF, cstICMSSN,
-  cst02, cst15, cst53, cst61  // layout 4.00: monophasic fuel groups
+  cst02, cst15, cst53, cst61,  // layout 4.00: monophasic fuel groups
+  cstPart20, cstRep60          // layout 4.00: ICMSPart of CST 20, ICMSST of CST 60
 };
 enum class TCSOSNIcms {
   csosnVazio, csosn101, csosn102, csosn103, csosn201, csosn202,

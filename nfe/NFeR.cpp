@@ -555,6 +555,9 @@ void TNFeR::LerCobrancaEDemais() {
   // Some 4.00 issuers write the signature with a namespace prefix
   // ("<ns1:Signature ...>"); its elements then carry the same prefix.
   const std::string prefixo = Versao4() ? PrefixoDaAssinatura(l.Arquivo()) : std::string();
+  // Read from the signature's own group: the authorisation provider's
+  // signature (infPAA/PAASignature) comes first and has a SignatureValue too.
+  if (Versao4() && l.ExtrairGrupo(1, prefixo + "Signature").empty()) l.GrupoIgualArquivo();
   s.DigestValue = l.LerTexto(prefixo + "DigestValue");
   s.SignatureValue = l.LerTexto(prefixo + "SignatureValue");
   s.X509Certificate = l.LerTexto(prefixo + "X509Certificate");

@@ -4,6 +4,22 @@
 
 namespace nfe {
 
+namespace {
+
+// A code the layout allows but this program has no value for: kept as
+// written in `codigo`, the value `outro`.
+template <class E>
+E CodigoOuOutro(const std::string& texto, E outro, std::string& codigo) {
+  bool ok = false;
+  const E e = CodigoParaEnumerado<E>(texto, &ok);
+  if (ok || texto.empty()) return e;
+  codigo = texto;
+  return outro;
+}
+
+}  // namespace
+
+
 void TNFeR::LerICMS40(TICMS& i) {
   i.vBCFCP = Decimal("vBCFCP");
   i.pFCP = Decimal("pFCP");
@@ -231,7 +247,7 @@ void TNFeR::LerPagamentos40() {
   for (int i = 1; !l.ExtrairGrupo(2, "detPag", "", i).empty(); ++i) {
     TpagCollectionItem& p = NFe.pag.Add();
     p.indPag = Codigo<TindPag>("indPag");
-    p.tPag = Codigo<TFormaPagamento>("tPag");
+    p.tPag = CodigoOuOutro(l.LerTexto("tPag"), TFormaPagamento::fpOutro, p.tPagCodigo);
     p.xPag = l.LerTexto("xPag");
     p.vPag = Decimal("vPag");
     p.dPag = l.LerData("dPag");
@@ -240,11 +256,76 @@ void TNFeR::LerPagamentos40() {
     if (!l.ExtrairGrupo(3, "card").empty()) {
       p.tpIntegra = Codigo<TtpIntegra>("tpIntegra");
       p.CNPJ = l.LerTexto("CNPJ");
-      p.tBand = Codigo<TBandeiraCartao>("tBand");
+      p.tBand = CodigoOuOutro(l.LerTexto("tBand"), TBandeiraCartao::bcOutros, p.tBandCodigo);
       p.cAut = l.LerTexto("cAut");
       p.CNPJReceb = l.LerTexto("CNPJReceb");
       p.idTermPag = l.LerTexto("idTermPag");
     }
+  }
+}
+
+// The layout 4.00 parts of an item that the older layouts do not have,
+// read after the rest of the item.
+void TNFeR::LerItem40(TDetCollectionItem& det) {
+  TLeitor& l = Leitor;
+  TProd& prod = det.Prod;
+  if (!l.ExtrairGrupo(2, "prod").empty()) {
+    prod.tpCredPresIBSZFM = l.LerTexto("tpCredPresIBSZFM");
+    prod.indBemMovelUsado = l.LerTexto("indBemMovelUsado");
+    if (!l.ExtrairGrupo(3, "infProdNFF").empty()) {
+      prod.infProdNFF.cProdFisco = l.LerTexto("cProdFisco");
+      prod.infProdNFF.cOperNFF = l.LerTexto("cOperNFF");
+    }
+    l.ExtrairGrupo(2, "prod");
+    if (!l.ExtrairGrupo(3, "infProdEmb").empty()) {
+      prod.infProdEmb.xEmb = l.LerTexto("xEmb");
+      prod.infProdEmb.qVolEmb = Decimal("qVolEmb");
+      prod.infProdEmb.uEmb = l.LerTexto("uEmb");
+    }
+    l.ExtrairGrupo(2, "prod");
+    if (!l.ExtrairGrupo(3, "comb").empty()) {
+      if (!l.ExtrairGrupo(4, "encerrante").empty()) {
+        Tencerrante& e = prod.comb.encerrante;
+        e.nBico = l.LerInteiro("nBico");
+        e.nBomba = l.LerInteiro("nBomba");
+        e.nTanque = l.LerInteiro("nTanque");
+        e.vEncIni = Decimal("vEncIni");
+        e.vEncFin = Decimal("vEncFin");
+      }
+      for (int i = 1; !l.ExtrairGrupo(4, "origComb", "", i).empty(); ++i) {
+        TorigCombCollectionItem& o = prod.comb.origComb.Add();
+        o.indImport = l.LerTexto("indImport");
+        o.cUFOrig = l.LerInteiro("cUFOrig");
+        o.pOrig = Decimal("pOrig");
+      }
+    }
+  }
+  if (!l.ExtrairGrupo(2, "imposto").empty() && !l.ExtrairGrupo(3, "ICMSUFDest").empty()) {
+    TICMSUFDest& u = det.Imposto.ICMSUFDest;
+    u.vBCUFDest = Decimal("vBCUFDest");
+    u.vBCFCPUFDest = Decimal("vBCFCPUFDest");
+    u.pFCPUFDest = Decimal("pFCPUFDest");
+    u.pICMSUFDest = Decimal("pICMSUFDest");
+    u.pICMSInter = Decimal("pICMSInter");
+    u.pICMSInterPart = Decimal("pICMSInterPart");
+    u.vFCPUFDest = Decimal("vFCPUFDest");
+    u.vICMSUFDest = Decimal("vICMSUFDest");
+    u.vICMSUFRemet = Decimal("vICMSUFRemet");
+  }
+  if (!l.ExtrairGrupo(2, "obsItem").empty()) {
+    if (!l.ExtrairGrupo(3, "obsCont").empty()) {
+      det.obsItem.obsCont.xCampo = l.LerAtributo("xCampo");
+      det.obsItem.obsCont.xTexto = l.LerTexto("xTexto");
+    }
+    l.ExtrairGrupo(2, "obsItem");
+    if (!l.ExtrairGrupo(3, "obsFisco").empty()) {
+      det.obsItem.obsFisco.xCampo = l.LerAtributo("xCampo");
+      det.obsItem.obsFisco.xTexto = l.LerTexto("xTexto");
+    }
+  }
+  if (!l.ExtrairGrupo(2, "DFeReferenciado").empty()) {
+    det.DFeReferenciado.chaveAcesso = l.LerTexto("chaveAcesso");
+    det.DFeReferenciado.nItem = l.LerInteiro("nItem");
   }
 }
 

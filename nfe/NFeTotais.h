@@ -349,10 +349,14 @@ class TCobr : public Modelo<TCobr> {
 // Payment: a group "pag" of layout 3.10, or a "detPag" of layout 4.00. `CNPJ`,
 // `tBand` and `cAut` (and in 4.00 `tpIntegra`, `CNPJReceb` and `idTermPag`) come
 // from "card", written when `CNPJ` or `tpIntegra` is given; the fields from
-// `indPag` on are layout 4.00.
+// `indPag` on are layout 4.00. A 4.00 code of form or brand that has no value
+// here (the layout allows any two digits) is kept as written in
+// `tPagCodigo` / `tBandCodigo`, the value then fpOutro / bcOutros.
 class TpagCollectionItem : public Modelo<TpagCollectionItem> {
  public:
   TFormaPagamento tPag{};
+  std::string tPagCodigo;
+  std::string tBandCodigo;
   Moeda vPag;
   std::string CNPJ;
   TBandeiraCartao tBand{};
@@ -370,9 +374,11 @@ class TpagCollectionItem : public Modelo<TpagCollectionItem> {
   template <class S, class V>
   static void Campos(S& s, V& v) {
     v("tPag", s.tPag);
+    v("tPagCodigo", s.tPagCodigo);
     v("vPag", s.vPag);
     v("CNPJ", s.CNPJ);
     v("tBand", s.tBand);
+    v("tBandCodigo", s.tBandCodigo);
     v("cAut", s.cAut);
     v("indPag", s.indPag);
     v("xPag", s.xPag);

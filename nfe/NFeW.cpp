@@ -418,7 +418,10 @@ void TNFeW::GerarDest() {
   const bool modelo55 = NFe.Ide.modelo == 55;
   Gerador.EscreverGrupo("dest", "E01");
   if (ApartirDe(3.00)) {
-    if (dest.EnderDest.cPais == 1058 && !dest.CNPJCPF.empty()) {
+    // Layout 4.00: a recipient abroad may be identified by a CNPJ or CPF.
+    const bool documento = !dest.CNPJCPF.empty() &&
+                           (dest.EnderDest.cPais == 1058 || (ApartirDe(4.00) && dest.idEstrangeiro.empty()));
+    if (documento) {
       Gerador.EscreverDocumento("E02", "E03", dest.CNPJCPF, 1058);
     } else {
       Campo(vtTexto, "E03a", "idEstrangeiro", 1, 20, 1, dest.idEstrangeiro, "Documento de Identificação do Estrangeiro");

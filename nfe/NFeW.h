@@ -9,7 +9,7 @@
 // the key built from the fields), Ide.cDV and Ide.cNF from that key,
 // Dest.indIEDest before 3.10, signature.URI when the signature is written, an
 // empty IPI cEnq ("999") and the ICMS CST of items re-classified as
-// cstPart10/cstPart90/cstRep41.
+// cstPart10/cstPart90/cstRep41 (and in 4.00 cstPart20/cstRep60).
 
 #include <string>
 #include <string_view>
@@ -75,6 +75,7 @@ class TNFeW {
   void GerarDest();
   void GerarEnderDest();
   void GerarRetirada();
+  void GerarObsItem(const TobsItem& o);
   void GerarEntrega();
   // The layout 4.00 tail of "retirada" and "entrega" (ids F10.. / G10..).
   void GerarLocal40(std::string_view letra, const std::string& CEP, int cPais, const std::string& xPais,

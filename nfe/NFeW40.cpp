@@ -296,7 +296,8 @@ void TNFeW::GerarPag40() {
   for (const auto& p : NFe.pag) {
     Gerador.EscreverGrupo("detPag", "YA01a");
     Campo(vtTexto, "YA01b", "indPag", 1, 1, 0, EnumeradoParaCodigo(p.indPag), "Indicador da Forma de Pagamento");
-    Campo(vtTexto, "YA02", "tPag", 2, 2, 1, EnumeradoParaCodigo(p.tPag), "Forma de Pagamento");
+    Campo(vtTexto, "YA02", "tPag", 2, 2, 1, p.tPagCodigo.empty() ? EnumeradoParaCodigo(p.tPag) : p.tPagCodigo,
+          "Forma de Pagamento");
     Campo(vtTexto, "YA02a", "xPag", 2, 60, 0, p.xPag, "Descrição do Meio de Pagamento");
     Campo(vtDec2, "YA03", "vPag", 1, 15, 1, p.vPag, "Valor do Pagamento");
     Campo(vtData, "YA03a", "dPag", 10, 10, 0, p.dPag, "Data do Pagamento");
@@ -310,7 +311,8 @@ void TNFeW::GerarPag40() {
             "Tipo de Integração para pagamento");
       Campo(vtTexto, "YA05", "CNPJ", 14, 14, 0, p.CNPJ, "CNPJ(MF)");
       if (!p.CNPJ.empty() || !p.cAut.empty()) {
-        Campo(vtTexto, "YA06", "tBand", 2, 2, 0, EnumeradoParaCodigo(p.tBand), "Bandeira da Operadora de Cartão");
+        Campo(vtTexto, "YA06", "tBand", 2, 2, 0, p.tBandCodigo.empty() ? EnumeradoParaCodigo(p.tBand) : p.tBandCodigo,
+              "Bandeira da Operadora de Cartão");
       }
       Campo(vtTexto, "YA07", "cAut", 1, 128, 0, p.cAut, "Número da Autorização");
       Campo(vtTexto, "YA07a", "CNPJReceb", 14, 14, 0, p.CNPJReceb, "CNPJ do beneficiário do pagamento");

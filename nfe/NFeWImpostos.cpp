@@ -48,6 +48,25 @@ void TNFeW::GerarImposto(TDetCollectionItem& det) {
   GerarCOFINS(imp.COFINS);
   GerarCOFINSST(imp.COFINSST);
   if (ApartirDe(4.00)) {
+    const TICMSUFDest& u = imp.ICMSUFDest;
+    if (Positivo(u.vBCUFDest) || Positivo(u.vICMSUFDest) || Positivo(u.vICMSUFRemet) || Positivo(u.pICMSUFDest)) {
+      Gerador.EscreverGrupo("ICMSUFDest", "NA01");
+      Campo(vtDec2, "NA03", "vBCUFDest", 1, 15, 1, u.vBCUFDest, "Valor da BC do ICMS na UF de destino");
+      if (Positivo(u.vBCFCPUFDest) || Positivo(u.pFCPUFDest) || Positivo(u.vFCPUFDest)) {
+        Campo(vtDec2, "NA04", "vBCFCPUFDest", 1, 15, 1, u.vBCFCPUFDest, "Valor da BC FCP na UF de destino");
+        Taxa("NA05", "pFCPUFDest", 1, u.pFCPUFDest, "Percentual do FCP na UF de destino");
+      }
+      Taxa("NA07", "pICMSUFDest", 1, u.pICMSUFDest, "Alíquota interna da UF de destino");
+      // Its values are listed with two places ("4.00", "7.00", "12.00").
+      Campo(vtDec2, "NA09", "pICMSInter", 1, 5, 1, u.pICMSInter, "Alíquota interestadual das UF envolvidas");
+      Taxa("NA11", "pICMSInterPart", 1, u.pICMSInterPart, "Percentual provisório de partilha do ICMS Interestadual");
+      if (Positivo(u.vBCFCPUFDest) || Positivo(u.pFCPUFDest) || Positivo(u.vFCPUFDest)) {
+        Campo(vtDec2, "NA13", "vFCPUFDest", 1, 15, 1, u.vFCPUFDest, "Valor do FCP da UF de destino");
+      }
+      Campo(vtDec2, "NA15", "vICMSUFDest", 1, 15, 1, u.vICMSUFDest, "Valor do ICMS Interestadual para a UF de destino");
+      Campo(vtDec2, "NA17", "vICMSUFRemet", 1, 15, 1, u.vICMSUFRemet, "Valor do ICMS Interestadual para a UF do remetente");
+      Gerador.EscreverGrupo("/ICMSUFDest");
+    }
     GerarIS(imp.IS);
     GerarIBSCBS(imp.IBSCBS);
   }
@@ -80,6 +99,10 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
   if ((icms.CST == cst10 || icms.CST == cst90) && (!icms.UFST.empty() || !icms.pBCOp.Zero())) {
     icms.CST = icms.CST == cst10 ? cstPart10 : cstPart90;
   }
+  if (ApartirDe(4.00)) {
+    if (icms.CST == cst20 && (!icms.UFST.empty() || !icms.pBCOp.Zero())) icms.CST = cstPart20;
+    if (icms.CST == cst60 && (!icms.vBCSTDest.Zero() || !icms.vICMSSTDest.Zero())) icms.CST = cstRep60;
+  }
   const TCSTIcms cst = icms.CST;
 
   std::string sufixo;
@@ -93,8 +116,8 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
     case cst60: sufixo = "60"; break;
     case cst70: sufixo = "70"; break;
     case cst90: sufixo = "90"; break;
-    case cstPart10: case cstPart90: sufixo = "Part"; break;
-    case cstRep41: sufixo = "ST"; break;
+    case cstPart10: case cstPart20: case cstPart90: sufixo = "Part"; break;
+    case cstRep41: case cstRep60: sufixo = "ST"; break;
     case cst80: sufixo = "80"; break;
     case cst81: sufixo = "81"; break;
     case cst02: sufixo = "02"; break;
@@ -195,7 +218,9 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
     Campo(vtDec2, "N37c", tagV, 1, 15, ocorrencia, v, "Valor do ICMS monofásico");
   };
 
-  switch (cst) {
+  // Layout 4.00 writes every ICMSPart (CST 10, 20 or 90) the same way.
+  const TCSTIcms ramo = v4 && (cst == cstPart20 || cst == cstPart90) ? cstPart10 : cst;
+  switch (ramo) {
     case cst00:
       proprio();
       fcp(false);
@@ -239,6 +264,10 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
       st();
       fcpST();
       partilha();
+      if (v4 && desonerado) {
+        desoneracao("N28a", "N28");
+        deduzDeson();
+      }
       break;
     case cst20:
       modBC();
@@ -337,6 +366,7 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
       }
       break;
     case cstRep41:
+    case cstRep60:
       Campo(vtDec2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet, "BC do ICMS ST retido");
       if (v4) {
         Taxa("N26a", "pST", 0, icms.pST, "Alíquota suportada pelo Consumidor Final");

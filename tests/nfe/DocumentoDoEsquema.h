@@ -304,6 +304,8 @@ class GeradorDoEsquema {
   int Documentos() const { return documentos_; }
   // Every element and attribute path the documents used ("NFe/infNFe/@Id").
   const std::set<std::string>& Caminhos() const { return caminhos_; }
+  // The paths whose values come from an enumeration (codes).
+  const std::set<std::string>& CaminhosEnumerados() const { return enumerados_; }
 
  private:
   static std::vector<const xmlNode*> Filhos(const xmlNode* n) {
@@ -469,6 +471,7 @@ class GeradorDoEsquema {
   std::string Valor(const xmlNode* no, const std::string& tipo, const std::string& caminho) {
     const Faceta f = Facetas(no, tipo);
     if (!f.enumeracao.empty()) {
+      enumerados_.insert(caminho);
       // Per list of values (an enumeration shared by several elements is
       // covered once), the next value not used yet.
       std::string chave;
@@ -552,7 +555,7 @@ class GeradorDoEsquema {
   std::map<const xmlNode*, std::set<int>> escolhas_;
   std::map<const xmlNode*, std::string> caminhoEscolha_;
   std::map<std::string, std::pair<int, int>> enumeracoes_;  // path -> (used, total)
-  std::set<std::string> caminhos_;
+  std::set<std::string> caminhos_, enumerados_;
   std::string caminho_;
   xmlNsPtr ns_ = nullptr;
   int documentos_ = 0;

@@ -179,7 +179,8 @@ TEST(Conversao, CadaTabelaLeDeVoltaOQueEscreve) {
   IdaEVolta<TBandeiraCartao>(28);
   IdaEVolta<TIndicadorProcesso>(6);
   using enum TCSTIcms;
-  IdaEVolta<TCSTIcms>(24, {cst45, cstPart10, cstPart90, cstRep41, cstVazio, cstICMSOutraUF, cstICMSSN});
+  IdaEVolta<TCSTIcms>(26, {cst45, cstPart10, cstPart90, cstRep41, cstVazio, cstICMSOutraUF, cstICMSSN,
+                          cstPart20, cstRep60});
   IdaEVolta<TCSOSNIcms>(11, {TCSOSNIcms::csosnVazio});
   IdaEVolta<TModeloDF>(2);
   IdaEVolta<TindPag>(3);

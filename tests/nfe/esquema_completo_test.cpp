@@ -205,6 +205,7 @@ TEST_P(EsquemaCompleto, CadaElementoLidoERegeneradoComSeuValor) {
   Percorrer(GetParam(), r, g);
   if (const char* pasta = std::getenv("KORVANE_DESPEJO")) {
     std::ofstream(std::string(pasta) + "/" + GetParam() + "_perdas.txt") << Juntar(r.perdidos);
+    std::ofstream(std::string(pasta) + "/" + GetParam() + "_invalidos.txt") << Juntar(r.invalidosRegenerados);
   }
   EXPECT_TRUE(g.Completo()) << g.Documentos() << " documentos; faltam:\n" << g.Faltando();
   EXPECT_GT(g.Caminhos().size(), 800u);
