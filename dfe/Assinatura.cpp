@@ -1,5 +1,6 @@
 #include "dfe/Assinatura.h"
 
+#include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/templates.h>
@@ -23,6 +24,9 @@ void IniciarXmlSec() {
     ok = xmlSecInit() >= 0 && xmlSecCheckVersion() == 1 && xmlSecCryptoAppInit(nullptr) >= 0 && xmlSecCryptoInit() >= 0;
     // Failures are reported through our own messages, not printed by the library.
     xmlSecErrorsDefaultCallbackEnableOutput(0);
+    // Digest, signature and certificate in one line each: the services refuse
+    // line breaks in the message (rejection 588).
+    xmlSecBase64SetDefaultLineSize(0);
   });
   if (!ok) throw nfe::Erro("Não foi possível iniciar a biblioteca de assinatura digital (xmlsec).");
 }
@@ -38,6 +42,22 @@ void DeclararIds(xmlDoc* doc) {
     xmlChar* v = xmlNodeListGetString(doc, a->children, 1);
     if (v && !xmlGetID(doc, v)) xmlAddID(nullptr, doc, v, a);
     xmlFree(v);
+  }
+}
+
+// The template comes with line breaks between its tags; the event services
+// refuse any whitespace between tags. Dropped before signing, since
+// SignedInfo is signed as it stands.
+void SemEspacosEntreTags(xmlNode* no) {
+  for (xmlNode* n = no->children; n;) {
+    xmlNode* proximo = n->next;
+    if (n->type == XML_TEXT_NODE && xmlIsBlankNode(n)) {
+      xmlUnlinkNode(n);
+      xmlFreeNode(n);
+    } else if (n->type == XML_ELEMENT_NODE) {
+      SemEspacosEntreTags(n);
+    }
+    n = proximo;
   }
 }
 
@@ -62,6 +82,7 @@ std::string AssinarEventos(std::string_view envEvento, const Certificado& certif
     xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
     xmlNode* x509 = xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr));
     xmlSecTmplX509DataAddCertificate(x509);
+    SemEspacosEntreTags(sig);
 
     Ctx ctx(xmlSecDSigCtxCreate(nullptr), xmlSecDSigCtxDestroy);
     const auto& chave = certificado.ChavePem();
@@ -74,6 +95,8 @@ std::string AssinarEventos(std::string_view envEvento, const Certificado& certif
                                          static_cast<xmlSecSize>(cert.size()), xmlSecKeyDataFormatPem) < 0)
       throw nfe::Erro("O certificado não pôde ser anexado à assinatura.");
     if (xmlSecDSigCtxSign(ctx.get(), sig) < 0) throw nfe::Erro("Falha ao assinar o evento " + id + ".");
+    // Signing writes the values only; KeyInfo is outside what is signed.
+    SemEspacosEntreTags(sig);
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml::Serializar(doc.get());
 }

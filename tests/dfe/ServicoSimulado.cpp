@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 #include <future>
+#include <cstring>
 #include <map>
 
 #include "CertificadosTeste.h"
@@ -24,7 +25,8 @@ struct ServicoSimulado::Estado {
   std::deque<std::string> roteiro;
   int atraso = 0;
   int dist = 0, evento = 0;
-  std::vector<std::string> nsus, chaves, falhas;
+  std::vector<std::string> nsus, chaves, enviadas, falhas;
+  std::map<std::string, int> resultados;
   std::string recebido;
 };
 
@@ -66,13 +68,14 @@ std::string Envelope(const std::string& corpo) {
          corpo + "</soap:Body></soap:Envelope>";
 }
 
-std::string RespostaEvento(int cStat, const std::string& motivo, const std::vector<std::string>& chaves) {
+std::string RespostaEvento(int cStat, const std::string& motivo, const std::vector<std::pair<std::string, int>>& chaves) {
   std::string r = std::string("<retEnvEvento xmlns=\"") + dfe::kNsNFe +
                   "\" versao=\"1.00\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>AN_TESTE</verAplic><cOrgao>91</cOrgao><cStat>" +
                   std::to_string(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo>";
-  for (const auto& c : chaves)
-    r += "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>AN_TESTE</verAplic><cOrgao>91</cOrgao><cStat>135"
-         "</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" + c +
+  for (const auto& [c, st] : chaves)
+    r += "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>AN_TESTE</verAplic><cOrgao>91</cOrgao><cStat>" +
+         std::to_string(st) + "</cStat><xMotivo>" + (st == 135 ? "Evento registrado e vinculado a NF-e" : "Rejeicao " + std::to_string(st)) +
+         "</xMotivo><chNFe>" + c +
          "</chNFe><tpEvento>210210</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2026-03-02T10:00:00-03:00</dhRegEvento>"
          "<nProt>891260000000001</nProt></infEvento></retEvento>";
   return Envelope(std::string("<nfeRecepcaoEventoNFResult xmlns=\"") + dfe::kNsEvento + "\">" + r + "</retEnvEvento></nfeRecepcaoEventoNFResult>");
@@ -112,19 +115,31 @@ std::string Atender(ServicoSimulado::Estado& e, const std::string& caminho, cons
     } catch (const std::exception& x) {
       falha(x.what());
     }
-    std::string erro = env.empty() ? "sem envEvento" : ValidarEsquema(env, esquemas + "/2.00/envConfRecebto_v1.00.xsd");
+    // The 2.00 schemas predate the alphanumeric CNPJ: the letters of a key
+    // are checked as digits there (the signature is checked as sent).
+    std::string paraEsquema = env;
+    for (const char* marca : {"<chNFe>", "Id=\"ID"}) {
+      const std::size_t desloca = std::string(marca) == "<chNFe>" ? 0 : 6;
+      for (auto i = paraEsquema.find(marca); i != std::string::npos; i = paraEsquema.find(marca, i + 1))
+        for (std::size_t k = i + std::strlen(marca) + desloca; k < std::min(paraEsquema.size(), i + std::strlen(marca) + desloca + 44); ++k)
+          if (paraEsquema[k] >= 'A' && paraEsquema[k] <= 'Z') paraEsquema[k] = '0';
+    }
+    std::string erro = env.empty() ? "sem envEvento" : ValidarEsquema(paraEsquema, esquemas + "/2.00/envConfRecebto_v1.00.xsd");
     if (erro.empty()) erro = dfe::VerificarAssinaturasEventos(env, Certificados().caTexto);
     if (!erro.empty()) {
       falha(erro);
       return RespostaEvento(215, "Rejeicao: Falha no schema XML", {});
     }
-    std::vector<std::string> chaves;
+    std::vector<std::pair<std::string, int>> chaves;
     std::string::size_type i = 0;
     while ((i = env.find("<chNFe>", i)) != std::string::npos) {
-      chaves.push_back(env.substr(i + 7, 44));
+      const std::string c = env.substr(i + 7, 44);
+      const auto r = e.resultados.find(c);
+      chaves.emplace_back(c, r == e.resultados.end() ? 135 : r->second);
+      e.enviadas.push_back(c);
+      if (chaves.back().second == 135) e.chaves.push_back(c);
       i += 7;
     }
-    for (const auto& c : chaves) e.chaves.push_back(c);
     return RespostaEvento(128, "Lote de Evento Processado", chaves);
   }
   falha("caminho desconhecido " + caminho);
@@ -241,6 +256,14 @@ std::vector<std::string> ServicoSimulado::NsusPedidos() const {
 std::vector<std::string> ServicoSimulado::ChavesManifestadas() const {
   std::lock_guard<std::mutex> t(estado_->m);
   return estado_->chaves;
+}
+std::vector<std::string> ServicoSimulado::ChavesEnviadas() const {
+  std::lock_guard<std::mutex> t(estado_->m);
+  return estado_->enviadas;
+}
+void ServicoSimulado::DefinirResultadoEvento(const std::string& chave, int cStat) {
+  std::lock_guard<std::mutex> t(estado_->m);
+  estado_->resultados[chave] = cStat;
 }
 std::vector<std::string> ServicoSimulado::Falhas() const {
   std::lock_guard<std::mutex> t(estado_->m);

@@ -5,7 +5,7 @@
 // authority. Each request is checked against the official schemas (and the
 // events' signatures); a request that fails is answered 215 and its fault
 // kept in Falhas(). The distribution answers follow a script; the event
-// service registers every valid event (135).
+// service registers every valid event (135) unless told otherwise per key.
 
 #include <deque>
 #include <memory>
@@ -37,10 +37,14 @@ class ServicoSimulado {
   // Holds every answer for `ms` milliseconds (to overlap two workstations).
   void DefinirAtraso(int ms);
 
+  // The event service answers `cStat` for `chave` (135 for the others).
+  void DefinirResultadoEvento(const std::string& chave, int cStat);
+
   int PedidosDistribuicao() const;
   int PedidosEvento() const;
   std::vector<std::string> NsusPedidos() const;        // ultNSU of each distNSU query
-  std::vector<std::string> ChavesManifestadas() const; // keys of the registered events
+  std::vector<std::string> ChavesManifestadas() const; // keys of the registered events (135)
+  std::vector<std::string> ChavesEnviadas() const;     // keys of every event received
   std::vector<std::string> Falhas() const;             // schema, signature or protocol faults
   std::string Recebido() const;                        // every request's body, joined
 
