@@ -27,6 +27,7 @@ struct ServicoSimulado::Estado {
   int dist = 0, evento = 0;
   std::vector<std::string> nsus, chaves, enviadas, falhas;
   std::map<std::string, int> resultados;
+  int resultadoLote = 0;
   std::string recebido;
 };
 
@@ -137,9 +138,10 @@ std::string Atender(ServicoSimulado::Estado& e, const std::string& caminho, cons
       const auto r = e.resultados.find(c);
       chaves.emplace_back(c, r == e.resultados.end() ? 135 : r->second);
       e.enviadas.push_back(c);
-      if (chaves.back().second == 135) e.chaves.push_back(c);
+      if (chaves.back().second == 135 && e.resultadoLote == 0) e.chaves.push_back(c);
       i += 7;
     }
+    if (e.resultadoLote != 0) return RespostaEvento(e.resultadoLote, "Rejeicao: lote recusado", {});
     return RespostaEvento(128, "Lote de Evento Processado", chaves);
   }
   falha("caminho desconhecido " + caminho);
@@ -260,6 +262,10 @@ std::vector<std::string> ServicoSimulado::ChavesManifestadas() const {
 std::vector<std::string> ServicoSimulado::ChavesEnviadas() const {
   std::lock_guard<std::mutex> t(estado_->m);
   return estado_->enviadas;
+}
+void ServicoSimulado::DefinirResultadoLote(int cStat) {
+  std::lock_guard<std::mutex> t(estado_->m);
+  estado_->resultadoLote = cStat;
 }
 void ServicoSimulado::DefinirResultadoEvento(const std::string& chave, int cStat) {
   std::lock_guard<std::mutex> t(estado_->m);
