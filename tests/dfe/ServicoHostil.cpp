@@ -1,7 +1,5 @@
 #include "ServicoHostil.h"
 
-#include <QFile>
-#include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QThread>
@@ -78,16 +76,8 @@ class ServicoHostil::Linha : public QThread {
   void run() override {
     const auto& c = Certificados();
     QSslServer servidor;
-    QSslConfiguration cfg = QSslConfiguration::defaultConfiguration();
-    QFile fc(QString::fromStdString(outroNome_ ? c.outroNomePem : c.servidorPem));
-    QFile fk(QString::fromStdString(outroNome_ ? c.outroNomeChave : c.servidorChave));
-    fc.open(QIODevice::ReadOnly);
-    fk.open(QIODevice::ReadOnly);
-    cfg.setLocalCertificate(QSslCertificate(fc.readAll()));
-    cfg.setPrivateKey(QSslKey(fk.readAll(), QSsl::Rsa));
-    cfg.setPeerVerifyMode(QSslSocket::VerifyNone);
-    servidor.setSslConfiguration(cfg);
-    servidor.setHandshakeTimeout(5000);
+    ConfigurarServidorTls(servidor, outroNome_ ? c.outroNomePem : c.servidorPem,
+                          outroNome_ ? c.outroNomeChave : c.servidorChave, /*exigirCliente=*/false);
     QObject::connect(&servidor, &QTcpServer::pendingConnectionAvailable, [&] {
       while (QTcpSocket* s = servidor.nextPendingConnection()) Atender(static_cast<QSslSocket*>(s));
     });

@@ -31,6 +31,23 @@ struct ServicoSimulado::Estado {
   std::string recebido;
 };
 
+void ConfigurarServidorTls(QSslServer& servidor, const std::string& pem, const std::string& chave, bool exigirCliente) {
+  QSslConfiguration cfg = QSslConfiguration::defaultConfiguration();
+  QFile fc(QString::fromStdString(pem)), fk(QString::fromStdString(chave));
+  fc.open(QIODevice::ReadOnly);
+  fk.open(QIODevice::ReadOnly);
+  cfg.setLocalCertificate(QSslCertificate(fc.readAll()));
+  cfg.setPrivateKey(QSslKey(fk.readAll(), QSsl::Rsa));
+  if (exigirCliente) {
+    cfg.setCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(Certificados().caTexto)));
+    cfg.setPeerVerifyMode(QSslSocket::VerifyPeer);  // no client certificate from the test authority: no connection
+  } else {
+    cfg.setPeerVerifyMode(QSslSocket::VerifyNone);
+  }
+  servidor.setSslConfiguration(cfg);
+  servidor.setHandshakeTimeout(5000);
+}
+
 void GarantirAplicacao() {
   if (QCoreApplication::instance()) return;
   static int argc = 1;
@@ -158,16 +175,7 @@ class ServicoSimulado::Linha : public QThread {
   void run() override {
     const auto& c = Certificados();
     QSslServer servidor;
-    QSslConfiguration cfg = QSslConfiguration::defaultConfiguration();
-    QFile fc(QString::fromStdString(c.servidorPem)), fk(QString::fromStdString(c.servidorChave));
-    fc.open(QIODevice::ReadOnly);
-    fk.open(QIODevice::ReadOnly);
-    cfg.setLocalCertificate(QSslCertificate(fc.readAll()));
-    cfg.setPrivateKey(QSslKey(fk.readAll(), QSsl::Rsa));
-    cfg.setCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(c.caTexto)));
-    cfg.setPeerVerifyMode(QSslSocket::VerifyPeer);  // no client certificate from the test authority: no connection
-    servidor.setSslConfiguration(cfg);
-    servidor.setHandshakeTimeout(5000);
+    ConfigurarServidorTls(servidor, c.servidorPem, c.servidorChave, /*exigirCliente=*/true);
     QObject::connect(&servidor, &QTcpServer::pendingConnectionAvailable, [&] {
       while (QTcpSocket* s = servidor.nextPendingConnection()) Atender(static_cast<QSslSocket*>(s));
     });

@@ -13,7 +13,13 @@
 #include <string>
 #include <vector>
 
+class QSslServer;
+
 namespace teste {
+
+// Gives `servidor` the server certificate `pem` with its key `chave`; with
+// `exigirCliente`, a client must show a certificate of the test authority.
+void ConfigurarServidorTls(QSslServer& servidor, const std::string& pem, const std::string& chave, bool exigirCliente);
 
 // The errors of `xml` against a schema file; "" when valid.
 std::string ValidarEsquema(const std::string& xml, const std::string& esquema);
