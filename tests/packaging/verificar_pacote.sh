@@ -27,7 +27,7 @@ ok() { passou=$((passou + 1)); echo "ok: $*"; }
 falha() { falhou=$((falhou + 1)); echo "FALHOU: $*"; }
 verificar() {  # descrição comando...
   local d="$1"; shift
-  if "$@"; then ok "$d"; else falha "$d"; fi
+  if "$@"; then ok "$d"; else falha "$d"; return 1; fi
 }
 
 # --- contents -------------------------------------------------------------
@@ -138,7 +138,7 @@ etc="$tmp/etc-korvane"
 printf 'certificado' >"$tmp/loja.pfx"
 senha='a"b\c$d`e'"'"'f g#h'
 printf '%s\n' "$senha" | KORVANE_CONFIGURACAO_PASTA="$etc" "$configurar" loja1 "$tmp/loja.pfx" >"$tmp/configurar" 2>&1
-verificar "korvane-dfe-configurar cria a configuração ($(cat "$tmp/configurar"))" test -f "$etc/dfe-loja1.conf"
+verificar "korvane-dfe-configurar cria a configuração" test -f "$etc/dfe-loja1.conf" || sed 's/^/  /' "$tmp/configurar"
 verificar "configuração e certificado com modo 0600" \
   test "$(stat -c %a "$etc/dfe-loja1.conf") $(stat -c %a "$etc/dfe-loja1.pfx")" = "600 600"
 verificar "o certificado é a cópia do dado" cmp -s "$tmp/loja.pfx" "$etc/dfe-loja1.pfx"
