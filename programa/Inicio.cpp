@@ -180,6 +180,10 @@ int Executar(int& argc, char** argv, const FabricaJanela& fabrica,
     return 3;
   }
 
+  // The embedded browser, loaded only when the portal window first opens,
+  // shares its OpenGL contexts with the application's; that must be asked
+  // for before the application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication programa(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kTituloAplicacao));
   std::vector<std::unique_ptr<QTranslator>> tradutores;

@@ -9,8 +9,7 @@ class QWidget;
 
 namespace portal::ui {
 
-// The name of the library file the program loads and of the function in it.
-inline constexpr const char* kBibliotecaPortal = "korvane_portal_ui";
+// The function's name in the library (libkorvane_portal_ui.so).
 inline constexpr const char* kFuncaoAbrirPortal = "korvane_abrir_portal";
 
 // AbrirPortal(dono, configuracao), its result written to `*saida`.
