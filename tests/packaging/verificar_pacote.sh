@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Checks a built Debian package as a shop's machine would receive it:
-#   - its list of files (dpkg-deb -c): programs, manual pages, menu entry,
-#     icons, systemd units, documents, all root's, nothing else;
+#   - its list of files (dpkg-deb -c): programs, the project's libraries in
+#     their private folder, manual pages, menu entry, icons, systemd units,
+#     documents, all root's, nothing else;
 #   - its dependencies (read from the programs, plus those loaded by name);
 #   - lintian reports no error;
 #   - extracted into a temporary root: each command's --help works there
 #     without a display, a database or any setting, and names in its
-#     manual page every option its --help names;
+#     manual page every option its --help names; the programs find their
+#     libraries there (run path relative to themselves), the desktop
+#     program does not load the embedded browser, whose library the portal
+#     window's loads (tests/programa/portal_separado.sh);
 #   - man -l renders each page without a warning, with the sections a
 #     reader looks for;
 #   - systemd-analyze verify accepts the units;
@@ -20,6 +24,8 @@ deb="$(realpath "$1")"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 raiz="$tmp/raiz"
+triplet="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+bibliotecas="/usr/lib/$triplet/korvane"
 passou=0
 falhou=0
 
@@ -43,6 +49,7 @@ esperados=(
   /usr/share/icons/hicolor/256x256/apps/korvane.png
   "/lib/systemd/system/korvane-dfe@.service" "/lib/systemd/system/korvane-dfe@.timer"
   /usr/share/doc/korvane/copyright /usr/share/doc/korvane/changelog.gz
+  "$bibliotecas"/libkorvane_{nfe,app,ui,portal_conv,portal_consulta,portal_ui}.so
 )
 for e in "${esperados[@]}"; do
   verificar "o pacote contém $e" grep -qxF "$e" "$tmp/caminhos"
@@ -53,10 +60,17 @@ for c in $(grep -E '^/usr/s?bin/.' "$tmp/caminhos"); do
   verificar "$nome tem página de manual" grep -qE "^/usr/share/man/man[18]/$nome\.[18]\.gz$" "$tmp/caminhos"
 done
 verificar "tudo pertence a root/root" awk '$2 != "root/root" {exit 1}' "$tmp/conteudo"
-verificar "nada fora de /usr/bin, /usr/sbin, /usr/share e /lib/systemd" \
-  awk '$6 !~ /^\.\/((usr(\/(bin|sbin|share)(\/.*)?)?|lib(\/systemd(\/system(\/.*)?)?)?)\/?)$/ {print "  fora: " $6; bad=1} END {exit bad}' \
-  "$tmp/conteudo"
+# Each path is one of these folders, one of their parents, or inside one.
+verificar "nada fora de /usr/bin, /usr/sbin, /usr/share, $bibliotecas e /lib/systemd/system" \
+  awk -v raizes="usr/bin usr/sbin usr/share ${bibliotecas#/} lib/systemd/system" '
+    BEGIN { n = split(raizes, r, " ") }
+    { p = $6; sub(/^\.\/?/, "", p); sub(/\/$/, "", p); bom = (p == "")
+      for (i = 1; i <= n && !bom; i++) bom = index(r[i] "/", p "/") == 1 || index(p "/", r[i] "/") == 1
+      if (!bom) { print "  fora: " $6; ruim = 1 } }
+    END { exit ruim }' "$tmp/conteudo"
 verificar "programas com modo 0755" awk '$6 ~ /^\.\/usr\/s?bin\/./ && $1 != "-rwxr-xr-x" {print "  " $0; bad=1} END {exit bad}' "$tmp/conteudo"
+verificar "bibliotecas com modo 0644" \
+  awk -v b="./${bibliotecas#/}/" 'index($6, b) == 1 && $6 != b && $1 != "-rw-r--r--" {print "  " $0; bad=1} END {exit bad}' "$tmp/conteudo"
 
 # --- control ----------------------------------------------------------------
 depende="$(dpkg-deb -f "$deb" Depends)"
@@ -86,6 +100,30 @@ for c in "$raiz"/usr/bin/* "$raiz"/usr/sbin/*; do
   verificar "$nome --help não deixa arquivo na pasta" test -z "$(ls -A "$vazio")"
   rm -rf "${vazio:?}"/* "$vazio"/.[!.]* 2>/dev/null
 done
+
+# --- libraries -----------------------------------------------------------------
+# The programs and libraries look for the project's libraries relative to
+# themselves only: never in the folder the package was built in.
+for elf in "$raiz"/usr/bin/* "$raiz$bibliotecas"/*.so; do
+  file -b "$elf" | grep -q '^ELF' || continue
+  caminho="$(readelf -d "$elf" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\2/p')"
+  verificar "$(basename "$elf") procura bibliotecas só junto a si ($caminho)" \
+    test -z "$(tr ':' '\n' <<<"$caminho" | grep -v '^\$ORIGIN')"
+done
+tests_programa="$(dirname "$0")/../programa"
+"$tests_programa/portal_separado.sh" "$raiz/usr/bin/korvane" "../lib/$triplet/korvane" >"$tmp/separado"
+status=$?
+sed 's/^/  /' "$tmp/separado"
+verificar "o korvane extraído não carrega o navegador e acha a biblioteca do portal" test "$status" -eq 0
+# The desktop program from the extracted root: a demo database, then up to
+# its first painted window (offscreen) and out.
+(cd "$vazio" && "${limpo[@]}" "$raiz/usr/bin/korvane" --criar-banco demo --db "$tmp/demo.db") >"$tmp/demo" 2>&1
+verificar "o korvane extraído cria um banco de demonstração" test -s "$tmp/demo.db" || sed 's/^/  /' "$tmp/demo"
+(cd "$vazio" && "${limpo[@]}" QT_QPA_PLATFORM=offscreen KORVANE_SAIR_APOS_PINTAR=1 \
+   "$raiz/usr/bin/korvane" --db "$tmp/demo.db" Maria) >"$tmp/partida" 2>&1
+status=$?
+verificar "o korvane extraído abre a janela principal (terminou com $status)" test "$status" -eq 0 || sed 's/^/  /' "$tmp/partida"
+rm -rf "${vazio:?}"/* "$vazio"/.[!.]* 2>/dev/null
 
 # --- manual pages --------------------------------------------------------------
 for p in "$raiz"/usr/share/man/man*/*.gz; do
