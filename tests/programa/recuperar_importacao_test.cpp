@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -28,7 +29,6 @@
 #include "PortalTeste.h"
 #include "import/JanelaImportacao.h"
 #include "import/ui/TFrmImportaXML.h"
-#include "portal/ui/TfrmSalvaXML.h"
 #include "programa/Portal.h"
 #include "ui/GradeDados.h"
 #include "ui/ModeloConjunto.h"
@@ -110,21 +110,22 @@ TEST(RecuperarXML, OPortalEntregaANotaQueAJanelaDeImportacaoProcessa) {
   // The operator's part inside the modal portal window.
   bool aberta = false, gradeVaziaDurante = false, navegadorDurante = false;
   QTimer::singleShot(0, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    // The window's class is in the library loaded meanwhile (not linked
-    // here, so no qobject_cast): its name is checked instead.
-    if (!modal || qstrcmp(modal->metaObject()->className(), "portal::ui::TfrmSalvaXML") != 0) return;
-    auto* janela = static_cast<portal::ui::TfrmSalvaXML*>(modal);
+    QWidget* janela = QApplication::activeModalWidget();
+    // The window's class is in the library loaded meanwhile, not linked
+    // here: it is known by its class name and its widgets by theirs.
+    if (!janela || qstrcmp(janela->metaObject()->className(), "portal::ui::TfrmSalvaXML") != 0) return;
     aberta = true;
     navegadorDurante = NavegadorCarregado();
     gradeVaziaDurante = !loja.dm->ResultadoXML.Active();
-    if (!EsperarAte([&] { return janela->Logica().Estado().consultar && !servidor.RespostaCaptcha().isEmpty(); }))
+    auto* captcha = janela->findChild<QLabel*>("imgCaptcha");
+    // The captcha picture shows once the consultation page has loaded.
+    if (!captcha || !EsperarAte([&] { return !captcha->pixmap().isNull() && !servidor.RespostaCaptcha().isEmpty(); }))
       return;
-    QTest::keyClicks(janela->edtChaveNFe(), kChave);
-    QTest::keyClicks(janela->edtCaptcha(), servidor.RespostaCaptcha());
-    QTest::mouseClick(janela->btnSalvar(), Qt::LeftButton);
+    QTest::keyClicks(janela->findChild<QLineEdit*>("edtChaveNFe"), kChave);
+    QTest::keyClicks(janela->findChild<QLineEdit*>("edtCaptcha"), servidor.RespostaCaptcha());
+    QTest::mouseClick(janela->findChild<QPushButton*>("btnSalvarXML"), Qt::LeftButton);
     // The window closes itself once the invoice is written.
-    if (!EsperarAte([&] { return !janela->isVisible(); })) janela->reject();
+    if (!EsperarAte([&] { return !janela->isVisible(); })) janela->close();
   });
   importacao.cxButton4()->click();  // returns when the portal window has closed
   QElapsedTimer fechada;
