@@ -207,10 +207,13 @@ void TGerador::EscreverCampo(TTipoValor tipo, std::string_view idBruto, std::str
   std::string s;
   bool vazio = false;
   switch (tipo) {
-    case TTipoValor::vtTexto:
-      s = std::string(Aparar(valor.ComoTexto()));
+    case TTipoValor::vtTexto: {
+      s = valor.ComoTexto();
+      const std::string_view aparado = Aparar(s);
+      if (aparado.size() != s.size()) s = std::string(aparado);
       vazio = s.empty();
       break;
+    }
     case TTipoValor::vtInteiro: {
       const std::int64_t n = ComoInteiro(valor);
       s = std::to_string(n);
@@ -259,7 +262,10 @@ void TGerador::EscreverCampo(TTipoValor tipo, std::string_view idBruto, std::str
       bool nulo = false, semFracao = false;
       s = ComoDecimal(valor, casas, nulo, semFracao);
       if (Opcoes.SuprimirDecimais && semFracao) s = std::to_string(ComoInteiro(valor));
-      if (minimo > 0) s = texto::CompletarComZeros(s, static_cast<std::size_t>(minimo));
+      // The number is ASCII: one as long as the minimum needs no zeros.
+      if (minimo > 0 && s.size() < static_cast<std::size_t>(minimo)) {
+        s = texto::CompletarComZeros(s, static_cast<std::size_t>(minimo));
+      }
       vazio = nulo && ocorrencia == 0;
       break;
     }
@@ -293,7 +299,7 @@ void TGerador::EscreverCampo(TTipoValor tipo, std::string_view idBruto, std::str
     }
   } else {
     ArquivoFormatoXML += '>';
-    ArquivoFormatoXML += TextoParaXML(Opcoes.RetirarEspacos, s, Opcoes.RetirarAcentos);
+    AcrescentarTextoXML(ArquivoFormatoXML, Opcoes.RetirarEspacos, s, Opcoes.RetirarAcentos);
     ArquivoFormatoXML += "</";
     ArquivoFormatoXML += tag;
     ArquivoFormatoXML += '>';
