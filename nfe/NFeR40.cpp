@@ -53,6 +53,11 @@ void TNFeR::LerICMS40(TICMS& i) {
   i.qBCMonoRet = Decimal("qBCMonoRet");
   i.adRemICMSRet = Decimal("adRemICMSRet");
   i.vICMSMonoRet = Decimal("vICMSMonoRet");
+  i.cBenefRBC = Leitor.LerTexto("cBenefRBC");
+  i.pRedAdRem = Decimal("pRedAdRem");
+  i.motRedAdRem = Leitor.LerTexto("motRedAdRem");
+  i.qBCMonoDif = Decimal("qBCMonoDif");
+  i.adRemICMSDif = Decimal("adRemICMSDif");
 }
 
 namespace {
