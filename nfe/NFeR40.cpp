@@ -71,7 +71,10 @@ void LerSubgruposIBSCBS(TLeitor& l, int nivel, G& g) {
     g.gDif.pDif = moeda("pDif");
     g.gDif.vDif = moeda("vDif");
   }
-  if (!l.ExtrairGrupo(nivel, "gDevTrib").empty()) g.gDevTrib.vDevTrib = moeda("vDevTrib");
+  if (!l.ExtrairGrupo(nivel, "gDevTrib").empty()) {
+    g.gDevTrib.pDevTrib = moeda("pDevTrib");
+    g.gDevTrib.vDevTrib = moeda("vDevTrib");
+  }
   if (!l.ExtrairGrupo(nivel, "gRed").empty()) {
     g.gRed.pRedAliq = moeda("pRedAliq");
     g.gRed.pAliqEfet = moeda("pAliqEfet");
@@ -99,6 +102,7 @@ void TNFeR::LerReforma(TImposto& imp) {
   TIBSCBS& t = imp.IBSCBS;
   t.CST = l.LerTexto("CST");
   t.cClassTrib = l.LerTexto("cClassTrib");
+  t.indDoacao = l.LerTexto("indDoacao");
 
   if (!l.ExtrairGrupo(4, "gIBSCBS").empty()) {
     TgIBSCBS& g = t.gIBSCBS;
@@ -118,6 +122,13 @@ void TNFeR::LerReforma(TImposto& imp) {
       g.gCBS.pCBS = Decimal("pCBS");
       g.gCBS.vCBS = Decimal("vCBS");
       LerSubgruposIBSCBS(l, 6, g.gCBS);
+      if (!l.ExtrairGrupo(6, "gALCZFMCBS").empty()) {
+        TgALCZFMCBS& a = g.gCBS.gALCZFMCBS;
+        a.tpALCZFMCBS = l.LerTexto("tpALCZFMCBS");
+        a.nProcSuframa = l.LerTexto("nProcSuframa");
+        a.pAliqEfetRegCBS = Decimal("pAliqEfetRegCBS");
+        a.vTribRegCBS = Decimal("vTribRegCBS");
+      }
     }
     if (!l.ExtrairGrupo(5, "gTribRegular").empty()) {
       TgTribRegular& r = g.gTribRegular;
@@ -185,6 +196,12 @@ void TNFeR::LerReforma(TImposto& imp) {
   if (!l.ExtrairGrupo(4, "gEstornoCred").empty()) {
     t.gEstornoCred.vIBSEstCred = Decimal("vIBSEstCred");
     t.gEstornoCred.vCBSEstCred = Decimal("vCBSEstCred");
+  }
+  if (!l.ExtrairGrupo(4, "gCredPresIBSZFM").empty()) {
+    TgCredPresIBSZFM& z = t.gCredPresIBSZFM;
+    z.competApur = l.LerTexto("competApur");
+    z.tpCredPresIBSZFM = l.LerTexto("tpCredPresIBSZFM");
+    z.vCredPresIBSZFM = Decimal("vCredPresIBSZFM");
   }
   if (!l.ExtrairGrupo(4, "gCredPresOper").empty()) {
     TgCredPresOper& c = t.gCredPresOper;
@@ -281,13 +298,11 @@ void TNFeR::LerItem40(TDetCollectionItem& det) {
       prod.infProdNFF.cProdFisco = l.LerTexto("cProdFisco");
       prod.infProdNFF.cOperNFF = l.LerTexto("cOperNFF");
     }
-    l.ExtrairGrupo(2, "prod");
     if (!l.ExtrairGrupo(3, "infProdEmb").empty()) {
       prod.infProdEmb.xEmb = l.LerTexto("xEmb");
       prod.infProdEmb.qVolEmb = Decimal("qVolEmb");
       prod.infProdEmb.uEmb = l.LerTexto("uEmb");
     }
-    l.ExtrairGrupo(2, "prod");
     if (!l.ExtrairGrupo(3, "comb").empty()) {
       if (!l.ExtrairGrupo(4, "encerrante").empty()) {
         Tencerrante& e = prod.comb.encerrante;
@@ -322,7 +337,6 @@ void TNFeR::LerItem40(TDetCollectionItem& det) {
       det.obsItem.obsCont.xCampo = l.LerAtributo("xCampo");
       det.obsItem.obsCont.xTexto = l.LerTexto("xTexto");
     }
-    l.ExtrairGrupo(2, "obsItem");
     if (!l.ExtrairGrupo(3, "obsFisco").empty()) {
       det.obsItem.obsFisco.xCampo = l.LerAtributo("xCampo");
       det.obsItem.obsFisco.xTexto = l.LerTexto("xTexto");

@@ -63,6 +63,7 @@ struct TributoIBSCBS {
   const TgDif& dif;
   const TgDevTrib& devTrib;
   const TgRed& red;
+  const TgALCZFMCBS* alc = nullptr;  // gCBS only
 };
 
 }  // namespace
@@ -72,6 +73,7 @@ void TNFeW::GerarIBSCBS(const TIBSCBS& t) {
   Gerador.EscreverGrupo("IBSCBS", "UB12");
   Campo(vtTexto, "UB13", "CST", 3, 3, 1, t.CST, "Código de Situação Tributária do IBS e CBS");
   Campo(vtTexto, "UB14", "cClassTrib", 6, 6, 1, t.cClassTrib, "Código de Classificação Tributária do IBS e CBS");
+  Campo(vtTexto, "UB14a", "indDoacao", 1, 1, 0, t.indDoacao, "Indicador de doação");
 
   auto tributo = [&](const TributoIBSCBS& x) {
     Gerador.EscreverGrupo(std::string(x.grupo), "UB17");
@@ -82,8 +84,9 @@ void TNFeW::GerarIBSCBS(const TIBSCBS& t) {
       Campo(vtDec2, "UB23", "vDif", 1, 15, 1, x.dif.vDif, "Valor do Diferimento");
       Gerador.EscreverGrupo("/gDif");
     }
-    if (Positivo(x.devTrib.vDevTrib)) {
+    if (Positivo(x.devTrib.vDevTrib) || Positivo(x.devTrib.pDevTrib)) {
       Gerador.EscreverGrupo("gDevTrib", "UB24");
+      TaxaReforma("UB24a", "pDevTrib", 0, x.devTrib.pDevTrib, "Percentual do tributo devolvido");
       Campo(vtDec2, "UB25", "vDevTrib", 1, 15, 1, x.devTrib.vDevTrib, "Valor do tributo devolvido");
       Gerador.EscreverGrupo("/gDevTrib");
     }
@@ -92,6 +95,14 @@ void TNFeW::GerarIBSCBS(const TIBSCBS& t) {
       TaxaReforma("UB27", "pRedAliq", 1, x.red.pRedAliq, "Percentual da redução de alíquota");
       TaxaReforma("UB28", "pAliqEfet", 1, x.red.pAliqEfet, "Alíquota Efetiva que será aplicada");
       Gerador.EscreverGrupo("/gRed");
+    }
+    if (x.alc != nullptr && !Aparar(x.alc->tpALCZFMCBS).empty()) {
+      Gerador.EscreverGrupo("gALCZFMCBS", "UB28a");
+      Campo(vtTexto, "UB28b", "tpALCZFMCBS", 1, 1, 1, x.alc->tpALCZFMCBS, "Tipo de operação nas áreas de livre comércio");
+      Campo(vtTexto, "UB28c", "nProcSuframa", 1, 20, 1, x.alc->nProcSuframa, "Número do processo na SUFRAMA");
+      TaxaReforma("UB28d", "pAliqEfetRegCBS", 1, x.alc->pAliqEfetRegCBS, "Alíquota efetiva regular da CBS");
+      Campo(vtDec2, "UB28e", "vTribRegCBS", 1, 15, 1, x.alc->vTribRegCBS, "Valor regular da CBS");
+      Gerador.EscreverGrupo("/gALCZFMCBS");
     }
     Campo(vtDec2, "UB35", x.tagValor, 1, 15, 1, x.valor, "Valor do tributo");
     Gerador.EscreverGrupo("/" + std::string(x.grupo));
@@ -112,7 +123,8 @@ void TNFeW::GerarIBSCBS(const TIBSCBS& t) {
     tributo({"gIBSMun", "pIBSMun", "vIBSMun", g.gIBSMun.pIBSMun, g.gIBSMun.vIBSMun, g.gIBSMun.gDif,
              g.gIBSMun.gDevTrib, g.gIBSMun.gRed});
     Campo(vtDec2, "UB54", "vIBS", 1, 15, 1, g.vIBS, "Valor do IBS");
-    tributo({"gCBS", "pCBS", "vCBS", g.gCBS.pCBS, g.gCBS.vCBS, g.gCBS.gDif, g.gCBS.gDevTrib, g.gCBS.gRed});
+    tributo({"gCBS", "pCBS", "vCBS", g.gCBS.pCBS, g.gCBS.vCBS, g.gCBS.gDif, g.gCBS.gDevTrib, g.gCBS.gRed,
+             &g.gCBS.gALCZFMCBS});
     const TgTribRegular& r = g.gTribRegular;
     if (!Aparar(r.CSTReg).empty()) {
       Gerador.EscreverGrupo("gTribRegular", "UB68");
@@ -217,6 +229,14 @@ void TNFeW::GerarIBSCBS(const TIBSCBS& t) {
       Gerador.EscreverGrupo("/" + std::string(tag));
     }
     Gerador.EscreverGrupo("/gCredPresOper");
+  }
+  const TgCredPresIBSZFM& z = t.gCredPresIBSZFM;
+  if (!Aparar(z.competApur).empty()) {
+    Gerador.EscreverGrupo("gCredPresIBSZFM", "UB126a");
+    Campo(vtTexto, "UB126b", "competApur", 7, 7, 1, z.competApur, "Ano e mês de referência do período de apuração");
+    Campo(vtTexto, "UB126c", "tpCredPresIBSZFM", 1, 1, 1, z.tpCredPresIBSZFM, "Tipo de classificação do crédito presumido");
+    Campo(vtDec2, "UB126d", "vCredPresIBSZFM", 1, 15, 1, z.vCredPresIBSZFM, "Valor do crédito presumido");
+    Gerador.EscreverGrupo("/gCredPresIBSZFM");
   }
   Gerador.EscreverGrupo("/IBSCBS");
 }
