@@ -348,4 +348,31 @@ void TNFeR::LerItem40(TDetCollectionItem& det) {
   }
 }
 
+// The groups of layout 4.00 after "infRespTec".
+void TNFeR::LerFinalDoInfNFe40() {
+  TLeitor& l = Leitor;
+  if (!l.ExtrairGrupo(1, "infSolicNFF").empty()) NFe.infSolicNFF.xSolic = l.LerTexto("xSolic");
+  if (!l.ExtrairGrupo(1, "agropecuario").empty()) {
+    for (int i = 1; !l.ExtrairGrupo(2, "defensivo", "", i).empty(); ++i) {
+      TdefensivoCollectionItem& d = NFe.agropecuario.defensivo.Add();
+      d.nReceituario = l.LerTexto("nReceituario");
+      d.CPFRespTec = l.LerTexto("CPFRespTec");
+    }
+    if (!l.ExtrairGrupo(2, "guiaTransito").empty()) {
+      TguiaTransito& g = NFe.agropecuario.guiaTransito;
+      g.tpGuia = l.LerTexto("tpGuia");
+      g.UFGuia = l.LerTexto("UFGuia");
+      g.serieGuia = l.LerTexto("serieGuia");
+      g.nGuia = l.LerTexto("nGuia");
+    }
+  }
+  if (!l.ExtrairGrupo(1, "infPAA").empty()) {
+    TinfPAA& p = NFe.infPAA;
+    p.CNPJPAA = l.LerTexto("CNPJPAA");
+    p.SignatureValue = l.LerTexto("SignatureValue");
+    p.Modulus = l.LerTexto("Modulus");
+    p.Exponent = l.LerTexto("Exponent");
+  }
+}
+
 }  // namespace nfe

@@ -370,4 +370,49 @@ void TNFeW::GerarInfRespTec() {
   Gerador.EscreverGrupo("/infRespTec");
 }
 
+void TNFeW::GerarFinalDoInfNFe40() {
+  if (!Aparar(NFe.infSolicNFF.xSolic).empty()) {
+    Gerador.EscreverGrupo("infSolicNFF", "ZE01");
+    Campo(vtTexto, "ZE02", "xSolic", 2, 5000, 1, NFe.infSolicNFF.xSolic, "Solicitação do pedido de emissão da NFF");
+    Gerador.EscreverGrupo("/infSolicNFF");
+  }
+  const Tagropecuario& a = NFe.agropecuario;
+  const bool guia = !Aparar(a.guiaTransito.tpGuia).empty();
+  if (a.defensivo.Count() > 0 || guia) {
+    Gerador.EscreverGrupo("agropecuario", "ZF01");
+    // One or the other: prescriptions, else the permit.
+    if (a.defensivo.Count() > 0) {
+      for (const auto& d : a.defensivo) {
+        Gerador.EscreverGrupo("defensivo", "ZF02");
+        Campo(vtTexto, "ZF03", "nReceituario", 1, 30, 1, d.nReceituario, "Número da receita ou receituário");
+        Campo(vtTexto, "ZF04", "CPFRespTec", 11, 11, 1, d.CPFRespTec, "CPF do responsável técnico");
+        Gerador.EscreverGrupo("/defensivo");
+      }
+      Ocorrencias(a.defensivo.Count(), 20, "ZF02", "defensivo", "Defensivo agrícola");
+    } else {
+      const TguiaTransito& g = a.guiaTransito;
+      Gerador.EscreverGrupo("guiaTransito", "ZF05");
+      Campo(vtTexto, "ZF06", "tpGuia", 1, 1, 1, g.tpGuia, "Tipo da guia");
+      Campo(vtTexto, "ZF07", "UFGuia", 2, 2, 1, g.UFGuia, "UF de emissão da guia");
+      Campo(vtTexto, "ZF08", "serieGuia", 1, 9, 0, g.serieGuia, "Série da guia");
+      Campo(vtTexto, "ZF09", "nGuia", 1, 9, 1, g.nGuia, "Número da guia");
+      Gerador.EscreverGrupo("/guiaTransito");
+    }
+    Gerador.EscreverGrupo("/agropecuario");
+  }
+  const TinfPAA& p = NFe.infPAA;
+  if (!Aparar(p.CNPJPAA).empty()) {
+    Gerador.EscreverGrupo("infPAA", "ZG01");
+    Campo(vtTexto, "ZG02", "CNPJPAA", 14, 14, 1, p.CNPJPAA, "CNPJ do provedor de assinatura e autorização");
+    Gerador.EscreverGrupo("PAASignature", "ZG03");
+    Campo(vtTexto, "ZG04", "SignatureValue", 1, 10000, 1, p.SignatureValue, "Assinatura do provedor");
+    Gerador.EscreverGrupo("RSAKeyValue", "ZG05");
+    Campo(vtTexto, "ZG06", "Modulus", 1, 10000, 1, p.Modulus, "Módulo da chave pública");
+    Campo(vtTexto, "ZG07", "Exponent", 1, 100, 1, p.Exponent, "Expoente da chave pública");
+    Gerador.EscreverGrupo("/RSAKeyValue");
+    Gerador.EscreverGrupo("/PAASignature");
+    Gerador.EscreverGrupo("/infPAA");
+  }
+}
+
 }  // namespace nfe
