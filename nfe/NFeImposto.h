@@ -76,6 +76,13 @@ class TICMS : public Modelo<TICMS> {
   Moeda vICMSMonoRet;
   TMotivoDesoneracaoICMS motDesICMSST{};
   TindDeduzDeson indDeduzDeson{};
+  // Tax reform additions: the benefit code of a reduced base (ICMS51, ICMS90),
+  // the reduction of the ad rem rate (ICMS15) and the deferred quantity (ICMS53).
+  std::string cBenefRBC;
+  Moeda pRedAdRem;
+  std::string motRedAdRem;  // kept as written
+  Moeda qBCMonoDif;
+  Moeda adRemICMSDif;
 
   bool operator==(const TICMS&) const = default;
   template <class S, class V>
@@ -139,6 +146,11 @@ class TICMS : public Modelo<TICMS> {
     v("vICMSMonoRet", s.vICMSMonoRet);
     v("motDesICMSST", s.motDesICMSST);
     v("indDeduzDeson", s.indDeduzDeson);
+    v("cBenefRBC", s.cBenefRBC);
+    v("pRedAdRem", s.pRedAdRem);
+    v("motRedAdRem", s.motRedAdRem);
+    v("qBCMonoDif", s.qBCMonoDif);
+    v("adRemICMSDif", s.adRemICMSDif);
   }
 };
 

@@ -539,6 +539,7 @@ void TNFeR::LerCobrancaEDemais() {
     r.idCSRT = l.LerTexto("idCSRT");
     r.hashCSRT = l.LerTexto("hashCSRT");
   }
+  if (Versao4()) LerFinalDoInfNFe40();
 
   if (Versao3() && !l.ExtrairGrupo(1, "infNFeSupl").empty()) {
     // The QR code is an address: its "&amp;" are references to decode, and

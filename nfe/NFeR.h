@@ -60,6 +60,7 @@ class TNFeR {
   void LerReforma(TImposto& imp);
   void LerTotaisReforma();
   void LerPagamentos40();
+  void LerFinalDoInfNFe40();
   void LerTotaisETransporte();
   void LerCobrancaEDemais();
 

@@ -53,6 +53,11 @@ void TNFeR::LerICMS40(TICMS& i) {
   i.qBCMonoRet = Decimal("qBCMonoRet");
   i.adRemICMSRet = Decimal("adRemICMSRet");
   i.vICMSMonoRet = Decimal("vICMSMonoRet");
+  i.cBenefRBC = Leitor.LerTexto("cBenefRBC");
+  i.pRedAdRem = Decimal("pRedAdRem");
+  i.motRedAdRem = Leitor.LerTexto("motRedAdRem");
+  i.qBCMonoDif = Decimal("qBCMonoDif");
+  i.adRemICMSDif = Decimal("adRemICMSDif");
 }
 
 namespace {
@@ -66,7 +71,10 @@ void LerSubgruposIBSCBS(TLeitor& l, int nivel, G& g) {
     g.gDif.pDif = moeda("pDif");
     g.gDif.vDif = moeda("vDif");
   }
-  if (!l.ExtrairGrupo(nivel, "gDevTrib").empty()) g.gDevTrib.vDevTrib = moeda("vDevTrib");
+  if (!l.ExtrairGrupo(nivel, "gDevTrib").empty()) {
+    g.gDevTrib.pDevTrib = moeda("pDevTrib");
+    g.gDevTrib.vDevTrib = moeda("vDevTrib");
+  }
   if (!l.ExtrairGrupo(nivel, "gRed").empty()) {
     g.gRed.pRedAliq = moeda("pRedAliq");
     g.gRed.pAliqEfet = moeda("pAliqEfet");
@@ -94,6 +102,7 @@ void TNFeR::LerReforma(TImposto& imp) {
   TIBSCBS& t = imp.IBSCBS;
   t.CST = l.LerTexto("CST");
   t.cClassTrib = l.LerTexto("cClassTrib");
+  t.indDoacao = l.LerTexto("indDoacao");
 
   if (!l.ExtrairGrupo(4, "gIBSCBS").empty()) {
     TgIBSCBS& g = t.gIBSCBS;
@@ -113,6 +122,13 @@ void TNFeR::LerReforma(TImposto& imp) {
       g.gCBS.pCBS = Decimal("pCBS");
       g.gCBS.vCBS = Decimal("vCBS");
       LerSubgruposIBSCBS(l, 6, g.gCBS);
+      if (!l.ExtrairGrupo(6, "gALCZFMCBS").empty()) {
+        TgALCZFMCBS& a = g.gCBS.gALCZFMCBS;
+        a.tpALCZFMCBS = l.LerTexto("tpALCZFMCBS");
+        a.nProcSuframa = l.LerTexto("nProcSuframa");
+        a.pAliqEfetRegCBS = Decimal("pAliqEfetRegCBS");
+        a.vTribRegCBS = Decimal("vTribRegCBS");
+      }
     }
     if (!l.ExtrairGrupo(5, "gTribRegular").empty()) {
       TgTribRegular& r = g.gTribRegular;
@@ -180,6 +196,12 @@ void TNFeR::LerReforma(TImposto& imp) {
   if (!l.ExtrairGrupo(4, "gEstornoCred").empty()) {
     t.gEstornoCred.vIBSEstCred = Decimal("vIBSEstCred");
     t.gEstornoCred.vCBSEstCred = Decimal("vCBSEstCred");
+  }
+  if (!l.ExtrairGrupo(4, "gCredPresIBSZFM").empty()) {
+    TgCredPresIBSZFM& z = t.gCredPresIBSZFM;
+    z.competApur = l.LerTexto("competApur");
+    z.tpCredPresIBSZFM = l.LerTexto("tpCredPresIBSZFM");
+    z.vCredPresIBSZFM = Decimal("vCredPresIBSZFM");
   }
   if (!l.ExtrairGrupo(4, "gCredPresOper").empty()) {
     TgCredPresOper& c = t.gCredPresOper;
@@ -276,13 +298,11 @@ void TNFeR::LerItem40(TDetCollectionItem& det) {
       prod.infProdNFF.cProdFisco = l.LerTexto("cProdFisco");
       prod.infProdNFF.cOperNFF = l.LerTexto("cOperNFF");
     }
-    l.ExtrairGrupo(2, "prod");
     if (!l.ExtrairGrupo(3, "infProdEmb").empty()) {
       prod.infProdEmb.xEmb = l.LerTexto("xEmb");
       prod.infProdEmb.qVolEmb = Decimal("qVolEmb");
       prod.infProdEmb.uEmb = l.LerTexto("uEmb");
     }
-    l.ExtrairGrupo(2, "prod");
     if (!l.ExtrairGrupo(3, "comb").empty()) {
       if (!l.ExtrairGrupo(4, "encerrante").empty()) {
         Tencerrante& e = prod.comb.encerrante;
@@ -317,7 +337,6 @@ void TNFeR::LerItem40(TDetCollectionItem& det) {
       det.obsItem.obsCont.xCampo = l.LerAtributo("xCampo");
       det.obsItem.obsCont.xTexto = l.LerTexto("xTexto");
     }
-    l.ExtrairGrupo(2, "obsItem");
     if (!l.ExtrairGrupo(3, "obsFisco").empty()) {
       det.obsItem.obsFisco.xCampo = l.LerAtributo("xCampo");
       det.obsItem.obsFisco.xTexto = l.LerTexto("xTexto");
@@ -326,6 +345,33 @@ void TNFeR::LerItem40(TDetCollectionItem& det) {
   if (!l.ExtrairGrupo(2, "DFeReferenciado").empty()) {
     det.DFeReferenciado.chaveAcesso = l.LerTexto("chaveAcesso");
     det.DFeReferenciado.nItem = l.LerInteiro("nItem");
+  }
+}
+
+// The groups of layout 4.00 after "infRespTec".
+void TNFeR::LerFinalDoInfNFe40() {
+  TLeitor& l = Leitor;
+  if (!l.ExtrairGrupo(1, "infSolicNFF").empty()) NFe.infSolicNFF.xSolic = l.LerTexto("xSolic");
+  if (!l.ExtrairGrupo(1, "agropecuario").empty()) {
+    for (int i = 1; !l.ExtrairGrupo(2, "defensivo", "", i).empty(); ++i) {
+      TdefensivoCollectionItem& d = NFe.agropecuario.defensivo.Add();
+      d.nReceituario = l.LerTexto("nReceituario");
+      d.CPFRespTec = l.LerTexto("CPFRespTec");
+    }
+    if (!l.ExtrairGrupo(2, "guiaTransito").empty()) {
+      TguiaTransito& g = NFe.agropecuario.guiaTransito;
+      g.tpGuia = l.LerTexto("tpGuia");
+      g.UFGuia = l.LerTexto("UFGuia");
+      g.serieGuia = l.LerTexto("serieGuia");
+      g.nGuia = l.LerTexto("nGuia");
+    }
+  }
+  if (!l.ExtrairGrupo(1, "infPAA").empty()) {
+    TinfPAA& p = NFe.infPAA;
+    p.CNPJPAA = l.LerTexto("CNPJPAA");
+    p.SignatureValue = l.LerTexto("SignatureValue");
+    p.Modulus = l.LerTexto("Modulus");
+    p.Exponent = l.LerTexto("Exponent");
   }
 }
 

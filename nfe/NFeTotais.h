@@ -429,6 +429,85 @@ class TinfRespTec : public Modelo<TinfRespTec> {
   }
 };
 
+// The tax authority's request behind an invoice it issues for the taxpayer
+// (group "infSolicNFF", layout 4.00).
+class TinfSolicNFF : public Modelo<TinfSolicNFF> {
+ public:
+  std::string xSolic;
+
+  bool operator==(const TinfSolicNFF&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("xSolic", s.xSolic);
+  }
+};
+
+// A pesticide prescription of an agricultural sale (group "agropecuario/defensivo").
+class TdefensivoCollectionItem : public Modelo<TdefensivoCollectionItem> {
+ public:
+  std::string nReceituario;
+  std::string CPFRespTec;
+
+  bool operator==(const TdefensivoCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("nReceituario", s.nReceituario);
+    v("CPFRespTec", s.CPFRespTec);
+  }
+};
+using TdefensivoCollection = Colecao<TdefensivoCollectionItem>;
+
+// The animal or plant transit permit (group "agropecuario/guiaTransito"); codes kept as written.
+class TguiaTransito : public Modelo<TguiaTransito> {
+ public:
+  std::string tpGuia;
+  std::string UFGuia;
+  std::string serieGuia;
+  std::string nGuia;
+
+  bool operator==(const TguiaTransito&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("tpGuia", s.tpGuia);
+    v("UFGuia", s.UFGuia);
+    v("serieGuia", s.serieGuia);
+    v("nGuia", s.nGuia);
+  }
+};
+
+// Agricultural products (group "agropecuario", layout 4.00): prescriptions or a permit.
+class Tagropecuario : public Modelo<Tagropecuario> {
+ public:
+  TdefensivoCollection defensivo;
+  TguiaTransito guiaTransito;
+
+  bool operator==(const Tagropecuario&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("defensivo", s.defensivo);
+    v("guiaTransito", s.guiaTransito);
+  }
+};
+
+// The signature and authorisation provider (group "infPAA", tax reform); the
+// fields of its "PAASignature" and "RSAKeyValue" are kept here by tag.
+class TinfPAA : public Modelo<TinfPAA> {
+ public:
+  std::string CNPJPAA;
+  std::string SignatureValue;
+  std::string Modulus;
+  std::string Exponent;
+
+  bool operator==(const TinfPAA&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("CNPJPAA", s.CNPJPAA);
+    v("SignatureValue", s.SignatureValue);
+    v("Modulus", s.Modulus);
+    v("Exponent", s.Exponent);
+  }
+};
+
 // What an NFC-e adds after "infNFe" (group "infNFeSupl"): its QR code text
 // and the address where the key can be looked up.
 class TinfNFeSupl : public Modelo<TinfNFeSupl> {

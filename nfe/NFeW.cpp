@@ -163,7 +163,10 @@ bool TNFeW::MontarXml() {
   GerarExporta();
   GerarCompra();
   GerarCana();
-  if (ApartirDe(4.00)) GerarInfRespTec();
+  if (ApartirDe(4.00)) {
+    GerarInfRespTec();
+    GerarFinalDoInfNFe40();
+  }
   Gerador.EscreverGrupo("/infNFe");
   if (ApartirDe(3.00) && !Aparar(NFe.infNFeSupl.qrCode).empty()) {
     // The QR code is written as it was read (an address: not folded, its

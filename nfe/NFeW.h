@@ -76,6 +76,8 @@ class TNFeW {
   void GerarEnderDest();
   void GerarRetirada();
   void GerarObsItem(const TobsItem& o);
+  // infSolicNFF, agropecuario and infPAA (layout 4.00, after infRespTec).
+  void GerarFinalDoInfNFe40();
   void GerarEntrega();
   // The layout 4.00 tail of "retirada" and "entrega" (ids F10.. / G10..).
   void GerarLocal40(std::string_view letra, const std::string& CEP, int cPais, const std::string& xPais,

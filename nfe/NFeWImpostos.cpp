@@ -239,6 +239,10 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
       mono("qBCMono", icms.qBCMono, "adRemICMS", icms.adRemICMS, "vICMSMono", icms.vICMSMono, 1);
       mono("qBCMonoReten", icms.qBCMonoReten, "adRemICMSReten", icms.adRemICMSReten, "vICMSMonoReten",
            icms.vICMSMonoReten, 1);
+      if (!icms.motRedAdRem.empty()) {
+        Campo(vtDec2, "N37g", "pRedAdRem", 1, 6, 1, icms.pRedAdRem, "Percentual de redução do valor da alíquota ad rem");
+        Campo(vtTexto, "N37h", "motRedAdRem", 1, 1, 1, icms.motRedAdRem, "Motivo da redução do ad rem");
+      }
       break;
     case cst53:
       Campo(vtDec4, "N37a", "qBCMono", 1, 16, 0, icms.qBCMono, "Quantidade tributada");
@@ -247,6 +251,8 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
       Taxa("N37d", "pDif", 0, icms.pDif, "Percentual do diferimento");
       Campo(vtDec2, "N37e", "vICMSMonoDif", 1, 15, 0, icms.vICMSMonoDif, "Valor do ICMS diferido");
       Campo(vtDec2, "N37f", "vICMSMono", 1, 15, 0, icms.vICMSMono, "Valor do ICMS monofásico");
+      Campo(vtDec4, "N37i", "qBCMonoDif", 1, 16, 0, icms.qBCMonoDif, "Quantidade tributada diferida");
+      Campo(vtDec4, "N37j", "adRemICMSDif", 1, 8, 0, icms.adRemICMSDif, "Alíquota ad rem do imposto diferido");
       break;
     case cst61:
       mono("qBCMonoRet", icms.qBCMonoRet, "adRemICMSRet", icms.adRemICMSRet, "vICMSMonoRet", icms.vICMSMonoRet, 1);
@@ -306,6 +312,7 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
     case cst51:
       modBC(0);
       pRedBC(0);
+      if (v4) Campo(vtTexto, "N14a", "cBenefRBC", 8, 10, 0, icms.cBenefRBC, "Código de benefício fiscal da redução de BC");
       vBC(0);
       pICMS(0);
       Campo(vtDec2, "N16a", "vICMSOp", 1, 15, 0, icms.vICMSOp, "Valor do ICMS");
@@ -343,9 +350,25 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
         modBC();
         vBC();
         pRedBC(0);
+        if (v4 && cst == cst90) {
+          Campo(vtTexto, "N14a", "cBenefRBC", 8, 10, 0, icms.cBenefRBC, "Código de benefício fiscal da redução de BC");
+        }
         pICMS();
+        // Layout 4.00: the deferral of an ICMS90.
+        if (v4 && cst == cst90 && (Positivo(icms.vICMSOp) || Positivo(icms.pDif) || Positivo(icms.vICMSDif))) {
+          Campo(vtDec2, "N16a", "vICMSOp", 1, 15, 1, icms.vICMSOp, "Valor do ICMS da operação");
+          Taxa("N16b", "pDif", 1, icms.pDif, "Percentual do diferimento");
+          Campo(vtDec2, "N16c", "vICMSDif", 1, 15, 1, icms.vICMSDif, "Valor do ICMS diferido");
+        }
         vICMS();
-        if (cst == cst90) fcp(true);
+        if (cst == cst90) {
+          fcp(true);
+          if (v4 && (Positivo(icms.pFCPDif) || Positivo(icms.vFCPDif) || Positivo(icms.vFCPEfet))) {
+            Taxa("N17d", "pFCPDif", 1, icms.pFCPDif, "Percentual do diferimento do FCP");
+            Campo(vtDec2, "N17e", "vFCPDif", 1, 15, 1, icms.vFCPDif, "Valor do FCP diferido");
+            Campo(vtDec2, "N17f", "vFCPEfet", 1, 15, 0, icms.vFCPEfet, "Valor efetivo do FCP");
+          }
+        }
       }
       if (Positivo(icms.vBCST) || Positivo(icms.vICMSST)) {
         if (v4) {
