@@ -11,6 +11,9 @@
 #include "import/LeituraNotas.h"
 #include "nfe/Erro.h"
 #include "nfe/TextoXML.h"
+#include "programa/Confirmacao.h"
+#include "dfe/FilaEventos.h"
+#include <QTimer>
 #include "ui/Caixas.h"
 
 namespace programa {
@@ -28,6 +31,22 @@ struct Ligacao {
 };
 
 const char* LerVariavel(const char* nome) { return std::getenv(nome); }
+
+// The settings without a window: null when they are wrong (the window
+// says why when it opens).
+const dfe::Configuracao* Config(Ligacao& l) {
+  if (l.logica) return &l.logica->Config();
+  if (!l.configuracao) {
+    std::vector<std::string> argumentos;
+    for (const QString& a : QApplication::arguments()) argumentos.push_back(a.toStdString());
+    try {
+      l.configuracao = std::make_shared<const dfe::Configuracao>(dfe::LerConfiguracao(argumentos, &LerVariavel));
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  }
+  return l.configuracao.get();
+}
 
 bool Preparar(Ligacao& l, QWidget* dono) {
   l.dono = dono;
@@ -89,6 +108,32 @@ void LigarNotasRecebidas(importacao::ui::TFrmImportaXML& janela, app::Conexao& c
                                   "lançado. Pressione Importar de novo (") +
                       e.what() + ").");
     }
+  });
+  // Confirmação da Operação: queued with the booking, sent once it committed
+  // (a booking rolled back left nothing in the queue to send).
+  try {
+    dfe::GarantirTabelasManifestacao(conexao);
+  } catch (const std::exception&) {
+    // The hook then fails with its own message and books nothing.
+  }
+  janela.Logica().AdicionarGancho(GanchoConfirmacao([ligacao] {
+    const dfe::Configuracao* cfg = Config(*ligacao);
+    return !cfg || cfg->confirmarAoLancar;
+  }));
+  janela.Logica().AdicionarGancho([ligacao](app::Conexao&, const importacao::ResumoLancamento&) {
+    const dfe::Configuracao* cfg = Config(*ligacao);
+    if (!cfg || cfg->certificado.empty() || !cfg->confirmarAoLancar) return;
+    // After the commit, over whichever window is then shown (the booking's
+    // may have closed).
+    QTimer::singleShot(0, qApp, [ligacao] {
+      if (!Preparar(*ligacao, QApplication::activeWindow())) return;
+      const std::string m = EnviarConfirmacoes(ligacao->conexao, [ligacao]() -> dfe::ClienteDFe* {
+        return ligacao->logica->Cliente();
+      });
+      // Only what needs the operator: a refusal or a failure.
+      if (!m.empty() && m.find('\n') != std::string::npos)
+        ui::CaixaAviso(QApplication::activeWindow(), m);
+    });
   });
 }
 
