@@ -9,6 +9,7 @@
 #include <xmlsec/xmltree.h>
 
 #include <memory>
+#include <string>
 #include <mutex>
 
 #include "dfe/XmlDoc.h"
@@ -26,7 +27,7 @@ void IniciarXmlSec() {
     xmlSecErrorsDefaultCallbackEnableOutput(0);
     // Digest, signature and certificate in one line each: the services refuse
     // line breaks in the message (rejection 588).
-    xmlSecBase64SetDefaultLineSize(0);
+    xmlSecBase64SetDefaultLineSize(1 << 20);
   });
   if (!ok) throw nfe::Erro("Não foi possível iniciar a biblioteca de assinatura digital (xmlsec).");
 }
@@ -58,6 +59,18 @@ void SemEspacosEntreTags(xmlNode* no) {
       SemEspacosEntreTags(n);
     }
     n = proximo;
+  }
+}
+
+// xmlsec ends the certificate's base64 with a line break; KeyInfo is not
+// signed, so the break is taken out after signing.
+void CertificadoNumaLinha(xmlDoc* doc, xmlNode* sig) {
+  for (xmlNode* cert : xml::Nos(doc, ".//*[local-name()='X509Certificate']", sig)) {
+    xmlChar* v = xmlNodeGetContent(cert);
+    std::string texto = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    std::erase_if(texto, [](char c) { return c == '\n' || c == '\r' || c == ' ' || c == '\t'; });
+    xmlNodeSetContent(cert, reinterpret_cast<const xmlChar*>(texto.c_str()));
   }
 }
 
@@ -97,6 +110,7 @@ std::string AssinarEventos(std::string_view envEvento, const Certificado& certif
     if (xmlSecDSigCtxSign(ctx.get(), sig) < 0) throw nfe::Erro("Falha ao assinar o evento " + id + ".");
     // Signing writes the values only; KeyInfo is outside what is signed.
     SemEspacosEntreTags(sig);
+    CertificadoNumaLinha(doc.get(), sig);
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml::Serializar(doc.get());
 }

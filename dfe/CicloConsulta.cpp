@@ -145,7 +145,13 @@ ResultadoCiclo ExecutarCiclo(app::Conexao& conexao, ClienteDFe& cliente, bool ma
         // The same answer would come again: wait as after a refusal.
         r.estado = EstadoCiclo::Erro;
         Juntar(r.erro, std::string(e.what()) + " A próxima consulta fica para daqui a uma hora.");
-        c.proximaConsulta = relogio() + kEsperaSegundos;
+        Controle espera = c;
+        espera.proximaConsulta = relogio() + kEsperaSegundos;
+        try {
+          if (repo.GravarControle(espera, dono)) c = espera;
+        } catch (const std::exception& falha) {
+          Juntar(r.erro, std::string("(a espera não pôde ser anotada no banco: ") + falha.what() + ")");
+        }
         break;
       } catch (const nfe::Erro& e) {
         r.estado = EstadoCiclo::Erro;

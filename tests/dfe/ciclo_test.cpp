@@ -289,10 +289,11 @@ std::string ChaveAlfanumerica() {
 TEST_P(Ciclo, LoteComChaveRuimManifestaAsOutrasSemEspacosEntreTags) {
   const std::string a = ChaveDe(kNotaA), alfa = ChaveAlfanumerica();
   ASSERT_TRUE(dfe::ChaveAceita(alfa)) << alfa;
+  repo().GarantirTabelas();
   std::vector<std::string> erros;
   const int n = dfe::ManifestarEMarcar(conexao(), *cliente_, {a, "3526", alfa}, dfe::TipoManifestacao::Ciencia, erros);
   EXPECT_EQ(n, 2);
-  ASSERT_EQ(erros.size(), 1u);
+  ASSERT_EQ(erros.size(), 1u) << ::testing::PrintToString(erros);
   EXPECT_THAT(erros[0], HasSubstr("4 caracteres"));
   EXPECT_THAT(servico_.ChavesManifestadas(), ElementsAre(a, alfa));
   // The services refuse any whitespace between tags (rejection 588).

@@ -91,16 +91,18 @@ TEST(Mensagens, DocumentoRuimNaoDerrubaAResposta) {
       "<docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">H4sI***</docZip>"
       "<docZip NSU=\"2\" schema=\"resNFe_v1.01.xsd\">" + bom.substr(0, 16) + "</docZip>"
       "<docZip NSU=\"3\" schema=\"resNFe_v1.01.xsd\">" + dfe::MontarDocZip(std::string(5000, 'x')) + "</docZip>"
-      "<docZip NSU=\"4\" schema=\"resNFe_v1.01.xsd\">" + bom + "</docZip></loteDistDFeInt></retDistDFeInt>";
+      "<docZip NSU=\"4\" schema=\"resNFe_v1.01.xsd\">" + bom + "</docZip>"
+      "<docZip NSU=\"5\" schema=\"resNFe_v1.01.xsd\">" + bom + "</docZip></loteDistDFeInt></retDistDFeInt>";
   const auto ret = dfe::LerRetornoDistribuicao(resposta, {4096, 1u << 20});
-  ASSERT_EQ(ret.documentos.size(), 4u);
+  ASSERT_EQ(ret.documentos.size(), 5u);
   EXPECT_THAT(ret.documentos[0].erro, HasSubstr("base64"));
   EXPECT_THAT(ret.documentos[1].erro, HasSubstr("gzip"));
   EXPECT_THAT(ret.documentos[2].erro, HasSubstr("maior que o limite"));
   EXPECT_TRUE(ret.documentos[2].xml.empty());
   EXPECT_EQ(ret.documentos[3].xml, "<resNFe/>");
   EXPECT_TRUE(ret.documentos[3].erro.empty());
-  EXPECT_THROW(dfe::LerRetornoDistribuicao(resposta, {4096, 8}), dfe::ErroRespostaGrande);
+  // Two documents of 9 bytes pass 12 together.
+  EXPECT_THROW(dfe::LerRetornoDistribuicao(resposta, {4096, 12}), dfe::ErroRespostaGrande);
 }
 
 // Keys as they arrive: only one that is a key exactly as stored passes.
