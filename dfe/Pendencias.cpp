@@ -58,7 +58,9 @@ Prazos ContarPrazos(const std::vector<LinhaCaixa>& linhas) {
   for (const auto& l : linhas) {
     // Only a ciência makes the conclusive event a duty.
     if (!l.prazo || !l.ciencia) continue;
-    if (*l.prazo < 0) ++p.vencidas;
+    // Past due is told for a month: after that the duty can no longer be
+    // met here and the list still shows it.
+    if (*l.prazo < 0) p.vencidas += *l.prazo >= -kDiasAviso;
     else if (*l.prazo < kDiasAviso) ++p.vencendo;
   }
   return p;

@@ -37,7 +37,7 @@ std::string TextoEstado(const LinhaCaixa& l);
 
 struct Prazos {
   int vencendo = 0;  // fewer than 30 days left
-  int vencidas = 0;  // past the 180 days without a conclusive event
+  int vencidas = 0;  // past the 180 days without a conclusive event, for at most 30 days
 };
 Prazos ContarPrazos(const std::vector<LinhaCaixa>& linhas);
 

@@ -143,7 +143,8 @@ int ComandoDFe(const std::vector<std::string>& argumentos, const std::function<c
     }
     if (prazos.vencidas) {
       const std::string linha = std::to_string(prazos.vencidas) +
-                                " nota(s) passaram dos 180 dias sem manifestação conclusiva.\n";
+                                " nota(s) passaram dos 180 dias sem manifestação conclusiva nos últimos 30 dias; veja o "
+                                "prazo em Notas Recebidas.\n";
       std::fputs(linha.c_str(), stdout);
       if (saida == 0) saida = 1;
     }

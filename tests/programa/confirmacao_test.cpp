@@ -30,7 +30,6 @@ class Confirmacao : public AmbienteImportacao {
   void SetUp() override {
     AmbienteImportacao::SetUp();
     if (IsSkipped()) return;
-    ::teste::GarantirAplicacao();
     dfe::GarantirTabelasManifestacao(conexao());
     const auto& c = ::teste::Certificados();
     cfg_.certificado = c.lojaPfx;
