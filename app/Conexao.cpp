@@ -78,14 +78,23 @@ struct DadosPg {
   QStringList opcoes;  // "chave='valor'", each value quoted as libpq reads it
 };
 
+// A keyword for a message: a text that is not one may hold a piece of a
+// password written without its "password=", and is never quoted.
+bool PodeMostrar(const std::string& chave) {
+  return !chave.empty() && chave.size() <= 40 &&
+         chave.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") == std::string::npos;
+}
+
 // An option for Qt, which pastes the options after the connection's own
 // values (turning every ";" into a space): the keyword must be one, and the
 // value is quoted as libpq reads quoted values, so that no value can add a
 // keyword of its own. A ";" cannot travel at all and is refused.
 QString OpcaoPg(const std::string& chave, const QString& valor) {
   if (chave.empty() || chave.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") != std::string::npos)
-    throw nfe::Erro("Texto de conexão PostgreSQL inválido: \"" + chave.substr(0, 40) +
-                    "\" não é o nome de uma opção (use letras minúsculas, como application_name).");
+    throw nfe::Erro("Texto de conexão PostgreSQL inválido: " +
+                    (PodeMostrar(chave) ? "\"" + chave + "\" não é o nome de uma opção"
+                                        : std::string("há um trecho que não é chave=valor")) +
+                    " (escreva chave=valor, o nome em letras minúsculas, como application_name='caixa 2').");
   if (valor.contains(QLatin1Char(';')))
     throw nfe::Erro("Texto de conexão PostgreSQL inválido: o valor da opção " + chave +
                     " tem um \";\", que a conexão não consegue passar; retire-o.");
@@ -151,8 +160,8 @@ DadosPg LerTextoPg(std::string_view local) {
         valor += local[i];
       }
       if (!fechado)
-        throw nfe::Erro("Texto de conexão PostgreSQL inválido: o valor da opção " + chave.substr(0, 40) +
-                        " abre aspas e não as fecha.");
+        throw nfe::Erro("Texto de conexão PostgreSQL inválido: o valor da opção " +
+                        (PodeMostrar(chave) ? chave : std::string("dada")) + " abre aspas e não as fecha.");
       ++i;
     } else {
       while (i < local.size() && local[i] != ' ') valor += local[i++];

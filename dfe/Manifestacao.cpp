@@ -26,8 +26,18 @@ int ManifestarEMarcar(app::Conexao& conexao, ClienteDFe& cliente, const std::vec
       continue;
     }
     if (ret.cStat != 128) {
-      for (const auto& c : lote)
+      // A refused lot is a refusal of each of its events, which the same lot
+      // would earn again; a service out of order (108, 109) refuses nothing.
+      const bool foraDoAr = ret.cStat == 108 || ret.cStat == 109;
+      for (const auto& c : lote) {
         erros.push_back(c + ": a SEFAZ recusou o lote (" + std::to_string(ret.cStat) + ": " + ret.xMotivo + ").");
+        if (foraDoAr || tipo != TipoManifestacao::Ciencia) continue;
+        try {
+          repo.AnotarRecusaCiencia(cliente.Cnpj(), c, ret.cStat, ret.xMotivo);
+        } catch (const std::exception& e) {
+          erros.push_back(c + ": recusa da SEFAZ não anotada no banco (" + std::string(e.what()) + ").");
+        }
+      }
       continue;
     }
     for (const auto& c : lote) {

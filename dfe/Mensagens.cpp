@@ -285,6 +285,10 @@ DadosDocumento InterpretarDocumento(const DocZip& z) {
     d.tipo = TipoDocumento::Evento;
     d.chave = xml::Texto(raiz, "chNFe");
     ConferirChave(d.chave, z.nsu);
+    // The service's registration must be of this event's invoice.
+    if (xmlNode* ret = nomeRaiz == "procEventoNFe" ? xml::Primeiro(raiz, "retEvento") : nullptr;
+        ret && !xml::Texto(ret, "chNFe").empty() && xml::Texto(ret, "chNFe") != d.chave)
+      throw nfe::Erro("O documento do NSU " + z.nsu + " traz o registro de um evento de outra chave que a do evento.");
     d.tpEvento = xml::Texto(raiz, "tpEvento");
   }
   return d;

@@ -80,6 +80,10 @@ class TransporteQt : public Transporte {
     });
     QObject::connect(r, &QNetworkReply::readyRead, &laco, ler);
     QObject::connect(r, &QNetworkReply::sslErrors, &laco, [&](const QList<QSslError>& e) { errosSsl += e; });
+    // With TLS 1.3 the server judges our certificate after our side of the
+    // handshake has finished: its refusal is a connection closed at once.
+    bool cifrado = false;
+    QObject::connect(r, &QNetworkReply::encrypted, &laco, [&] { cifrado = true; });
     QObject::connect(r, &QNetworkReply::finished, &laco, &QEventLoop::quit);
     QTimer relogio;
     relogio.setSingleShot(true);
@@ -120,7 +124,8 @@ class TransporteQt : public Transporte {
         m += CausaTls(errosSsl, texto);
       else if (status >= 400)
         m += "O serviço respondeu com erro HTTP " + std::to_string(status) + "; tente mais tarde.";
-      else if (texto.contains(QLatin1String("alert"), Qt::CaseInsensitive))
+      else if (texto.contains(QLatin1String("alert"), Qt::CaseInsensitive) ||
+               (cifrado && status == 0 && corpo.isEmpty() && erro == QNetworkReply::RemoteHostClosedError))
         m += CausaTls({}, texto);
       else
         m += "Confira a conexão com a internet e o endereço do serviço.";

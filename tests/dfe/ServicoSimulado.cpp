@@ -27,6 +27,7 @@ struct ServicoSimulado::Estado {
   int dist = 0, evento = 0;
   std::vector<std::string> nsus, chaves, enviadas, falhas;
   std::map<std::string, int> resultados;
+  int resultadoLote = 0;
   std::string recebido;
   // Events registered per key (event code, sequence), as the service keeps them.
   std::map<std::string, std::vector<std::pair<std::string, int>>> registrados;
@@ -187,13 +188,14 @@ std::string Atender(ServicoSimulado::Estado& e, const std::string& caminho, cons
       const auto r = e.resultados.find(m.chave);
       m.cStat = r != e.resultados.end() ? r->second : Julgar(e, m.chave, m.tpEvento, m.nSeq);
       e.enviadas.push_back(m.chave);
-      if (m.cStat == 135) {
+      if (m.cStat == 135 && e.resultadoLote == 0) {
         e.chaves.push_back(m.chave);
         e.registrados[m.chave].emplace_back(m.tpEvento, m.nSeq);
       }
       chaves.push_back(m);
       i = fim;
     }
+    if (e.resultadoLote != 0) return RespostaEvento(e.resultadoLote, "Rejeicao: lote recusado", {});
     return RespostaEvento(128, "Lote de Evento Processado", chaves);
   }
   falha("caminho desconhecido " + caminho);
@@ -314,6 +316,10 @@ std::vector<std::string> ServicoSimulado::ChavesManifestadas() const {
 std::vector<std::string> ServicoSimulado::ChavesEnviadas() const {
   std::lock_guard<std::mutex> t(estado_->m);
   return estado_->enviadas;
+}
+void ServicoSimulado::DefinirResultadoLote(int cStat) {
+  std::lock_guard<std::mutex> t(estado_->m);
+  estado_->resultadoLote = cStat;
 }
 void ServicoSimulado::DefinirResultadoEvento(const std::string& chave, int cStat) {
   std::lock_guard<std::mutex> t(estado_->m);

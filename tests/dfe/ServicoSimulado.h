@@ -43,6 +43,8 @@ class ServicoSimulado {
 
   // The event service answers `cStat` for `chave` (135 for the others).
   void DefinirResultadoEvento(const std::string& chave, int cStat);
+  // The event service answers `cStat` for the whole lot (0: processes it).
+  void DefinirResultadoLote(int cStat);
 
   int PedidosDistribuicao() const;
   int PedidosEvento() const;

@@ -343,6 +343,29 @@ TEST_P(Ciclo, CienciaNemParaCanceladaNemRepetidaDepoisDeRecusada) {
   EXPECT_EQ(servico_.ChavesEnviadas().size(), 2u);  // the refused one is not sent again
 }
 
+// A lot the service refuses is not sent again (the same lot would earn the
+// same refusal, and twenty of them the service's block), unless the service
+// was out of order.
+TEST_P(Ciclo, LoteRecusadoNaoEReenviadoSalvoServicoForaDoAr) {
+  const std::string a = teste::Fixture(kNotaA);
+  servico_.Enfileirar(teste::RetDist(138, "Documento(s) localizado(s)", "1", "1", {{"1", "resNFe_v1.01.xsd", teste::ResumoDe(a)}}));
+  servico_.DefinirResultadoLote(109);  // out of order
+  EXPECT_EQ(Rodar(true).manifestadas, 0);
+  EXPECT_EQ(servico_.ChavesEnviadas().size(), 1u);
+
+  servico_.DefinirResultadoLote(588);
+  agora_ += 3600;
+  const auto recusado = Rodar(true);
+  EXPECT_THAT(recusado.erro, HasSubstr("recusou o lote (588"));
+  EXPECT_EQ(servico_.ChavesEnviadas().size(), 2u);
+
+  servico_.DefinirResultadoLote(0);
+  agora_ += 3600;
+  Rodar(true);
+  EXPECT_EQ(servico_.ChavesEnviadas().size(), 2u);
+  EXPECT_EQ(Doc(kNotaA)->situacao, dfe::Situacao::Resumo);
+}
+
 TEST_P(Ciclo, ComandoSoAbreUmBancoDaLojaQueExiste) {
   const auto& c = teste::Certificados();
   const auto args = ArgsServico(servico_);

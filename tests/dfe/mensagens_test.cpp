@@ -120,6 +120,24 @@ TEST(Mensagens, ChaveConferidaNaEntrada) {
     EXPECT_FALSE(dfe::ChaveAceita(ruim)) << ruim;
 }
 
+// A cancellation whose registration by the service names another invoice
+// cancels neither.
+TEST(Mensagens, EventoRegistradoParaOutraChaveERecusado) {
+  const std::string a = teste::ChaveDe(teste::kNotaA), b = teste::ChaveDe(teste::kNotaB);
+  auto proc = [](const std::string& doEvento, const std::string& doRegistro) {
+    return "<procEventoNFe xmlns=\"" + std::string(dfe::kNsNFe) + "\" versao=\"1.00\"><evento versao=\"1.00\"><infEvento>"
+           "<chNFe>" + doEvento + "</chNFe><tpEvento>110111</tpEvento></infEvento></evento><retEvento versao=\"1.00\">"
+           "<infEvento><cStat>135</cStat><chNFe>" + doRegistro + "</chNFe></infEvento></retEvento></procEventoNFe>";
+  };
+  EXPECT_TRUE(dfe::InterpretarDocumento({"1", "procEventoNFe_v1.00.xsd", proc(a, a), {}}).Cancelamento());
+  try {
+    dfe::InterpretarDocumento({"2", "procEventoNFe_v1.00.xsd", proc(a, b), {}});
+    ADD_FAILURE() << "accepted";
+  } catch (const nfe::Erro& e) {
+    EXPECT_THAT(e.what(), HasSubstr("evento de outra chave"));
+  }
+}
+
 TEST(Configuracao, PadroesEErros) {
   auto semAmbiente = [](const char*) -> const char* { return nullptr; };
   const auto padrao = dfe::LerConfiguracao({}, semAmbiente);

@@ -24,6 +24,9 @@
 #include "CertificadosTeste.h"
 #include "RespostasTeste.h"
 #include "ServicoHostil.h"
+#include "ServicoSimulado.h"
+#include "dfe/Certificado.h"
+#include "dfe/Transporte.h"
 #include "app/Conexao.h"
 #include "app/Esquema.h"
 #include "dfe/CicloConsulta.h"
@@ -386,5 +389,38 @@ TEST_P(LancamentoDuranteCiclo, NaoEspera) {
 }
 
 KORVANE_NOS_MOTORES(LancamentoDuranteCiclo);
+
+}  // namespace
+
+namespace {
+
+// Each way the TLS handshake fails gets its own message, saying what to check.
+TEST(FalhaTls, UmaMensagemPorCausa) {
+  const auto& c = teste::Certificados();
+  teste::ServicoHostil certo, outroNome(/*outroNome=*/true);
+  teste::ServicoSimulado exigente;  // asks for a certificate of its authority
+  const auto loja = dfe::Certificado::Abrir(c.lojaPfx, c.senha);
+  const auto estranho = dfe::Certificado::Abrir(c.estranhoPfx, c.senha);
+  struct CasoTls {
+    const char* nome;
+    const dfe::Certificado& certificado;
+    std::string autoridades, url, mensagem;
+  };
+  const CasoTls casos[] = {
+      {"recusou o nosso", estranho, c.caPem, exigente.UrlDistribuicao(), "O serviço recusou o certificado da loja"},
+      {"autoridade desconhecida", loja, "", certo.Url(), "não é de uma autoridade confiável"},
+      {"outro nome", loja, c.caPem, outroNome.Url(), "é de outro endereço"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    auto transporte = dfe::CriarTransporteTls(caso.certificado, caso.autoridades, 10);
+    try {
+      transporte->Postar(caso.url, dfe::kAcaoDistribuicao, "<x/>");
+      ADD_FAILURE() << "the handshake passed";
+    } catch (const dfe::ErroComunicacao& e) {
+      EXPECT_THAT(e.what(), HasSubstr(caso.mensagem));
+    }
+  }
+}
 
 }  // namespace
