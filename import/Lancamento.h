@@ -91,6 +91,8 @@ struct Registro;
 
 namespace importacao {
 
+struct MemoriaLancamento;
+
 // A product code the operator registers as new was registered by another
 // workstation while this invoice was being checked. Its text says so and
 // what to do.
@@ -156,9 +158,7 @@ class LancamentoNota {
     bool diferencaAliquota = false;
   };
 
-  // What the booking reads of the shop's tables (all items at once) and the
-  // rows it is to write; defined in the .cpp.
-  struct Memoria;
+  using Memoria = MemoriaLancamento;
   // Puts Produtos (and Trib, for a new product) into the pending row the
   // current staging row gives its product, as the booking writes it; false
   // when the row leaves products alone. The product is there when `previa`
