@@ -4,16 +4,20 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QSysInfo>
+#include <QTimer>
 
+#include "app/Consulta.h"
+#include "dfe/EventosConclusivos.h"
+#include "dfe/FilaEventos.h"
 #include "dfe/NotasRecebidas.h"
+#include "dfe/Pendencias.h"
 #include "dfe/ui/TFrmNotasRecebidas.h"
 #include "import/JanelaImportacao.h"
 #include "import/LeituraNotas.h"
 #include "nfe/Erro.h"
 #include "nfe/TextoXML.h"
 #include "programa/Confirmacao.h"
-#include "dfe/FilaEventos.h"
-#include <QTimer>
 #include "ui/Caixas.h"
 
 namespace programa {
@@ -72,6 +76,80 @@ bool Preparar(Ligacao& l, QWidget* dono) {
   return true;
 }
 
+// The invoice written by Importar, read back for the import window.
+importacao::ui::TFrmImportaXML::ResultadoPortal Entregar(Ligacao& l, QWidget* dono) {
+  importacao::ui::TFrmImportaXML::ResultadoPortal r;
+  if (!l.entregue) return r;
+  try {
+    r.texto = nfe::LerBytes(l.entregue->caminho);
+  } catch (const std::exception& e) {
+    ui::CaixaErro(dono, std::string("A nota foi gravada, mas não pôde ser lida de volta: ") + e.what());
+    l.entregue.reset();
+    return r;
+  }
+  r.gerou = true;
+  r.caminho = l.entregue->caminho;
+  r.origem = std::string(importacao::kOrigemNotasRecebidas);
+  return r;
+}
+
+// "Recuperar XML" with the certificate: the key asked, checked, fetched
+// with consChNFe, and a complete invoice handed to the import.
+importacao::ui::TFrmImportaXML::ResultadoPortal RecuperarPelaChave(Ligacao& l, QWidget* dono) {
+  importacao::ui::TFrmImportaXML::ResultadoPortal r;
+  if (!Preparar(l, dono)) return r;
+  const auto digitada = dfe::ui::PedirChave(dono);
+  if (!digitada) return r;
+  dfe::EventosConclusivos conclusivos(*l.logica);
+  dfe::EventosConclusivos::RespostaChave busca;
+  try {
+    busca = conclusivos.BuscarChave(*digitada, QSysInfo::machineHostName().toStdString());
+  } catch (const std::exception& e) {
+    ui::CaixaErro(dono, std::string("Consulta pela chave não feita. ") + e.what());
+    return r;
+  }
+  if (!busca.completa) {
+    (busca.resposta.ok ? ui::CaixaAviso : ui::CaixaErro)(dono, busca.resposta.mensagem);
+    return r;
+  }
+  try {
+    l.entregue = l.logica->Importar(busca.chave);
+  } catch (const std::exception& e) {
+    ui::CaixaAviso(dono, e.what());
+    return r;
+  }
+  return Entregar(l, dono);
+}
+
+// Cancellations after booking nobody marked as seen yet, told over the
+// import window as it opens.
+void AvisarCanceladas(Ligacao& l, QWidget* janela) {
+  const dfe::Configuracao* cfg = Config(l);
+  std::vector<std::string> cnpjs;
+  try {
+    if (cfg && !cfg->cnpj.empty()) cnpjs.push_back(cfg->cnpj);
+    else if (l.conexao.ExisteTabela("DFE_DOCUMENTO")) {
+      app::Consulta q(l.conexao);
+      q.SetSQL("SELECT DISTINCT CNPJ FROM DFE_DOCUMENTO");
+      q.Open();
+      for (; !q.Eof(); q.Next()) cnpjs.push_back(q.FieldByName("CNPJ").AsString());
+    }
+    for (const auto& cnpj : cnpjs)
+      for (const auto& c : dfe::CanceladasAposLancamento(l.conexao, cnpj, true)) {
+        const std::string texto = "A nota " + c.numero + " de " + c.emitente +
+                                  " foi cancelada pelo emitente depois de lançada (compra " + c.compra +
+                                  "). O estoque e as contas a pagar da compra não foram alterados: confira-os.\n\n"
+                                  "Marcar este aviso como visto? (Não: ele aparece de novo na próxima abertura.)";
+        if (ui::CaixaPergunta(janela, texto))
+          dfe::MarcarCancelamentoVisto(l.conexao, cnpj, c.chave, qEnvironmentVariable("USER").toStdString(),
+                                       dfe::AgoraUtc());
+      }
+  } catch (const std::exception& e) {
+    ui::CaixaErro(janela, std::string("Não foi possível ler os avisos de notas canceladas após o lançamento (") +
+                              e.what() + ").");
+  }
+}
+
 }  // namespace
 
 void LigarNotasRecebidas(importacao::ui::TFrmImportaXML& janela, app::Conexao& conexao,
@@ -109,6 +187,11 @@ void LigarNotasRecebidas(importacao::ui::TFrmImportaXML& janela, app::Conexao& c
                       e.what() + ").");
     }
   });
+  // With a certificate, "Recuperar XML" fetches by key; the portal window
+  // stays the way without one.
+  if (const dfe::Configuracao* cfg = Config(*ligacao); cfg && !cfg->certificado.empty())
+    janela.DefinirPortal([ligacao](QWidget* dono) { return RecuperarPelaChave(*ligacao, dono); });
+  QTimer::singleShot(0, &janela, [ligacao, &janela] { AvisarCanceladas(*ligacao, &janela); });
   // Confirmação da Operação: queued with the booking, sent once it committed
   // (a booking rolled back left nothing in the queue to send).
   try {

@@ -5,11 +5,16 @@
 // text when refused, ended by 573.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "AmbienteImportacao.h"
 #include "CertificadosTeste.h"
 #include "ServicoSimulado.h"
+#include <fstream>
+
+#include "RespostasTeste.h"
 #include "dfe/ClienteDFe.h"
+#include "dfe/ConsultaChave.h"
 #include "dfe/FilaEventos.h"
 #include "dfe/Transporte.h"
 #include "programa/Confirmacao.h"
@@ -50,6 +55,7 @@ class Confirmacao : public AmbienteImportacao {
     janela->Escolher(Fixture(kPlotag));
     janela->Importar();
   }
+  dfe::Repositorio Repositorio() { return dfe::Repositorio(conexao()); }
   std::string Enviar(dfe::ClienteDFe* cliente) {
     return programa::EnviarConfirmacoes(conexao(), [cliente] { return cliente; });
   }
@@ -132,6 +138,23 @@ TEST_P(Confirmacao, FalhaDeRedeFicaParaAProximaRecusaFicaComOTexto573Encerra) {
   servico_.DefinirResultadoEvento(kChavePlotag, 573);
   EXPECT_THAT(Enviar(cliente_.get()), HasSubstr("1 registrado(s)"));
   EXPECT_THAT(dfe::EventosNaFila(conexao()), IsEmpty());
+}
+
+TEST_P(Confirmacao, NotaBuscadaPelaChaveELancada) {
+  const std::string nota = ::teste::Fixture(kPlotag);
+  servico_.DefinirNotaPorChave(kChavePlotag, {"3", "procNFe_v3.10.xsd", nota});
+  Repositorio().GarantirTabelas();
+  const auto r = dfe::BuscarPelaChave(conexao(), *cliente_, kChavePlotag, 1772452800, "caixa1");
+  ASSERT_TRUE(r.completa) << r.mensagem;
+  const auto doc = Repositorio().Buscar(cliente_->Cnpj(), kChavePlotag);
+  ASSERT_TRUE(doc);
+  const std::string arquivo = ::testing::TempDir() + "/chave_" + std::to_string(::getpid()) + "-nfe.xml";
+  std::ofstream(arquivo, std::ios::binary) << doc->xml;
+  janela->Escolher(arquivo);
+  janela->Importar();
+  EXPECT_EQ(janela->Lancadas(), 1);
+  EXPECT_EQ(Contar("LCOMPRAS"), 1);
+  EXPECT_EQ(dfe::EventosNaFila(conexao()).size(), 1u);
 }
 
 }  // namespace
