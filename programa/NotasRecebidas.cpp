@@ -12,6 +12,7 @@
 #include "dfe/FilaEventos.h"
 #include "dfe/NotasRecebidas.h"
 #include "dfe/Pendencias.h"
+#include "dfe/ui/TFrmConfiguracaoDFe.h"
 #include "dfe/ui/TFrmNotasRecebidas.h"
 #include "import/JanelaImportacao.h"
 #include "import/LeituraNotas.h"
@@ -36,6 +37,12 @@ struct Ligacao {
 
 const char* LerVariavel(const char* nome) { return std::getenv(nome); }
 
+// The environment, then this workstation's stored settings.
+const std::function<const char*(const char*)>& Ambiente() {
+  static const auto ambiente = dfe::ui::AmbienteComPreferencias(&LerVariavel);
+  return ambiente;
+}
+
 // The settings without a window: null when they are wrong (the window
 // says why when it opens).
 const dfe::Configuracao* Config(Ligacao& l) {
@@ -44,7 +51,7 @@ const dfe::Configuracao* Config(Ligacao& l) {
     std::vector<std::string> argumentos;
     for (const QString& a : QApplication::arguments()) argumentos.push_back(a.toStdString());
     try {
-      l.configuracao = std::make_shared<const dfe::Configuracao>(dfe::LerConfiguracao(argumentos, &LerVariavel));
+      l.configuracao = std::make_shared<const dfe::Configuracao>(dfe::LerConfiguracao(argumentos, Ambiente()));
     } catch (const std::exception&) {
       return nullptr;
     }
@@ -59,7 +66,7 @@ bool Preparar(Ligacao& l, QWidget* dono) {
     std::vector<std::string> argumentos;
     for (const QString& a : QApplication::arguments()) argumentos.push_back(a.toStdString());
     try {
-      l.configuracao = std::make_shared<const dfe::Configuracao>(dfe::LerConfiguracao(argumentos, &LerVariavel));
+      l.configuracao = std::make_shared<const dfe::Configuracao>(dfe::LerConfiguracao(argumentos, Ambiente()));
     } catch (const std::exception& e) {
       ui::CaixaErro(dono, std::string("Configuração das notas recebidas inválida: ") + e.what());
       return false;
@@ -72,7 +79,7 @@ bool Preparar(Ligacao& l, QWidget* dono) {
         QWidget* pai = QApplication::activeModalWidget();
         return dfe::ui::PedirSenhaCertificado(pai ? pai : l.dono);
       },
-      &LerVariavel);
+      Ambiente());
   return true;
 }
 

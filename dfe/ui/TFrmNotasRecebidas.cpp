@@ -16,6 +16,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
+#include "dfe/ui/TFrmConfiguracaoDFe.h"
 #include "nfe/Localidade.h"
 #include "ui/Aparencia.h"
 #include "ui/Caixas.h"
@@ -114,7 +117,15 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai)
   naoRealizada_->setToolTip(QStringLiteral("A operação foi combinada mas não aconteceu; pede uma justificativa"));
   buscarChave_ = new QPushButton(QStringLiteral("Buscar pela chave"), this);
   buscarChave_->setToolTip(QStringLiteral("Busca uma nota pela chave de acesso com o certificado (até 20 por hora)"));
-  for (auto* b : {consultar_, manifestar_, importar_, fechar_, confirmar_, desconhecer_, naoRealizada_, buscarChave_})
+  configurar_ = new QPushButton(QStringLiteral("Configurar..."), this);
+  configurar_->setToolTip(QStringLiteral("Certificado, UF, ambiente e envios automáticos desta estação"));
+  connect(configurar_, &QPushButton::clicked, this, [this] {
+    TFrmConfiguracaoDFe dialogo([](const char* nome) -> const char* { return std::getenv(nome); }, this);
+    if (dialogo.exec() == QDialog::Accepted)
+      Mostrar({true, "Configuração gravada nesta estação; vale a partir da próxima abertura do programa."});
+  });
+  for (auto* b : {consultar_, manifestar_, importar_, fechar_, confirmar_, desconhecer_, naoRealizada_, buscarChave_,
+                  configurar_})
     b->setAutoDefault(false);
   connect(confirmar_, &QPushButton::clicked, this, [this] { Conclusivo(TipoManifestacao::Confirmacao); });
   connect(desconhecer_, &QPushButton::clicked, this, [this] { Conclusivo(TipoManifestacao::Desconhecimento); });
@@ -140,6 +151,7 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai)
   auto* botoes = new QHBoxLayout;
   for (auto* b : {consultar_, manifestar_, importar_}) botoes->addWidget(b);
   botoes->addStretch(1);
+  botoes->addWidget(configurar_);
   botoes->addWidget(fechar_);
   auto* geral = new QVBoxLayout(this);
   geral->addWidget(faixa_);

@@ -57,6 +57,7 @@ class TFrmNotasRecebidas : public QDialog {
   QPushButton* Desconhecer() const { return desconhecer_; }
   QPushButton* NaoRealizada() const { return naoRealizada_; }
   QPushButton* BuscarChave() const { return buscarChave_; }
+  QPushButton* Configurar() const { return configurar_; }
 
   // Columns of the list.
   enum Coluna { kEmitente, kNumero, kEmissao, kTotal, kSituacaoCol, kManifestacao, kPrazo };
@@ -91,6 +92,7 @@ class TFrmNotasRecebidas : public QDialog {
   QPushButton* desconhecer_ = nullptr;
   QPushButton* naoRealizada_ = nullptr;
   QPushButton* buscarChave_ = nullptr;
+  QPushButton* configurar_ = nullptr;
 };
 
 // "Justificativa" of "Operação não realizada": asked until it has 15 to 255
