@@ -85,6 +85,15 @@ bool PodeMostrar(const std::string& chave) {
          chave.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") == std::string::npos;
 }
 
+// A port that is not a number would quietly become the default one.
+int PortaPg(const QString& texto) {
+  bool ok = false;
+  const int porta = texto.toInt(&ok);
+  if (!ok || porta < 1 || porta > 65535)
+    throw nfe::Erro("Texto de conexão PostgreSQL inválido: a porta deve ser um número de 1 a 65535.");
+  return porta;
+}
+
 // An option for Qt, which pastes the options after the connection's own
 // values (turning every ";" into a space): the keyword must be one, and the
 // value is quoted as libpq reads quoted values, so that no value can add a
@@ -133,7 +142,7 @@ DadosPg LerTextoPg(std::string_view local) {
       else if (k == QLatin1String("dbname")) d.banco = v;
       else if (k == QLatin1String("user")) d.usuario = v;
       else if (k == QLatin1String("password")) d.senha = v;
-      else if (k == QLatin1String("port")) d.porta = v.toInt();
+      else if (k == QLatin1String("port")) d.porta = PortaPg(v);
       else d.opcoes << OpcaoPg(k.toStdString(), v);
     }
     return d;
@@ -168,7 +177,7 @@ DadosPg LerTextoPg(std::string_view local) {
     }
     const QString v = QString::fromStdString(valor);
     if (chave == "host" || chave == "hostaddr") d.host = v;
-    else if (chave == "port") d.porta = v.toInt();
+    else if (chave == "port") d.porta = PortaPg(v);
     else if (chave == "dbname") d.banco = v;
     else if (chave == "user") d.usuario = v;
     else if (chave == "password") d.senha = v;

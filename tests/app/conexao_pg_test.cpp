@@ -78,6 +78,11 @@ const CasoTexto kCasos[] = {
        return "postgresql://postgres@127.0.0.1:" + p + "/" + b + "?application_name=x%27%20dbname%3Dpostgres";
      },
      "x' dbname=postgres", nullptr},
+    {"PortaQueNaoENumero",
+     [](const std::string&, const std::string& p, const std::string& b) {
+       return "host=127.0.0.1 port=" + p + "x user=postgres dbname=" + b;
+     },
+     nullptr, "a porta deve ser um número"},
     {"ServidorForaDoArComSenha",
      [](const std::string&, const std::string&, const std::string& b) {
        return "host=127.0.0.1 port=1 user=postgres password=" + Senha() + " dbname=" + b;

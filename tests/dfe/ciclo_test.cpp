@@ -37,6 +37,7 @@ class Ciclo : public teste::TesteNosMotores {
  protected:
   void SetUp() override {
     teste::TesteNosMotores::SetUp();
+    if (IsSkipped()) return;
     app::CriarBancoVazio(conexao());  // korvane-dfe works only on a shop's database
     const auto& c = teste::Certificados();
     cfg_.certificado = c.lojaPfx;

@@ -58,7 +58,7 @@ TEST(Mensagens, RespostaComDocumentosDaFixture) {
     EXPECT_EQ(d->total->Texto(2), teste::Tag(nota, "vNF"));
     EXPECT_TRUE(d->emissao);
   }
-  const auto canc = dfe::InterpretarDocumento({"9", "resEvento_v1.01.xsd", teste::CancelamentoDe(nota)});
+  const auto canc = dfe::InterpretarDocumento({"9", "resEvento_v1.01.xsd", teste::CancelamentoDe(nota), {}});
   EXPECT_TRUE(canc.Cancelamento());
   EXPECT_EQ(canc.chave, completa.chave);
 }

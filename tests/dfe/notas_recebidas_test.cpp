@@ -150,7 +150,7 @@ TEST_P(NotasRecebidas, CienciaEmVariasDeUmaVezEImportarSoANotaCompleta) {
   EXPECT_EQ(std::filesystem::status(entrega.caminho).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   // A key names a file only when it is a key: never a path.
-  for (const std::string hostil : {"../../../../tmp/" + ChaveDe(kNotaC).substr(0, 28), "/tmp/" + ChaveDe(kNotaC).substr(5),
+  for (const std::string& hostil : {"../../../../tmp/" + ChaveDe(kNotaC).substr(0, 28), "/tmp/" + ChaveDe(kNotaC).substr(5),
                                    ChaveDe(kNotaC).substr(0, 40) + "/../"}) {
     EXPECT_THROW(logica_->Importar(hostil), nfe::Erro) << hostil;
   }

@@ -51,10 +51,11 @@ using teste::Plano;
 constexpr int kTempoLimite = 2;
 
 // korvane-dfe in a process of its own, in an empty working folder, its
-// output in a file beside it; the peak memory from the kernel's accounting.
+// output in a file beside it; its own peak memory as medir-pico saw it.
 class Filho {
  public:
-  Filho(const std::vector<std::string>& args, const std::string& pasta) : saida_(pasta + ".saida") {
+  Filho(const std::vector<std::string>& args, const std::string& pasta)
+      : saida_(pasta + ".saida"), pico_(pasta + ".pico") {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
@@ -66,7 +67,7 @@ class Filho {
     // count as the program's.
     const char* asan = std::getenv("ASAN_OPTIONS");
     env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":quarantine_size_mb=8:thread_local_quarantine_size_kb=64");
-    std::vector<std::string> argv{KORVANE_COMANDO_DFE};
+    std::vector<std::string> argv{KORVANE_MEDIR_PICO, pico_, KORVANE_COMANDO_DFE};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> a, e;
     for (auto& s : argv) a.push_back(s.data());
@@ -112,14 +113,16 @@ class Filho {
     pid_ = -1;
     f.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio_).count();
     f.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-    f.picoMb = uso.ru_maxrss / 1024;
+    const std::string pico = teste::LerArquivo(pico_);
+    f.picoMb = pico.empty() ? -1 : std::stol(pico) / 1024;
     f.texto = teste::LerArquivo(saida_);
     fs::remove(saida_);
+    fs::remove(pico_);
     return f;
   }
 
  private:
-  std::string saida_;
+  std::string saida_, pico_;
   pid_t pid_ = -1;
   std::chrono::steady_clock::time_point inicio_;
 };
@@ -311,6 +314,7 @@ TEST_P(ServicoHostil, TerminaNoPrazoSemGuardarNadaErrado) {
   EXPECT_THAT(fim.texto, HasSubstr(caso.mensagem));
   EXPECT_EQ(std::count(fim.texto.begin(), fim.texto.end(), '\n'), 1) << fim.texto;
   EXPECT_LE(fim.segundos, kTempoLimite + 2.0) << fim.texto;
+  EXPECT_GT(fim.picoMb, 0);
   EXPECT_LT(fim.picoMb, 256) << fim.texto;
   EXPECT_EQ(servico.Pedidos(), 1);  // never the same distNSU twice, never a redirect followed
   EXPECT_TRUE(fs::is_empty(pasta));
@@ -332,7 +336,9 @@ TEST_P(ServicoHostil, TerminaNoPrazoSemGuardarNadaErrado) {
     const auto d = repo.Buscar(c.cnpj, chave);
     ASSERT_TRUE(d) << chave;
     EXPECT_EQ(d->situacao, situacao);
-    if (situacao == dfe::Situacao::Resumo) EXPECT_EQ(d->xml, teste::ResumoDe(teste::Fixture(kNotaB)));
+    if (situacao == dfe::Situacao::Resumo) {
+      EXPECT_EQ(d->xml, teste::ResumoDe(teste::Fixture(kNotaB)));
+    }
   }
   std::vector<std::string> ilegiveis;
   for (const auto& i : repo.Ilegiveis(c.cnpj)) {
