@@ -195,8 +195,18 @@ std::string Atender(ServicoSimulado::Estado& e, const std::string& caminho, cons
       chaves.push_back(m);
       i = fim;
     }
-    if (e.resultadoLote != 0) return RespostaEvento(e.resultadoLote, "Rejeicao: lote recusado", {});
-    return RespostaEvento(128, "Lote de Evento Processado", chaves);
+    const std::string resposta = e.resultadoLote != 0
+                                     ? RespostaEvento(e.resultadoLote, "Rejeicao: lote recusado", {})
+                                     : RespostaEvento(128, "Lote de Evento Processado", chaves);
+    // The answer keeps to the service's own schema (letters of a key as digits, as above).
+    std::string ret = dfe::ExtrairElemento(resposta, "retEnvEvento");
+    for (auto k = ret.find("<chNFe>"); k != std::string::npos; k = ret.find("<chNFe>", k + 1))
+      for (std::size_t j = k + 7; j < std::min(ret.size(), k + 7 + 44); ++j)
+        if (ret[j] >= 'A' && ret[j] <= 'Z') ret[j] = '0';
+    if (const std::string erroResposta = ValidarEsquema(ret, esquemas + "/2.00/retEnvConfRecebto_v1.00.xsd");
+        !erroResposta.empty())
+      falha("resposta fora do esquema: " + erroResposta);
+    return resposta;
   }
   falha("caminho desconhecido " + caminho);
   return "";
