@@ -4,6 +4,9 @@
 
 #include <openssl/crypto.h>
 
+#include <QString>
+#include <QSysInfo>
+
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -115,7 +118,8 @@ int ComandoDFe(const std::vector<std::string>& argumentos, const std::function<c
     int saida = 0;
     const std::int64_t agora = AgoraUtc();
     if (chave) {
-      const ResultadoChave r = BuscarPelaChave(*conexao, cliente, *chave, agora, "korvane-dfe");
+      const ResultadoChave r = BuscarPelaChave(*conexao, cliente, *chave, agora,
+                                              QSysInfo::machineHostName().toStdString() + " korvane-dfe");
       const std::string linha = "CNPJ " + cnpj + ", chave " + *chave + ": " + r.mensagem + "\n";
       saida = r.ok ? 0 : 2;
       std::fputs(linha.c_str(), saida == 2 ? stderr : stdout);

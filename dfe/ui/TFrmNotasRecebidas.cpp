@@ -198,6 +198,8 @@ void TFrmNotasRecebidas::Recarregar() {
     emitente->setData(Qs(d.chave), kChave);
     emitente->setData(Qs(CodigoSituacao(d.situacao)), kSituacao);
     int permitidos = 0;
+    // No ciência after a conclusive event: the service refuses it.
+    if (ProibicaoEvento(l.manifestacao, TipoManifestacao::Ciencia).empty()) permitidos |= Bit(TipoManifestacao::Ciencia);
     if (d.situacao != Situacao::Cancelada)
       for (auto t : {TipoManifestacao::Confirmacao, TipoManifestacao::Desconhecimento, TipoManifestacao::NaoRealizada})
         if (ProibicaoEvento(l.manifestacao, t).empty() && (!l.prazo || *l.prazo >= 0)) permitidos |= Bit(t);
@@ -250,7 +252,9 @@ void TFrmNotasRecebidas::AtualizarBotoes() {
   const auto linhas = tabela_->selectionModel()->selectedRows(0);
   bool resumo = false;
   for (const auto& i : linhas)
-    if (i.data(kSituacao).toString() == Qs(CodigoSituacao(Situacao::Resumo))) resumo = true;
+    if (i.data(kSituacao).toString() == Qs(CodigoSituacao(Situacao::Resumo)) &&
+        (i.data(kPermitidos).toInt() & Bit(TipoManifestacao::Ciencia)))
+      resumo = true;
   manifestar_->setEnabled(resumo);
   importar_->setEnabled(linhas.size() == 1);
   int permitidos = 0;
@@ -326,7 +330,9 @@ void TFrmNotasRecebidas::ConsultarAgora() {
 }
 
 void TFrmNotasRecebidas::ManifestarCiencia() {
-  const auto chaves = Selecionadas();
+  std::vector<std::string> chaves;
+  for (const auto& i : tabela_->selectionModel()->selectedRows(0))
+    if (i.data(kPermitidos).toInt() & Bit(TipoManifestacao::Ciencia)) chaves.push_back(Us(i.data(kChave).toString()));
   if (chaves.empty()) return;
   try {
     Mostrar(logica_.ManifestarCiencia(chaves));

@@ -167,6 +167,9 @@ TEST_F(JanelaEventosConclusivos, ConfirmaRecusaCorrigeUmaVezEBuscaPelaChave) {
   EXPECT_THAT(servico_.EventosRegistrados(ChaveDe(kNotaA)), ElementsAre("210240/1"));
   EXPECT_THAT(servico_.Recebido(), HasSubstr("<xJust>curta demais, mercadoria devolvida na entrega</xJust>"));
   EXPECT_EQ(TextoDe(kNotaA, Col::kManifestacao), "Operação não realizada");
+  // Still a summary, but concluded: no ciência offered any more.
+  Selecionar(kNotaA);
+  EXPECT_FALSE(janela_->Manifestar()->isEnabled());
 
   // B's correction to Desconhecimento (sequence 2); then nothing more.
   Selecionar(kNotaB);
