@@ -1,12 +1,7 @@
 #include "ServicoHostil.h"
 
-#include <QFile>
-#include <QSslKey>
-#include <QSslServer>
 #include <QSslSocket>
-#include <QThread>
 #include <QTimer>
-#include <future>
 #include <mutex>
 
 #include "CertificadosTeste.h"
@@ -69,81 +64,24 @@ void Responder(QSslSocket* s, Plano p) {
 
 }  // namespace
 
-class ServicoHostil::Linha : public QThread {
- public:
-  Linha(std::shared_ptr<Estado> estado, std::promise<int> porta, bool outroNome)
-      : estado_(std::move(estado)), porta_(std::move(porta)), outroNome_(outroNome) {}
-
- protected:
-  void run() override {
-    const auto& c = Certificados();
-    QSslServer servidor;
-    QSslConfiguration cfg = QSslConfiguration::defaultConfiguration();
-    QFile fc(QString::fromStdString(outroNome_ ? c.outroNomePem : c.servidorPem));
-    QFile fk(QString::fromStdString(outroNome_ ? c.outroNomeChave : c.servidorChave));
-    fc.open(QIODevice::ReadOnly);
-    fk.open(QIODevice::ReadOnly);
-    cfg.setLocalCertificate(QSslCertificate(fc.readAll()));
-    cfg.setPrivateKey(QSslKey(fk.readAll(), QSsl::Rsa));
-    cfg.setPeerVerifyMode(QSslSocket::VerifyNone);
-    servidor.setSslConfiguration(cfg);
-    servidor.setHandshakeTimeout(5000);
-    QObject::connect(&servidor, &QTcpServer::pendingConnectionAvailable, [&] {
-      while (QTcpSocket* s = servidor.nextPendingConnection()) Atender(static_cast<QSslSocket*>(s));
-    });
-    servidor.listen(QHostAddress::LocalHost, 0);
-    porta_.set_value(servidor.serverPort());
-    exec();
-  }
-
- private:
-  void Atender(QSslSocket* s) {
-    auto buffer = std::make_shared<QByteArray>();
-    QObject::connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
-    QObject::connect(s, &QSslSocket::readyRead, s, [this, s, buffer] {
-      *buffer += s->readAll();
-      const auto fimCab = buffer->indexOf("\r\n\r\n");
-      if (fimCab < 0) return;
-      qsizetype tamanho = 0;
-      for (const auto& l : buffer->left(fimCab).split('\n')) {
-        const auto dois = l.indexOf(':');
-        if (dois > 0 && l.left(dois).trimmed().toLower() == "content-length") tamanho = l.mid(dois + 1).trimmed().toLongLong();
-      }
-      if (buffer->size() < fimCab + 4 + tamanho) return;
-      const std::string corpo = buffer->mid(fimCab + 4, tamanho).toStdString();
-      buffer->clear();
-      std::function<Plano(const std::string&)> plano;
-      {
-        std::lock_guard<std::mutex> t(estado_->m);
-        ++estado_->pedidos;
-        estado_->nsus.push_back(Tag(corpo, "ultNSU"));
-        plano = estado_->plano;
-      }
-      Responder(s, plano ? plano(corpo) : Plano{});
-    });
-  }
-
-  std::shared_ptr<Estado> estado_;
-  std::promise<int> porta_;
-  bool outroNome_;
-};
-
 ServicoHostil::ServicoHostil(bool outroNome) : estado_(std::make_shared<Estado>()) {
-  GarantirAplicacao();
-  std::promise<int> p;
-  auto f = p.get_future();
-  linha_ = std::make_unique<Linha>(estado_, std::move(p), outroNome);
-  linha_->start();
-  porta_ = f.get();
+  auto estado = estado_;
+  servidor_ = std::make_unique<ServidorTls>(outroNome, /*exigirCliente=*/false, [estado](QSslSocket* s, const PedidoHttp& p) {
+    std::function<Plano(const std::string&)> plano;
+    {
+      std::lock_guard<std::mutex> t(estado->m);
+      ++estado->pedidos;
+      estado->nsus.push_back(Tag(p.corpo, "ultNSU"));
+      plano = estado->plano;
+    }
+    Responder(s, plano ? plano(p.corpo) : Plano{});
+  });
 }
 
-ServicoHostil::~ServicoHostil() {
-  linha_->quit();
-  linha_->wait();
-}
+ServicoHostil::~ServicoHostil() = default;
 
 std::string ServicoHostil::Url(const std::string& caminho) const {
-  return "https://127.0.0.1:" + std::to_string(porta_) + caminho;
+  return "https://127.0.0.1:" + std::to_string(servidor_->Porta()) + caminho;
 }
 
 void ServicoHostil::DefinirPlano(std::function<Plano(const std::string&)> plano) {

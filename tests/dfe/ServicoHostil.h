@@ -15,6 +15,8 @@
 
 namespace teste {
 
+class ServidorTls;
+
 struct Plano {
   int status = 200;
   std::string cabecalhos;         // extra header lines, each ending in "\r\n"
@@ -43,9 +45,7 @@ class ServicoHostil {
 
  private:
   std::shared_ptr<Estado> estado_;
-  class Linha;
-  std::unique_ptr<Linha> linha_;
-  int porta_ = 0;
+  std::unique_ptr<ServidorTls> servidor_;
 };
 
 }  // namespace teste

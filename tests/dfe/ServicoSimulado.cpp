@@ -214,26 +214,32 @@ std::string Atender(ServicoSimulado::Estado& e, const std::string& caminho, cons
 
 }  // namespace
 
-class ServicoSimulado::Linha : public QThread {
+class ServidorTls::Linha : public QThread {
  public:
-  Linha(std::shared_ptr<Estado> estado, std::promise<int> porta) : estado_(std::move(estado)), porta_(std::move(porta)) {}
+  Linha(bool outroNome, bool exigirCliente, Atender atender, std::promise<int> porta)
+      : outroNome_(outroNome), exigirCliente_(exigirCliente), atender_(std::move(atender)), porta_(std::move(porta)) {}
 
  protected:
   void run() override {
     const auto& c = Certificados();
-    QSslServer servidor;
     QSslConfiguration cfg = QSslConfiguration::defaultConfiguration();
-    QFile fc(QString::fromStdString(c.servidorPem)), fk(QString::fromStdString(c.servidorChave));
+    QFile fc(QString::fromStdString(outroNome_ ? c.outroNomePem : c.servidorPem));
+    QFile fk(QString::fromStdString(outroNome_ ? c.outroNomeChave : c.servidorChave));
     fc.open(QIODevice::ReadOnly);
     fk.open(QIODevice::ReadOnly);
     cfg.setLocalCertificate(QSslCertificate(fc.readAll()));
     cfg.setPrivateKey(QSslKey(fk.readAll(), QSsl::Rsa));
-    cfg.setCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(c.caTexto)));
-    cfg.setPeerVerifyMode(QSslSocket::VerifyPeer);  // no client certificate from the test authority: no connection
+    if (exigirCliente_) {
+      cfg.setCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(c.caTexto)));
+      cfg.setPeerVerifyMode(QSslSocket::VerifyPeer);  // no client certificate from the test authority: no connection
+    } else {
+      cfg.setPeerVerifyMode(QSslSocket::VerifyNone);
+    }
+    QSslServer servidor;
     servidor.setSslConfiguration(cfg);
     servidor.setHandshakeTimeout(5000);
     QObject::connect(&servidor, &QTcpServer::pendingConnectionAvailable, [&] {
-      while (QTcpSocket* s = servidor.nextPendingConnection()) Atender(static_cast<QSslSocket*>(s));
+      while (QTcpSocket* s = servidor.nextPendingConnection()) Ler(static_cast<QSslSocket*>(s));
     });
     servidor.listen(QHostAddress::LocalHost, 0);
     porta_.set_value(servidor.serverPort());
@@ -241,7 +247,8 @@ class ServicoSimulado::Linha : public QThread {
   }
 
  private:
-  void Atender(QSslSocket* s) {
+  // Each request whole, in the order it came (a connection may carry several).
+  void Ler(QSslSocket* s) {
     auto buffer = std::make_shared<QByteArray>();
     QObject::connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
     QObject::connect(s, &QSslSocket::readyRead, s, [this, s, buffer] {
@@ -249,55 +256,64 @@ class ServicoSimulado::Linha : public QThread {
       for (;;) {
         const auto fimCab = buffer->indexOf("\r\n\r\n");
         if (fimCab < 0) return;
-        const QByteArray cab = buffer->left(fimCab);
+        PedidoHttp pedido;
         qsizetype tamanho = 0;
-        QByteArray caminho, tipo;
-        const auto linhas = cab.split('\n');
-        if (!linhas.isEmpty()) caminho = linhas[0].split(' ').value(1);
+        const auto linhas = buffer->left(fimCab).split('\n');
+        if (!linhas.isEmpty()) pedido.caminho = linhas[0].split(' ').value(1).toStdString();
         for (const auto& l : linhas) {
           const auto dois = l.indexOf(':');
           if (dois < 0) continue;
           const QByteArray nome = l.left(dois).trimmed().toLower();
           if (nome == "content-length") tamanho = l.mid(dois + 1).trimmed().toLongLong();
-          if (nome == "content-type") tipo = l.mid(dois + 1).trimmed();
+          if (nome == "content-type") pedido.tipo = l.mid(dois + 1).trimmed().toStdString();
         }
         if (buffer->size() < fimCab + 4 + tamanho) return;
-        const QByteArray corpo = buffer->mid(fimCab + 4, tamanho);
+        pedido.corpo = buffer->mid(fimCab + 4, tamanho).toStdString();
         buffer->remove(0, fimCab + 4 + tamanho);
-        const std::string resposta = teste::Atender(*estado_, caminho.toStdString(), tipo.toStdString(), corpo.toStdString());
-        QByteArray http = "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
-                          QByteArray::number(static_cast<qsizetype>(resposta.size())) + "\r\n\r\n" +
-                          QByteArray::fromStdString(resposta);
-        int atraso;
-        {
-          std::lock_guard<std::mutex> trava(estado_->m);
-          atraso = estado_->atraso;
-        }
-        QTimer::singleShot(atraso, s, [s, http] { s->write(http); });
+        atender_(s, pedido);
       }
     });
   }
 
-  std::shared_ptr<Estado> estado_;
+  bool outroNome_, exigirCliente_;
+  Atender atender_;
   std::promise<int> porta_;
 };
 
-ServicoSimulado::ServicoSimulado() : estado_(std::make_shared<Estado>()) {
+ServidorTls::ServidorTls(bool outroNome, bool exigirCliente, Atender atender) {
   GarantirAplicacao();
   std::promise<int> p;
   auto f = p.get_future();
-  linha_ = std::make_unique<Linha>(estado_, std::move(p));
+  linha_ = std::make_unique<Linha>(outroNome, exigirCliente, std::move(atender), std::move(p));
   linha_->start();
   porta_ = f.get();
 }
 
-ServicoSimulado::~ServicoSimulado() {
+ServidorTls::~ServidorTls() {
   linha_->quit();
   linha_->wait();
 }
 
-std::string ServicoSimulado::UrlDistribuicao() const { return "https://127.0.0.1:" + std::to_string(porta_) + "/dist"; }
-std::string ServicoSimulado::UrlEvento() const { return "https://127.0.0.1:" + std::to_string(porta_) + "/evento"; }
+ServicoSimulado::ServicoSimulado() : estado_(std::make_shared<Estado>()) {
+  auto estado = estado_;
+  servidor_ = std::make_unique<ServidorTls>(false, /*exigirCliente=*/true, [estado](QSslSocket* s, const PedidoHttp& p) {
+    const std::string resposta = teste::Atender(*estado, p.caminho, p.tipo, p.corpo);
+    QByteArray http = "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
+                      QByteArray::number(static_cast<qsizetype>(resposta.size())) + "\r\n\r\n" +
+                      QByteArray::fromStdString(resposta);
+    int atraso;
+    {
+      std::lock_guard<std::mutex> trava(estado->m);
+      atraso = estado->atraso;
+    }
+    QTimer::singleShot(atraso, s, [s, http] { s->write(http); });
+  });
+}
+
+ServicoSimulado::~ServicoSimulado() = default;
+
+std::string ServicoSimulado::UrlDistribuicao() const { return "https://127.0.0.1:" + std::to_string(servidor_->Porta()) + "/dist"; }
+std::string ServicoSimulado::UrlEvento() const { return "https://127.0.0.1:" + std::to_string(servidor_->Porta()) + "/evento"; }
 
 void ServicoSimulado::Enfileirar(std::string r) {
   std::lock_guard<std::mutex> t(estado_->m);

@@ -10,6 +10,7 @@
 // otherwise per key; a key query (consChNFe) answers what it was given.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,7 +18,33 @@
 
 #include "RespostasTeste.h"
 
+class QSslSocket;
+
 namespace teste {
+
+struct PedidoHttp {
+  std::string caminho, tipo, corpo;  // path, Content-Type, body
+};
+
+// A test server over TLS on 127.0.0.1, in a thread with its own event loop:
+// `atender` gets, on that thread, each request read whole and the socket to
+// answer on. The certificate is the test authority's for 127.0.0.1 (or, with
+// `outroNome`, for another host name); with `exigirCliente`, a client must
+// show a certificate of the test authority. Stops with the object.
+class ServidorTls {
+ public:
+  using Atender = std::function<void(QSslSocket*, const PedidoHttp&)>;
+  ServidorTls(bool outroNome, bool exigirCliente, Atender atender);
+  ~ServidorTls();
+  ServidorTls(const ServidorTls&) = delete;
+  ServidorTls& operator=(const ServidorTls&) = delete;
+  int Porta() const { return porta_; }
+
+ private:
+  class Linha;
+  std::unique_ptr<Linha> linha_;
+  int porta_ = 0;
+};
 
 // The errors of `xml` against a schema file; "" when valid.
 std::string ValidarEsquema(const std::string& xml, const std::string& esquema);
@@ -66,9 +93,7 @@ class ServicoSimulado {
 
  private:
   std::shared_ptr<Estado> estado_;
-  class Linha;
-  std::unique_ptr<Linha> linha_;
-  int porta_ = 0;
+  std::unique_ptr<ServidorTls> servidor_;
 };
 
 }  // namespace teste
