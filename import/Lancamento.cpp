@@ -35,8 +35,8 @@ using campos::S;
 
 }  // namespace
 
-LancamentoNota::LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada, std::string& fornecedorInformado)
-    : dm_(dm), operador_(operador), entrada_(std::move(entrada)), fornecedorInformado_(fornecedorInformado) {}
+LancamentoNota::LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada)
+    : dm_(dm), operador_(operador), entrada_(std::move(entrada)) {}
 
 LancamentoNota::Resultado LancamentoNota::Lancar() {
   if (!dm_.conexao().EmTransacao())

@@ -114,10 +114,8 @@ class LancamentoNota {
   };
   enum class Resultado { Lancada, JaImportada };
 
-  // `fornecedorInformado` is the window's FornecedorInformado: the supplier
-  // confirmed in the last "Cadastro Produto Novo", which the next one puts
-  // into its product. All three must outlive the object.
-  LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada, std::string& fornecedorInformado);
+  // `dm` and `operador` must outlive the object.
+  LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada);
   ~LancamentoNota();
 
   // See the header comment for what each does.
@@ -178,7 +176,9 @@ class LancamentoNota {
   app::TDm& dm_;
   Operador& operador_;
   Entrada entrada_;
-  std::string& fornecedorInformado_;
+  // The supplier confirmed in the last "Cadastro Produto Novo", which the
+  // next one puts into its product.
+  std::string fornecedorInformado_;
   // Set by Cadastrar: the invoice's supplier, found or registered.
   std::string fornecedorCodigo_;
   std::string fornecedorNome_;

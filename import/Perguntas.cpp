@@ -105,6 +105,7 @@ void LancamentoNota::Perguntar() {
   auto& prod = dm_.Produtos;
   auto& trib = dm_.Trib;
   respostas_.clear();
+  fornecedorInformado_.clear();
   novosAusentes_.clear();
   fornecedorPrevisto_.clear();
   r.First();
@@ -145,6 +146,7 @@ void LancamentoNota::Perguntar() {
       const auto antesTrib = Retrato(trib);
       DialogoCadastraProduto dialogo(dm_, operador_, fornecedorInformado_);
       operador_.CadastraProduto(dialogo);
+      fornecedorInformado_ = dialogo.FornecedorInformado();
       const auto depoisProduto = Retrato(prod);
       const auto depoisTrib = Retrato(trib);
       for (std::size_t i = 0; i < depoisProduto.size(); ++i) {
