@@ -455,6 +455,11 @@ void Medir(Loja& l) {
   NovaCopia(l);
   auto janela = NovaJanela(*l.dm, op);
   janela->Escolher(l.nota);
+  if (std::getenv("KORVANE_BENCH_SQL"))
+    l.conexao->DefinirFalhaSimulada([](std::string_view sql) {
+      std::fprintf(stderr, "SQL %.*s\n", static_cast<int>(std::min<std::size_t>(sql.size(), 150)), sql.data());
+      return false;
+    });
   janela->Importar();
   if (!janela->Fechada() || !janela->UltimoLancamento())
     Falhar(op.erros.empty() ? "não importou" : op.erros.front());

@@ -83,6 +83,7 @@
 #include "import/ResumoLancamento.h"
 #include "nfe/DataHora.h"
 #include "nfe/Erro.h"
+#include "nfe/Moeda.h"
 
 namespace app {
 class Lote;
@@ -107,17 +108,15 @@ class LancamentoNota {
   struct Entrada {
     std::string usuario;      // the operator, for the log row
     std::string cfop;         // the header's CFOP (checked by the window)
-    std::string frete;        // "Frete/Despesas" as typed; not a number counts 0
-    std::string dataEntrada;  // the entry date as typed (the locale's short date)
+    nfe::Moeda frete;          // "Frete/Despesas" (typed text that is not a number counts 0)
+    nfe::DataHora dataEntrada;  // "Data Entrada" (checked by the window)
     std::function<nfe::DataHora()> relogio;
     std::vector<std::string> chaves;  // the access keys of the staged invoices
   };
   enum class Resultado { Lancada, JaImportada };
 
-  // `fornecedorInformado` is the window's FornecedorInformado: the supplier
-  // confirmed in the last "Cadastro Produto Novo", which the next one puts
-  // into its product. All three must outlive the object.
-  LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada, std::string& fornecedorInformado);
+  // `dm` and `operador` must outlive the object.
+  LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada);
   ~LancamentoNota();
 
   // See the header comment for what each does.
@@ -178,7 +177,9 @@ class LancamentoNota {
   app::TDm& dm_;
   Operador& operador_;
   Entrada entrada_;
-  std::string& fornecedorInformado_;
+  // The supplier confirmed in the last "Cadastro Produto Novo", which the
+  // next one puts into its product.
+  std::string fornecedorInformado_;
   // Set by Cadastrar: the invoice's supplier, found or registered.
   std::string fornecedorCodigo_;
   std::string fornecedorNome_;

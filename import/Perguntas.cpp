@@ -105,6 +105,7 @@ void LancamentoNota::Perguntar() {
   auto& prod = dm_.Produtos;
   auto& trib = dm_.Trib;
   respostas_.clear();
+  fornecedorInformado_.clear();
   novosAusentes_.clear();
   fornecedorPrevisto_.clear();
   r.First();
@@ -145,6 +146,7 @@ void LancamentoNota::Perguntar() {
       const auto antesTrib = Retrato(trib);
       DialogoCadastraProduto dialogo(dm_, operador_, fornecedorInformado_);
       operador_.CadastraProduto(dialogo);
+      fornecedorInformado_ = dialogo.FornecedorInformado();
       const auto depoisProduto = Retrato(prod);
       const auto depoisTrib = Retrato(trib);
       for (std::size_t i = 0; i < depoisProduto.size(); ++i) {
@@ -175,7 +177,6 @@ void LancamentoNota::PerguntarPrecos(Memoria& previa, std::map<std::string, Alte
                                      std::map<std::string, double>& percIcm) {
   auto& r = dm_.ResultadoXML;
   auto& prod = dm_.Produtos;
-  const nfe::Localidade& loc = dm_.conexao().Localidade();
   const std::string cfop = entrada_.cfop;
   const bool foraDoEstabelecimento =
       !dm_.CFOP.Lookup("CODIGO", {Valor(cfop)}, "CODIGO").Nulo() &&
@@ -223,7 +224,7 @@ void LancamentoNota::PerguntarPrecos(Memoria& previa, std::map<std::string, Alte
     d.vlUnitario = F(r, "varVunCom") / fator;
     d.quantidade = quantidade;
     d.totNota = F(r, "varTotal_vNF");
-    d.vlrFrete = LerDecimal(entrada_.frete, loc).value_or(0);
+    d.vlrFrete = entrada_.frete.ParaDouble();
     d.vlIpi = F(r, "varIPI_vIPI");
     d.percIcms = F(r, "varICMS_pICMS");
     d.valorSt = F(r, "varICMS_vICMSST");
