@@ -2,6 +2,7 @@
 // and the booking's dialogs (import/Lancamento.h), and last the booking
 // itself inside one transaction committed here, with no window open.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,10 +179,13 @@ void JanelaImportacao::PreencherResultado() {
 void JanelaImportacao::Importar() {
   if (processando_) return;
   auto& r = dm_.ResultadoXML;
-  LancamentoNota lancamento(dm_, operador_, {usuario_, cfop, frete, dataEntrada, relogio, Chaves(fatos_)},
-                            FornecedorInformado);
+  // The typed fields as values: an entry date that is no date is refused
+  // below, before anything reads it.
+  const nfe::Localidade& loc = dm_.conexao().Localidade();
+  LancamentoNota lancamento(dm_, operador_,
+                            {usuario_, cfop, nfe::Moeda(LerDecimal(frete, loc).value_or(0)),
+                             nfe::LerDataCurta(dataEntrada, loc).value_or(nfe::DataHora()), relogio, Chaves(fatos_)});
   try {
-    FornecedorInformado.clear();
     if (Pendente(r)) r.Post();
     if (!r.Active() || r.IsEmpty()) throw nfe::Erro("Nenhuma nota fiscal carregada.");
     // Every check before the first dialog and the first write: a refusal
@@ -189,12 +193,11 @@ void JanelaImportacao::Importar() {
     // and presses again.
     if (!ValidarCFOP() || !ValidarItens() || !ValidarDataEntrada() || !VerificarNota()) return;
     PreencherResultado();
-    ImportacaoConfirmada = true;
-    DialogoConfirmaImportacao confirmacao(ImportacaoConfirmada);
+    DialogoConfirmaImportacao confirmacao;
     operador_.ConfirmaImportacao(confirmacao);
     // Only "Continuar" books the invoice: a window closed any other way
     // leaves it unbooked.
-    if (!confirmacao.Fechado() || !ImportacaoConfirmada) return;
+    if (!confirmacao.Fechado() || !confirmacao.Confirmada()) return;
     lancamento.Perguntar();
   } catch (const std::exception& e) {
     Descartar(dm_.Resultado);
@@ -206,10 +209,21 @@ void JanelaImportacao::Importar() {
   // at any row undoes everything stored before it, so the invoice can be
   // imported again once the cause is mended.
   bool lancada = false;
+  std::optional<ResumoLancamento> resumo;
   try {
     app::Transacao transacao(dm_.conexao(), app::Conexao::ModoTransacao::TudoOuNada);
     lancada = lancamento.Lancar() == LancamentoNota::Resultado::Lancada;
-    if (lancada) transacao.Confirmar();
+    if (lancada) {
+      resumo = lancamento.Resumo();
+      resumo->arquivo = arquivo;
+      if (atual_ < notas_.size()) {
+        resumo->origem = origem_;
+        resumo->xmlOriginal = notas_[atual_].original;
+      }
+      // The program's work goes with the booking or not at all.
+      for (const GanchoLancamento& gancho : ganchos_) gancho(dm_.conexao(), *resumo);
+      transacao.Confirmar();
+    }
   } catch (const std::exception& e) {
     // The guard has rolled back by now; the window stays open for another try.
     lancamento.RecomporAposFalha();
@@ -226,7 +240,13 @@ void JanelaImportacao::Importar() {
         "lançado por esta estação.");
     return;
   }
-  // Booked: the window closes.
+  ultimo_ = std::move(resumo);
+  ++lancadas_;
+  // Booked: the file's next invoice, or the window closes.
+  if (atual_ + 1 < notas_.size()) {
+    Pular();
+    return;
+  }
   fechada_ = true;
 }
 

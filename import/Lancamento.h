@@ -80,8 +80,10 @@
 
 #include "app/Dm.h"
 #include "import/Operador.h"
+#include "import/ResumoLancamento.h"
 #include "nfe/DataHora.h"
 #include "nfe/Erro.h"
+#include "nfe/Moeda.h"
 
 namespace app {
 class Lote;
@@ -89,6 +91,8 @@ struct Registro;
 }  // namespace app
 
 namespace importacao {
+
+struct MemoriaLancamento;
 
 // A product code the operator registers as new was registered by another
 // workstation while this invoice was being checked. Its text says so and
@@ -104,22 +108,23 @@ class LancamentoNota {
   struct Entrada {
     std::string usuario;      // the operator, for the log row
     std::string cfop;         // the header's CFOP (checked by the window)
-    std::string frete;        // "Frete/Despesas" as typed; not a number counts 0
-    std::string dataEntrada;  // the entry date as typed (the locale's short date)
+    nfe::Moeda frete;          // "Frete/Despesas" (typed text that is not a number counts 0)
+    nfe::DataHora dataEntrada;  // "Data Entrada" (checked by the window)
     std::function<nfe::DataHora()> relogio;
     std::vector<std::string> chaves;  // the access keys of the staged invoices
   };
   enum class Resultado { Lancada, JaImportada };
 
-  // `fornecedorInformado` is the window's FornecedorInformado: the supplier
-  // confirmed in the last "Cadastro Produto Novo", which the next one puts
-  // into its product. All three must outlive the object.
-  LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada, std::string& fornecedorInformado);
+  // `dm` and `operador` must outlive the object.
+  LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada);
   ~LancamentoNota();
 
   // See the header comment for what each does.
   void Perguntar();
   [[nodiscard]] Resultado Lancar();
+  // What the last Lancar that returned Lancada stored (the origin, file and
+  // XML are the caller's to add).
+  const ResumoLancamento& Resumo() const { return resumo_; }
   // After the caller rolled back a Lancar (it raised, or was not to be
   // kept): drops the rows left half-written in the datasets and re-reads the
   // tables the booking writes, which a rollback may have left on rows that
@@ -152,9 +157,7 @@ class LancamentoNota {
     bool diferencaAliquota = false;
   };
 
-  // What the booking reads of the shop's tables (all items at once) and the
-  // rows it is to write; defined in the .cpp.
-  struct Memoria;
+  using Memoria = MemoriaLancamento;
   // Puts Produtos (and Trib, for a new product) into the pending row the
   // current staging row gives its product, as the booking writes it; false
   // when the row leaves products alone. The product is there when `previa`
@@ -174,7 +177,9 @@ class LancamentoNota {
   app::TDm& dm_;
   Operador& operador_;
   Entrada entrada_;
-  std::string& fornecedorInformado_;
+  // The supplier confirmed in the last "Cadastro Produto Novo", which the
+  // next one puts into its product.
+  std::string fornecedorInformado_;
   // Set by Cadastrar: the invoice's supplier, found or registered.
   std::string fornecedorCodigo_;
   std::string fornecedorNome_;
@@ -187,6 +192,7 @@ class LancamentoNota {
   // Read by CadastrarProdutos inside the transaction, completed item by item
   // and written in a few statements at the end of Lancar.
   std::unique_ptr<Memoria> memoria_;
+  ResumoLancamento resumo_;
 };
 
 }  // namespace importacao
