@@ -1,6 +1,7 @@
 // nfe danfe: the DANFE (or, with --conferencia, the receiving sheet) of every
 // document of a file, in one PDF. Built only with the Qt parts.
 #include <QGuiApplication>
+#include <QString>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -22,11 +23,20 @@ namespace {
 
 const char* kUso = "Uso: nfe danfe [--conferencia] ARQUIVO -o SAIDA.pdf\n";
 
+// Qt's own notes (a runtime folder it would like, what the offscreen
+// platform cannot do) are not the operator's business; only its serious
+// errors are shown, after a text of ours.
+void MensagemDoQt(QtMsgType tipo, const QMessageLogContext&, const QString& texto) {
+  if (tipo == QtDebugMsg || tipo == QtInfoMsg || tipo == QtWarningMsg) return;
+  std::fprintf(stderr, "nfe: erro na biblioteca gráfica (%s)\n", texto.toUtf8().constData());
+}
+
 // Qt's fonts need an application object; a command run from a script or a
 // server has no display, so without a platform chosen by the caller it draws
 // offscreen.
 std::optional<QGuiApplication> AplicacaoGrafica() {
   if (QGuiApplication::instance() != nullptr) return std::nullopt;
+  qInstallMessageHandler(&MensagemDoQt);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char nome[] = "nfe";

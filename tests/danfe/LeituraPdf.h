@@ -2,8 +2,6 @@
 // Reading a PDF back the way a person or a scanner does: its text
 // (pdftotext), its number of pages (pdfinfo) and the barcodes on a page
 // rendered at 300 dpi (pdftoppm, zbarimg).
-#include <QGuiApplication>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -13,17 +11,6 @@
 #include "RodarNfe.h"
 
 namespace teste {
-
-// Qt's painting needs an application object; tests draw offscreen.
-inline void AplicacaoGrafica() {
-  static int argc = 1;
-  static char nome[] = "danfe_teste";
-  static char* argv[] = {nome, nullptr};
-  if (QGuiApplication::instance() == nullptr) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-  }
-}
 
 // A private folder for one test's files, removed at the end.
 struct PastaTemporaria {

@@ -35,7 +35,6 @@ std::string GravarPdf(const teste::PastaTemporaria& pasta, std::unique_ptr<danfe
 
 class DanfeModelo : public ::testing::Test {
  protected:
-  void SetUp() override { teste::AplicacaoGrafica(); }
   teste::PastaTemporaria pasta_{"danfe_modelo"};
 };
 
