@@ -57,7 +57,9 @@ std::string CEP(int cep) {
 }
 
 std::string Telefone(std::string_view t) {
-  const std::string d = nfe::ApenasDigitos(t);
+  std::string d = nfe::ApenasDigitos(t);
+  // Some issuers write the country code in front.
+  if ((d.size() == 12 || d.size() == 13) && d.rfind("55", 0) == 0) return "+55 " + Telefone(d.substr(2));
   if (d.size() == 10) return "(" + d.substr(0, 2) + ") " + d.substr(2, 4) + "-" + d.substr(6);
   if (d.size() == 11) return "(" + d.substr(0, 2) + ") " + d.substr(2, 5) + "-" + d.substr(7);
   return std::string(t);

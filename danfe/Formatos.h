@@ -28,7 +28,8 @@ std::string Hora(nfe::DataHora d);
 std::string CNPJCPF(std::string_view texto);
 // 8 digits as "01310-100"; "" for 0.
 std::string CEP(int cep);
-// Digits of a phone as "(11) 3456-7890" or "(11) 93456-7890"; other lengths unchanged.
+// Digits of a phone as "(11) 3456-7890" or "(11) 93456-7890" (with "+55 " in
+// front when the country code is written); other lengths unchanged.
 std::string Telefone(std::string_view texto);
 // The key in groups of four separated by a space: 11 groups for 44 characters.
 std::string ChaveEmGrupos(std::string_view chave);

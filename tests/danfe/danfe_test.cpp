@@ -64,6 +64,9 @@ TEST(Formatos, NumerosEDocumentosNoFormatoBrasileiro) {
   EXPECT_EQ(danfe::CNPJCPF("12ABC34501DE35"), "12.ABC.345/01DE-35");
   EXPECT_EQ(danfe::CNPJCPF("12345678909"), "123.456.789-09");
   EXPECT_EQ(danfe::CEP(1310100), "01310-100");
+  EXPECT_EQ(danfe::Telefone("1134567890"), "(11) 3456-7890");
+  EXPECT_EQ(danfe::Telefone("551912345678"), "+55 (19) 1234-5678");
+  EXPECT_EQ(danfe::Telefone("0800"), "0800");
   EXPECT_EQ(danfe::NumeroNota(1234), "000.001.234");
   EXPECT_EQ(danfe::ChaveEmGrupos("12345678"), "1234 5678");
 }
