@@ -46,6 +46,7 @@ struct FatosNota {
   int cStat = 0;               // the protocol's status (0 without a protocol)
   std::string xMotivo;         // and its text
   bool cancelada = false;      // a registered cancellation came with it
+  std::string assinatura;      // why its signature does not hold ("" when it does or was not checked)
   std::string cnpjDestinatario;
   nfe::Moeda valorCobrado;     // fat/vLiq when there is a fat group, else vNF
   bool temFatura = false;

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "danfe/ui/TFrmDocumentoNota.h"
 #include "nfe/Localidade.h"
 #include "ui/Aparencia.h"
 #include "ui/Caixas.h"
@@ -28,6 +29,10 @@ using ::ui::Us;
 constexpr int kOrdem = Qt::UserRole;
 constexpr int kChave = Qt::UserRole + 1;
 constexpr int kSituacao = Qt::UserRole + 2;
+constexpr int kIndice = Qt::UserRole + 3;
+
+// The invoice itself is held (not only its summary): it has a DANFE.
+bool Completa(Situacao s) { return s == Situacao::Completa || s == Situacao::Lancada; }
 
 const Situacao kSituacoes[] = {Situacao::Resumo, Situacao::Manifestada, Situacao::Completa, Situacao::Lancada,
                                Situacao::Cancelada};
@@ -82,8 +87,15 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai) : Q
   manifestar_->setToolTip(QStringLiteral("Registra a Ciência da Operação nos resumos selecionados, para que a nota completa chegue"));
   importar_ = new QPushButton(QStringLiteral("Importar"), this);
   importar_->setToolTip(QStringLiteral("Leva a nota completa selecionada para a importação"));
+  danfe_ = new QPushButton(QStringLiteral("Ver DANFE"), this);
+  danfe_->setObjectName(QStringLiteral("btnVerDanfe"));
+  danfe_->setToolTip(QStringLiteral("DANFE e folha de conferência da nota completa selecionada"));
+  lancadas_ = new QPushButton(QStringLiteral("Notas Lançadas"), this);
+  lancadas_->setObjectName(QStringLiteral("btnNotasLancadas"));
+  lancadas_->setVisible(false);
   fechar_ = new QPushButton(QStringLiteral("Fechar"), this);
-  for (auto* b : {consultar_, manifestar_, importar_, fechar_}) b->setAutoDefault(false);
+  for (auto* b : {consultar_, manifestar_, importar_, danfe_, lancadas_, fechar_}) b->setAutoDefault(false);
+  verDocumento = [](QWidget* dono, const std::string& xml) { danfe::ui::VerNotaDoXml(dono, xml); };
 
   connect(filtro_, &QComboBox::currentIndexChanged, this, [this] { Recarregar(); });
   connect(tabela_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { AtualizarBotoes(); });
@@ -91,6 +103,10 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai) : Q
   connect(consultar_, &QPushButton::clicked, this, &TFrmNotasRecebidas::ConsultarAgora);
   connect(manifestar_, &QPushButton::clicked, this, &TFrmNotasRecebidas::ManifestarCiencia);
   connect(importar_, &QPushButton::clicked, this, &TFrmNotasRecebidas::Importar);
+  connect(danfe_, &QPushButton::clicked, this, &TFrmNotasRecebidas::VerDanfe);
+  connect(lancadas_, &QPushButton::clicked, this, [this] {
+    if (notasLancadas_) notasLancadas_(this);
+  });
   connect(fechar_, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* topo = new QHBoxLayout;
@@ -98,7 +114,7 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai) : Q
   topo->addWidget(filtro_);
   topo->addStretch(1);
   auto* botoes = new QHBoxLayout;
-  for (auto* b : {consultar_, manifestar_, importar_}) botoes->addWidget(b);
+  for (auto* b : {consultar_, manifestar_, importar_, danfe_, lancadas_}) botoes->addWidget(b);
   botoes->addStretch(1);
   botoes->addWidget(fechar_);
   auto* geral = new QVBoxLayout(this);
@@ -134,13 +150,16 @@ void TFrmNotasRecebidas::Recarregar() {
     ::ui::CaixaErro(this, std::string("Não foi possível ler as notas recebidas. ") + e.what());
   }
   modelo_->removeRows(0, modelo_->rowCount());
+  documentos_ = std::move(docs);
   const auto loc = nfe::Localidade::Brasileira();
-  for (const auto& d : docs) {
+  for (std::size_t indice = 0; indice < documentos_.size(); ++indice) {
+    const Documento& d = documentos_[indice];
     QList<QStandardItem*> linha;
     auto* emitente = Celula(Qs(d.nomeEmitente.empty() ? d.cnpjEmitente : d.nomeEmitente), Qs(d.nomeEmitente).toUpper());
     emitente->setToolTip(Qs("CNPJ " + d.cnpjEmitente + "\nChave " + d.chave));
     emitente->setData(Qs(d.chave), kChave);
     emitente->setData(Qs(CodigoSituacao(d.situacao)), kSituacao);
+    emitente->setData(static_cast<qulonglong>(indice), kIndice);
     linha << emitente;
     linha << Celula(Qs(d.numero), QString::fromStdString(d.numero).toLongLong(), Qt::AlignRight);
     linha << Celula(d.emissao ? Qs(nfe::DataCurta(*d.emissao, loc)) : QString(), d.emissao ? d.emissao->Valor() : 0.0,
@@ -170,6 +189,23 @@ void TFrmNotasRecebidas::AtualizarBotoes() {
     if (i.data(kSituacao).toString() == Qs(CodigoSituacao(Situacao::Resumo))) resumo = true;
   manifestar_->setEnabled(resumo);
   importar_->setEnabled(linhas.size() == 1);
+  bool completa = false;
+  if (linhas.size() == 1)
+    if (const auto s = SituacaoDoCodigo(Us(linhas.front().data(kSituacao).toString()))) completa = Completa(*s);
+  danfe_->setEnabled(completa);
+}
+
+void TFrmNotasRecebidas::DefinirNotasLancadas(std::function<void(QWidget*)> notas) {
+  notasLancadas_ = std::move(notas);
+  lancadas_->setVisible(static_cast<bool>(notasLancadas_));
+}
+
+void TFrmNotasRecebidas::VerDanfe() {
+  const auto linhas = tabela_->selectionModel()->selectedRows(0);
+  if (linhas.size() != 1 || !verDocumento) return;
+  const auto i = static_cast<std::size_t>(linhas.front().data(kIndice).toULongLong());
+  if (i >= documentos_.size() || !Completa(documentos_[i].situacao)) return;
+  verDocumento(this, documentos_[i].xml);
 }
 
 void TFrmNotasRecebidas::Mostrar(const NotasRecebidas::Resposta& r) {
@@ -224,8 +260,10 @@ std::optional<std::string> PedirSenhaCertificado(QWidget* pai) {
   return senha;
 }
 
-std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica) {
+std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica,
+                                                           std::function<void(QWidget*)> notasLancadas) {
   TFrmNotasRecebidas janela(logica, dono);
+  janela.DefinirNotasLancadas(std::move(notasLancadas));
   janela.setWindowModality(Qt::ApplicationModal);
   janela.exec();
   return janela.Entrega();

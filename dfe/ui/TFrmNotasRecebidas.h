@@ -3,10 +3,12 @@
 // shop's CNPJ, with their emitter, number, issue date, total and situation
 // (sortable by any column, filtered by situation), and the buttons
 // "Consultar agora", "Manifestar ciência" (every selected summary at once),
-// "Importar" (the selected complete invoice goes to the import window) and
-// "Fechar". Everything it does is the logic's (dfe/NotasRecebidas.h); the
+// "Importar" (the selected complete invoice goes to the import window),
+// "Ver DANFE" (its DANFE and receiving sheet), "Notas Lançadas" (when the
+// program gives it) and "Fechar". Everything it does is the logic's (dfe/NotasRecebidas.h); the
 // window shows the list and the logic's answers.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,12 @@ class TFrmNotasRecebidas : public QDialog {
   // `logica` must outlive the window. The list is read when shown.
   explicit TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai = nullptr);
 
+  // "Notas Lançadas", shown over this window; the button shows while one is set.
+  void DefinirNotasLancadas(std::function<void(QWidget* pai)> notas);
+  // What "Ver DANFE" opens for the XML of the selected complete invoice (the
+  // document window by default). Replaceable (tests).
+  std::function<void(QWidget* pai, const std::string& xml)> verDocumento;
+
   // What "Importar" handed over (the window then closes accepted).
   const std::optional<NotasRecebidas::Entrega>& Entrega() const { return entrega_; }
 
@@ -44,6 +52,8 @@ class TFrmNotasRecebidas : public QDialog {
   QPushButton* Consultar() const { return consultar_; }
   QPushButton* Manifestar() const { return manifestar_; }
   QPushButton* BotaoImportar() const { return importar_; }
+  QPushButton* BotaoDanfe() const { return danfe_; }
+  QPushButton* BotaoNotasLancadas() const { return lancadas_; }
   QLabel* Mensagem() const { return mensagem_; }
 
  protected:
@@ -53,6 +63,7 @@ class TFrmNotasRecebidas : public QDialog {
   void ConsultarAgora();
   void ManifestarCiencia();
   void Importar();
+  void VerDanfe();
   void Mostrar(const NotasRecebidas::Resposta& r);
   void AtualizarBotoes();
 
@@ -66,6 +77,11 @@ class TFrmNotasRecebidas : public QDialog {
   QPushButton* consultar_ = nullptr;
   QPushButton* manifestar_ = nullptr;
   QPushButton* importar_ = nullptr;
+  QPushButton* danfe_ = nullptr;
+  QPushButton* lancadas_ = nullptr;
+  std::function<void(QWidget*)> notasLancadas_;
+  // The rows listed, by their index in the model.
+  std::vector<Documento> documentos_;
   QPushButton* fechar_ = nullptr;
   QLabel* mensagem_ = nullptr;
 };
@@ -76,6 +92,8 @@ std::optional<std::string> PedirSenhaCertificado(QWidget* pai);
 
 // The window over `dono`, modal; returns what "Importar" handed over once it
 // has closed.
-std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica);
+// `notasLancadas`, when given, is the window's "Notas Lançadas".
+std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica,
+                                                           std::function<void(QWidget* pai)> notasLancadas = {});
 
 }  // namespace dfe::ui

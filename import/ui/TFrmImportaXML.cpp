@@ -25,6 +25,7 @@
 
 #include "app/Conexao.h"
 #include "app/Dm.h"
+#include "danfe/ui/TFrmDocumentoNota.h"
 #include "import/Formatos.h"
 #include "import/JanelaImportacao.h"
 #include "import/LeituraNotas.h"
@@ -134,6 +135,7 @@ TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
   resize(657, 505);
   DefinirPortal({});
   DefinirNotasRecebidas({});
+  DefinirNotasLancadas({});
 }
 
 TFrmImportaXML::~TFrmImportaXML() = default;
@@ -170,6 +172,12 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
   pular_->setObjectName(QStringLiteral("btnPular"));
   pular_->setToolTip(QStringLiteral("Deixa esta nota sem lançar e passa à próxima do arquivo"));
   pular_->setVisible(false);
+  danfe_ = new QPushButton(QStringLiteral("Ver DANFE"), pai);
+  danfe_->setObjectName(QStringLiteral("btnVerDanfe"));
+  danfe_->setToolTip(QStringLiteral("DANFE e folha de conferência da nota na janela (F7)"));
+  danfe_->setEnabled(false);
+  lancadas_ = new QPushButton(QStringLiteral("Notas Lançadas"), pai);
+  lancadas_->setObjectName(QStringLiteral("btnNotasLancadas"));
   sair_ = new QPushButton(QStringLiteral("Sair"), pai);
   sair_->setObjectName(QStringLiteral("cxButton2"));
   processar_ = new QPushButton(QStringLiteral("Processar"), pai);
@@ -179,6 +187,10 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
   connect(recuperar_, &QPushButton::clicked, this, &TFrmImportaXML::Recuperar);
   connect(recebidas_, &QPushButton::clicked, this, &TFrmImportaXML::AbrirNotasRecebidas);
   connect(importar_, &QPushButton::clicked, this, &TFrmImportaXML::Importar);
+  connect(danfe_, &QPushButton::clicked, this, &TFrmImportaXML::AbrirDanfe);
+  connect(lancadas_, &QPushButton::clicked, this, [this] {
+    if (!ocupado_ && notasLancadas_) notasLancadas_(this);
+  });
   connect(pular_, &QPushButton::clicked, this, [this] {
     if (ocupado_) return;
     grade_->GravarLinha();
@@ -192,7 +204,7 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
 
   auto* botoes = new QHBoxLayout;
   botoes->setSpacing(4);
-  for (auto* b : {recebidas_, recuperar_, importar_, pular_, sair_}) {
+  for (auto* b : {recebidas_, recuperar_, importar_, pular_, danfe_, lancadas_, sair_}) {
     b->setAutoDefault(false);
     b->setMinimumSize(96, 30);
     botoes->addWidget(b);
@@ -445,6 +457,16 @@ void TFrmImportaXML::AbrirNotasRecebidas() {
   Receber(notasRecebidas_(this));
 }
 
+void TFrmImportaXML::DefinirNotasLancadas(std::function<void(QWidget*)> notas) {
+  notasLancadas_ = std::move(notas);
+  lancadas_->setEnabled(static_cast<bool>(notasLancadas_));
+}
+
+void TFrmImportaXML::AbrirDanfe() {
+  if (ocupado_) return;
+  if (const nfe::TNFe* nota = logica_->NotaEncenada()) danfe::ui::VerNota(this, *nota);
+}
+
 void TFrmImportaXML::Importar() {
   if (ocupado_) return;
   if (!grade_->GravarLinha()) return;
@@ -485,6 +507,10 @@ bool TFrmImportaXML::Tecla(QKeyEvent& evento, QWidget* alvo) {
     Executar([this] { logica_->F4(); });
     return true;
   }
+  if (evento.key() == Qt::Key_F7 && evento.modifiers() == Qt::NoModifier) {
+    AbrirDanfe();
+    return true;
+  }
   if (codigo == tecla::F5 && alvo && grade_->isAncestorOf(alvo)) {
     // F5 in the product lookup of "Destino" pads the typed code.
     if (auto* lookup = qobject_cast<EditLookup*>(alvo->parentWidget())) {
@@ -513,6 +539,7 @@ void TFrmImportaXML::Mostrar() {
   speedButton6_->setEnabled(!ocupado_);
   pular_->setVisible(!logica_->NotaDoArquivo().empty());
   pular_->setEnabled(logica_->PularHabilitado() && !ocupado_);
+  danfe_->setEnabled(logica_->NotaEncenada() != nullptr && !ocupado_);
   notaDoArquivo_->setText(Qs(logica_->NotaDoArquivo()));
   notaDoArquivo_->setVisible(!notaDoArquivo_->text().isEmpty());
 }
