@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageLayout>
@@ -10,6 +11,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -107,7 +109,11 @@ TFrmDocumentoNota::TFrmDocumentoNota(const nfe::TNFe& nota, Documento inicial, Q
   geral->addLayout(topo);
   geral->addWidget(previa_, 1);
   geral->addLayout(botoes);
-  resize(820, 900);
+  // A sheet's width, and as tall as the screen lets it be.
+  QSize tamanho(820, 900);
+  if (const QScreen* tela = pai ? pai->screen() : QGuiApplication::primaryScreen())
+    tamanho = tamanho.boundedTo(tela->availableGeometry().size() - QSize(40, 60));
+  resize(tamanho);
   Mostrar(inicial);
 }
 
