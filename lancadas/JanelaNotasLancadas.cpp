@@ -27,7 +27,7 @@ std::string JanelaNotasLancadas::Procurar() {
   if (b.de && b.ate && *b.ate < *b.de) return "O período termina antes de começar: confira as datas.";
   std::vector<NotaLancada> notas;
   try {
-    notas = lancadas::Procurar(conexao_, b);
+    notas = lancadas::Procurar(conexao_, b, kLimite);
   } catch (const std::exception& e) {
     return std::string("Não foi possível procurar as notas lançadas. ") + e.what();
   }

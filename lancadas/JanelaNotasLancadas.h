@@ -39,6 +39,8 @@ class JanelaNotasLancadas {
   // DF-e state's are returned too, in the operator's words.
   std::string Procurar();
   const std::vector<Linha>& Linhas() const { return linhas_; }
+  // At most this many rows are listed (the newest bookings).
+  static constexpr std::size_t kLimite = 500;
 
   // The kept bytes of row `i`; raises nfe::Erro when the row is gone.
   std::string Xml(std::size_t i);

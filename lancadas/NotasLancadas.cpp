@@ -48,9 +48,10 @@ const app::LeiauteTabela& Leiaute() {
   return l;
 }
 
-constexpr const char* kColunas =
-    "CHAVE, NUMERO, SERIE, CNPJ_EMITENTE, NOME_EMITENTE, EMISSAO, LANCADA_EM, USUARIO, COMPRA, FORNECEDOR, "
+constexpr std::string_view kColunasSemChave =
+    "NUMERO, SERIE, CNPJ_EMITENTE, NOME_EMITENTE, EMISSAO, LANCADA_EM, USUARIO, COMPRA, FORNECEDOR, "
     "NOME_FORNECEDOR, TOTAL, ORIGEM, ARQUIVO";
+const std::string kColunas = "CHAVE, " + std::string(kColunasSemChave);
 
 std::string SoAlfanumericos(std::string_view t) {
   std::string r;
@@ -123,14 +124,27 @@ void Guardar(app::Conexao& conexao, const Lancamento& l) {
     const std::string chave = nfe::ChaveLimpa(n.infNFe.ID);
     if (!nfe::ChaveValida(chave)) throw nfe::Erro(falha + "A nota não tem uma chave de acesso válida.");
     const std::string cnpj = SoAlfanumericos(n.Emit.CNPJCPF);
-    try {
-      conexao.Executar(std::string("INSERT INTO ") + kTabela + " (" + kColunas +
+    std::vector<app::Valor> valores = {n.Ide.nNF,         n.Ide.serie,         cnpj,       n.Emit.xNome,
+                                       n.Ide.dEmi,        l.quando,            l.usuario,  l.compra,
+                                       l.fornecedorCodigo, l.fornecedorNome,   n.Total.ICMSTot.vNF, l.origem,
+                                       l.arquivo,         TextoDeBusca(n.Emit.xNome), l.xml};
+    // Booked again (the suite undid the purchase and the invoice came back):
+    // the latest booking is the one that stands. Asked first, as a refused
+    // insert would spoil the booking's transaction on PostgreSQL.
+    const app::Valor ja =
+        conexao.ValorUnico(std::string("SELECT CHAVE FROM ") + kTabela + " WHERE CHAVE = ?", {chave});
+    if (ja.Nulo()) {
+      valores.insert(valores.begin(), chave);
+      conexao.Executar(std::string("INSERT INTO ") + kTabela + " (CHAVE, " + std::string(kColunasSemChave) +
                            ", NOME_BUSCA, XML) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       {chave, n.Ide.nNF, n.Ide.serie, cnpj, n.Emit.xNome, n.Ide.dEmi, l.quando, l.usuario, l.compra,
-                        l.fornecedorCodigo, l.fornecedorNome, n.Total.ICMSTot.vNF, l.origem, l.arquivo,
-                        TextoDeBusca(n.Emit.xNome), l.xml});
-    } catch (const app::ErroChaveDuplicada&) {
-      throw nfe::Erro(falha + "A nota de chave " + chave + " já está guardada entre as notas lançadas.");
+                       valores);
+    } else {
+      valores.push_back(chave);
+      conexao.Executar(std::string("UPDATE ") + kTabela +
+                           " SET NUMERO = ?, SERIE = ?, CNPJ_EMITENTE = ?, NOME_EMITENTE = ?, EMISSAO = ?, "
+                           "LANCADA_EM = ?, USUARIO = ?, COMPRA = ?, FORNECEDOR = ?, NOME_FORNECEDOR = ?, TOTAL = ?, "
+                           "ORIGEM = ?, ARQUIVO = ?, NOME_BUSCA = ?, XML = ? WHERE CHAVE = ?",
+                       valores);
     }
   }
 }

@@ -57,7 +57,8 @@ struct NotaLancada {
 };
 
 // Stores `l` (the table must exist): one row per invoice its XML holds,
-// searched by the values the invoice itself carries. Raises nfe::Erro with
+// searched by the values the invoice itself carries; an invoice kept before
+// (booked again after the suite undid its purchase) takes the new booking. Raises nfe::Erro with
 // the operator's text when the XML is empty, does not read as an NF-e or
 // has no valid access key, when the table is missing or of a newer version,
 // and the store's errors; the booking then rolls back.

@@ -219,8 +219,10 @@ void TFrmNotasLancadas::Mostrar() {
   tabela_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
   if (!linhas.empty()) tabela_->selectRow(0);
   mensagem_->setStyleSheet(QString());
-  mensagem_->setText(linhas.empty() ? QStringLiteral("Nenhuma nota lançada encontrada.")
-                                    : QStringLiteral("%1 nota(s) encontrada(s).").arg(linhas.size()));
+  if (linhas.empty()) mensagem_->setText(QStringLiteral("Nenhuma nota lançada encontrada."));
+  else if (linhas.size() >= JanelaNotasLancadas::kLimite)
+    mensagem_->setText(QStringLiteral("As %1 notas lançadas mais recentes; restrinja a busca para ver outras.").arg(linhas.size()));
+  else mensagem_->setText(QStringLiteral("%1 nota(s) encontrada(s).").arg(linhas.size()));
   AtualizarBotoes();
 }
 

@@ -1,6 +1,6 @@
 // The kept invoices on each engine: the bytes as received come back as
 // they were, every search finds its invoice and only it, an XML that is not
-// an invoice keeps nothing, and the window's logic (typed dates, the DF-e
+// an invoice keeps nothing, one booked again takes the new booking, and the window's logic (typed dates, the DF-e
 // state, the XML saved to a file).
 #include <gtest/gtest.h>
 
@@ -138,14 +138,14 @@ TEST_P(NotasLancadasNoBanco, XmlQueNaoEhNotaNaoGuardaNada) {
     }
   }
   EXPECT_EQ(Linhas(), 0);
-  // The same invoice twice is refused in words, not as the engine's key error.
+  // The same invoice booked again (the suite undid the purchase): the latest booking stands.
   Guardar(conexao(), {proc, "1", "1", "F", "u", nfe::DataHora::Agora(), "arquivo", "a.xml"});
-  try {
-    Guardar(conexao(), {proc, "1", "1", "F", "u", nfe::DataHora::Agora(), "arquivo", "a.xml"});
-    ADD_FAILURE() << "guardou duas vezes";
-  } catch (const nfe::Erro& e) {
-    EXPECT_NE(std::string(e.what()).find("já está guardada"), std::string::npos) << e.what();
-  }
+  Guardar(conexao(), {proc, "2", "7", "G", "v", nfe::DataHora::Agora(), "portal", "b.xml"});
+  const auto notas = Procurar(conexao(), {});
+  ASSERT_EQ(notas.size(), 1u);
+  EXPECT_EQ(notas[0].compra, "2");
+  EXPECT_EQ(notas[0].usuario, "v");
+  EXPECT_EQ(XmlGuardado(conexao(), kChaveMedicos), proc);
   EXPECT_EQ(Linhas(), 1);
 }
 
