@@ -179,10 +179,8 @@ void JanelaImportacao::PreencherResultado() {
 void JanelaImportacao::Importar() {
   if (processando_) return;
   auto& r = dm_.ResultadoXML;
-  LancamentoNota lancamento(dm_, operador_, {usuario_, cfop, frete, dataEntrada, relogio, Chaves(fatos_)},
-                            FornecedorInformado);
+  LancamentoNota lancamento(dm_, operador_, {usuario_, cfop, frete, dataEntrada, relogio, Chaves(fatos_)});
   try {
-    FornecedorInformado.clear();
     if (Pendente(r)) r.Post();
     if (!r.Active() || r.IsEmpty()) throw nfe::Erro("Nenhuma nota fiscal carregada.");
     // Every check before the first dialog and the first write: a refusal
@@ -190,12 +188,11 @@ void JanelaImportacao::Importar() {
     // and presses again.
     if (!ValidarCFOP() || !ValidarItens() || !ValidarDataEntrada() || !VerificarNota()) return;
     PreencherResultado();
-    ImportacaoConfirmada = true;
-    DialogoConfirmaImportacao confirmacao(ImportacaoConfirmada);
+    DialogoConfirmaImportacao confirmacao;
     operador_.ConfirmaImportacao(confirmacao);
     // Only "Continuar" books the invoice: a window closed any other way
     // leaves it unbooked.
-    if (!confirmacao.Fechado() || !ImportacaoConfirmada) return;
+    if (!confirmacao.Fechado() || !confirmacao.Confirmada()) return;
     lancamento.Perguntar();
   } catch (const std::exception& e) {
     Descartar(dm_.Resultado);

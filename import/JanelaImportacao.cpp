@@ -155,7 +155,7 @@ void JanelaImportacao::ReceberNota(std::string bytes, std::string nome, std::str
                                    const std::string& gerado) {
   if (processando_) return;
   arquivo = nome;
-  ArquivoXMLPortal = gerado;
+  arquivoXMLPortal_ = gerado;
   Carregar({std::move(nome), std::move(origem), std::move(bytes)});
 }
 

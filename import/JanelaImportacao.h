@@ -1,7 +1,7 @@
 #pragma once
 // The import window TFrmImportaXML without its drawing: the state it keeps
 // (operator, file, CFOP, freight and entry-date fields, the "Importar" flag,
-// the NF-e component, FornecedorInformado, ImportacaoConfirmada), its events
+// the NF-e component), its events
 // as operations, the processing of a file into the staging tables
 // (import/LeituraNotas.h, one invoice of the file at a time), the editing of
 // the item mapping, and "Importar", which checks the staged rows, hands them
@@ -64,10 +64,8 @@ class JanelaImportacao {
   // How often the file was read and its documents parsed and checked.
   const ContagemLeitura& Contagem() const { return contagem_; }
   nfe::TComponenteNFe& Componente() { return *componente_; }
-  std::string FornecedorInformado;
-  bool ImportacaoConfirmada = false;
   // The conversion's own file of the last invoice fetched from the portal.
-  std::string ArquivoXMLPortal;
+  const std::string& ArquivoXMLPortal() const { return arquivoXMLPortal_; }
 
   // A header field as its data-bound edit shows it: the column's text in the
   // current staging row ("" while the staging table is closed or empty).
@@ -98,7 +96,7 @@ class JanelaImportacao {
   // its text as received, `nome` the archive copy's path (the file field
   // shows it; it is not read), `origem` kOrigemPortal or
   // kOrigemNotasRecebidas, `gerado` the conversion's own file (the portal's,
-  // into ArquivoXMLPortal). Processed at once, as a picked file is, but for
+  // into ArquivoXMLPortal()). Processed at once, as a picked file is, but for
   // the freight field, which is left as typed.
   void ReceberNota(std::string bytes, std::string nome, std::string origem, const std::string& gerado = {});
   // "Pular": leaves the staged invoice unbooked and stages the file's next
@@ -180,6 +178,7 @@ class JanelaImportacao {
   app::TDm& dm_;
   Operador& operador_;
   std::string usuario_;
+  std::string arquivoXMLPortal_;
   std::unique_ptr<nfe::TComponenteNFe> componente_;
   bool importar_ = false;
   bool fechada_ = false;

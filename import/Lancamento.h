@@ -91,6 +91,8 @@ struct Registro;
 
 namespace importacao {
 
+struct MemoriaLancamento;
+
 // A product code the operator registers as new was registered by another
 // workstation while this invoice was being checked. Its text says so and
 // what to do.
@@ -112,10 +114,8 @@ class LancamentoNota {
   };
   enum class Resultado { Lancada, JaImportada };
 
-  // `fornecedorInformado` is the window's FornecedorInformado: the supplier
-  // confirmed in the last "Cadastro Produto Novo", which the next one puts
-  // into its product. All three must outlive the object.
-  LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada, std::string& fornecedorInformado);
+  // `dm` and `operador` must outlive the object.
+  LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada);
   ~LancamentoNota();
 
   // See the header comment for what each does.
@@ -156,9 +156,7 @@ class LancamentoNota {
     bool diferencaAliquota = false;
   };
 
-  // What the booking reads of the shop's tables (all items at once) and the
-  // rows it is to write; defined in the .cpp.
-  struct Memoria;
+  using Memoria = MemoriaLancamento;
   // Puts Produtos (and Trib, for a new product) into the pending row the
   // current staging row gives its product, as the booking writes it; false
   // when the row leaves products alone. The product is there when `previa`
@@ -178,7 +176,9 @@ class LancamentoNota {
   app::TDm& dm_;
   Operador& operador_;
   Entrada entrada_;
-  std::string& fornecedorInformado_;
+  // The supplier confirmed in the last "Cadastro Produto Novo", which the
+  // next one puts into its product.
+  std::string fornecedorInformado_;
   // Set by Cadastrar: the invoice's supplier, found or registered.
   std::string fornecedorCodigo_;
   std::string fornecedorNome_;

@@ -19,8 +19,7 @@ class Lancamento : public AmbienteImportacao {
     janela->Escolher(Fixture(kPlotag));
     ASSERT_TRUE(janela->ImportarHabilitado());
     lancamento = std::make_unique<LancamentoNota>(
-        *dm, operador, LancamentoNota::Entrada{"operador", "1101", "0", "26/02/2016", janela->relogio, {}},
-        fornecedorInformado);
+        *dm, operador, LancamentoNota::Entrada{"operador", "1101", "0", "26/02/2016", janela->relogio, {}});
   }
   void TearDown() override {
     lancamento.reset();
@@ -30,7 +29,6 @@ class Lancamento : public AmbienteImportacao {
     return Contar("LCOMPRAS") == 0 && Contar("Compitem") == 0 && Contar("Ctapagar") == 0 && Contar("Mvtoprod") == 5;
   }
 
-  std::string fornecedorInformado;
   std::unique_ptr<LancamentoNota> lancamento;
 };
 

@@ -83,7 +83,7 @@ TEST(RecuperarXML, OPortalEntregaANotaQueAJanelaDeImportacaoProcessa) {
   const QString copia = QDir(pasta.path()).filePath(QString("XML Compras/") + kChave + "-nfe.xml");
   ASSERT_TRUE(QFile::exists(copia));
   EXPECT_EQ(importacao.Edit2()->text(), copia);
-  EXPECT_EQ(importacao.Logica().ArquivoXMLPortal, QDir(pasta.path()).filePath(QString(kChave) + "-nfe.xml").toStdString());
+  EXPECT_EQ(importacao.Logica().ArquivoXMLPortal(), QDir(pasta.path()).filePath(QString(kChave) + "-nfe.xml").toStdString());
   // Staged at once, from the text handed over.
   EXPECT_TRUE(importacao.cxButton3()->isEnabled());
   EXPECT_EQ(importacao.Logica().Contagem().arquivos, 0);
