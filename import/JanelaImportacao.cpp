@@ -206,7 +206,7 @@ void JanelaImportacao::Carregar(ArquivoNFe lido) {
 
 void JanelaImportacao::EncenarAtual() {
   auto& nota = componente_->NotasFiscais[notas_[atual_].indice];
-  if (conferirAssinatura) notas_[atual_].fatos.assinatura = conferirAssinatura(nota.XMLOriginal(), origem_).value_or("");
+  if (conferirAssinatura) notas_[atual_].fatos.assinatura = conferirAssinatura(nota.XMLOriginal(), origem_);
   Preencher({&nota.NFe});
   // The checks before booking know what the reading found out.
   fatos_ = {notas_[atual_].fatos};

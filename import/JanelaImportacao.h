@@ -81,8 +81,9 @@ class JanelaImportacao {
   // staged (the program sets it; while none is set nothing is checked). It
   // receives the document's decoded text and its origin (kOrigemArquivo,
   // ...) and returns why the signature does not hold, which "Importar"
-  // asks about like a missing protocol; nothing when it holds.
-  std::function<std::optional<std::string>(std::string_view documento, std::string_view origem)> conferirAssinatura;
+  // asks about; nothing when it holds.
+  std::function<std::optional<FalhaAssinatura>(std::string_view documento, std::string_view origem)>
+      conferirAssinatura;
 
   // ---- What the operator does in the window ----------------------------
   // Shown: recreates the staging tables and sets the entry date to today.

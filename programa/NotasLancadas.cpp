@@ -16,11 +16,12 @@
 
 namespace programa {
 
-std::optional<std::string> ConferirAssinatura(std::string_view documento, std::string_view origem) {
+std::optional<importacao::FalhaAssinatura> ConferirAssinatura(std::string_view documento, std::string_view origem) {
   if (origem == importacao::kOrigemPortal) return std::nullopt;
   const auto r = assinatura::VerificarAssinaturaNFe(documento);
   if (r.Valida()) return std::nullopt;
-  return r.detalhe.empty() ? r.mensagem : r.mensagem + " (" + r.detalhe + ")";
+  return importacao::FalhaAssinatura{r.detalhe.empty() ? r.mensagem : r.mensagem + " (" + r.detalhe + ")",
+                                     r.situacao == assinatura::SituacaoAssinatura::SemAssinatura};
 }
 
 importacao::GanchoLancamento GanchoGuardarXml() {

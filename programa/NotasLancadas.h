@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "import/ResumoLancamento.h"
+#include "import/Verificacao.h"
 
 class QWidget;
 
@@ -31,7 +32,7 @@ namespace programa {
 // invoice rebuilt from the portal's page is not checked: the page never
 // shows the signature, so such a file can never carry one (its protocol is
 // asked about as usual).
-std::optional<std::string> ConferirAssinatura(std::string_view documento, std::string_view origem);
+std::optional<importacao::FalhaAssinatura> ConferirAssinatura(std::string_view documento, std::string_view origem);
 
 // The hook that keeps the booked invoice's bytes (lancadas::Guardar).
 importacao::GanchoLancamento GanchoGuardarXml();
