@@ -2,7 +2,14 @@
 
 #include <cstdio>
 
+#include <openssl/crypto.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
 #include "app/Conexao.h"
+#include "app/VerificacaoBanco.h"
 #include "dfe/CicloConsulta.h"
 #include "dfe/Transporte.h"
 
@@ -19,14 +26,15 @@ const char* kAjuda =
     "após alcançar o último NSU e após bloqueio por consumo indevido). Com --manifestar-ciencia,\n"
     "registra \"Ciência da Operação\" para os resumos novos, para que a nota completa chegue depois.\n"
     "\n"
-    "  --db=BANCO                 arquivo SQLite ou conexão PostgreSQL (padrão: KORVANE_DB ou korvane.db)\n"
+    "  --db=BANCO                 banco da loja, já existente: arquivo SQLite ou conexão PostgreSQL\n"
+    "                             (padrão: KORVANE_DB ou korvane.db)\n"
     "  --dfe-certificado=ARQUIVO  certificado A1 da loja (.pfx)          KORVANE_DFE_CERTIFICADO\n"
     "  --dfe-ambiente=AMBIENTE    homologacao (padrão) ou producao        KORVANE_DFE_AMBIENTE\n"
     "  --dfe-uf=UF                UF da loja (SP ou 35)                   KORVANE_DFE_UF\n"
     "  --dfe-cnpj=CNPJ            CNPJ consultado (padrão: o do certificado) KORVANE_DFE_CNPJ\n"
     "  --dfe-url-distribuicao=URL, --dfe-url-evento=URL   endereços dos serviços (padrão: nacionais)\n"
     "  --dfe-ca=ARQUIVO           autoridades certificadoras (PEM) dos servidores KORVANE_DFE_CA\n"
-    "  --dfe-tempo-limite=SEG     tempo limite de cada chamada (padrão 60)\n"
+    "  --dfe-tempo-limite=SEG     tempo limite da consulta inteira e de cada chamada (padrão 60)\n"
     "\n"
     "A senha do certificado vem da variável KORVANE_DFE_SENHA; nunca é gravada nem mostrada.\n"
     "Saída: 0 consulta feita; 1 nenhuma consulta devida agora (aguardando o horário permitido ou\n"
@@ -35,7 +43,7 @@ const char* kAjuda =
 }  // namespace
 
 int ComandoDFe(const std::vector<std::string>& argumentos, const std::function<const char*(const char*)>& ambiente) {
-  std::string banco;
+  std::optional<std::string> banco;
   bool manifestar = false;
   for (const auto& a : argumentos) {
     if (a == "--help" || a == "-h") {
@@ -49,21 +57,43 @@ int ComandoDFe(const std::vector<std::string>& argumentos, const std::function<c
       return 2;
     }
   }
-  if (banco.empty()) banco = ambiente("KORVANE_DB") ? ambiente("KORVANE_DB") : "korvane.db";
+  if (banco && banco->empty()) {
+    std::fputs("korvane-dfe: --db= sem valor: informe o banco da loja (arquivo SQLite ou conexão PostgreSQL).\n", stderr);
+    return 2;
+  }
+  if (!banco) banco = ambiente("KORVANE_DB") && *ambiente("KORVANE_DB") ? ambiente("KORVANE_DB") : "korvane.db";
+  // The password is copied once into this buffer and wiped when the
+  // certificate is open, whatever happens.
+  std::string senha;
+  struct Apagar {
+    std::string& s;
+    ~Apagar() { OPENSSL_cleanse(s.data(), s.size()); }
+  } apagar{senha};
   try {
     const Configuracao cfg = LerConfiguracao(argumentos, ambiente);
-    const char* senha = ambiente(kVariavelSenha);
-    if (!senha)
+    // Only the shop's own database: a typo must not create an empty file, nor
+    // another program's database receive the DF-e tables.
+    if (auto falha = app::VerificarBancoSQLite(*banco)) throw nfe::Erro(*falha);
+    std::unique_ptr<app::Conexao> conexao;
+    try {
+      conexao = std::make_unique<app::Conexao>(*banco, app::kAlias, nfe::Localidade::Brasileira());
+    } catch (const nfe::Erro& e) {
+      throw nfe::Erro(app::MensagemErroBanco(*banco, e.what()));
+    }
+    if (auto falha = app::VerificarBancoDaLoja(*conexao, *banco)) throw nfe::Erro(*falha);
+    const char* daTarefa = ambiente(kVariavelSenha);
+    if (!daTarefa)
       throw nfe::Erro(std::string("Senha do certificado não informada: defina a variável ") + kVariavelSenha +
                       " no ambiente da tarefa agendada.");
+    senha = daTarefa;
     const Certificado cert = Certificado::Abrir(cfg.certificado, senha);
+    OPENSSL_cleanse(senha.data(), senha.size());
     const std::string cnpj = cfg.cnpj.empty() ? cert.Cnpj() : cfg.cnpj;
     if (cnpj.empty())
       throw nfe::Erro("O certificado não traz o CNPJ da loja; informe-o com --dfe-cnpj.");
     auto transporte = CriarTransporteTls(cert, cfg.ca, cfg.tempoLimiteSegundos);
-    app::Conexao conexao(banco, app::kAlias, nfe::Localidade::Brasileira());
     ClienteDFe cliente(cfg, cnpj, cert, *transporte);
-    const ResultadoCiclo r = ExecutarCiclo(conexao, cliente, manifestar);
+    const ResultadoCiclo r = ExecutarCiclo(*conexao, cliente, manifestar);
     const std::string linha = "CNPJ " + cnpj + ": " + r.Resumo() + "\n";
     int saida = 0;
     if (r.estado == EstadoCiclo::Aguardando || r.estado == EstadoCiclo::Ocupado) saida = 1;

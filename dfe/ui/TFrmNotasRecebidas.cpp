@@ -1,5 +1,7 @@
 #include "dfe/ui/TFrmNotasRecebidas.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -254,9 +256,15 @@ std::optional<std::string> PedirSenhaCertificado(QWidget* pai) {
   dialogo.setOkButtonText(QStringLiteral("OK"));
   dialogo.setCancelButtonText(QStringLiteral("Cancelar"));
   if (dialogo.exec() != QDialog::Accepted) return std::nullopt;
-  std::string senha = Us(dialogo.textValue());
-  // The dialog's own copy goes with it; the field is cleared first anyway.
+  // The text is taken and the field cleared, so that this copy is the only
+  // one left and is wiped where it lies (writing to a shared one would copy
+  // it first); the password then lives in the one buffer returned.
+  QString texto = dialogo.textValue();
   dialogo.setTextValue(QString());
+  QByteArray utf8 = texto.toUtf8();
+  std::fill(texto.data(), texto.data() + texto.size(), QChar(u'\0'));
+  std::optional<std::string> senha(std::in_place, utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  std::fill(utf8.data(), utf8.data() + utf8.size(), '\0');
   return senha;
 }
 
