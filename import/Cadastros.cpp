@@ -99,11 +99,11 @@ void LancamentoNota::CadastrarProdutos() {
     l.cfop = S(r, "varCFOP");
     for (const char* c : kCopiados) l.texto.emplace(c, S(r, c));
     l.fator = F(r, "FatorConversao");
-    l.qCom = F(r, "varQCom");
+    l.qCom = M(r, "varQCom");
     l.vUnCom = F(r, "varVunCom");
-    l.vProd = F(r, "varVProd");
-    l.vIPI = F(r, "varIPI_vIPI");
-    l.vFCPST = F(r, "varICMS_vFCPST");
+    l.vProd = M(r, "varVProd");
+    l.vIPI = M(r, "varIPI_vIPI");
+    l.vFCPST = M(r, "varICMS_vFCPST");
     l.ipiVBC = M(r, "varIPI_VBC");
     codigos.push_back(l.destino);
   }

@@ -184,7 +184,12 @@ void JanelaImportacao::PreencherResultado() {
 void JanelaImportacao::Importar() {
   if (processando_) return;
   auto& r = dm_.ResultadoXML;
-  LancamentoNota lancamento(dm_, operador_, {usuario_, cfop, frete, dataEntrada, relogio, Chaves(fatos_)});
+  // The typed fields as values: an entry date that is no date is refused
+  // below, before anything reads it.
+  const nfe::Localidade& loc = dm_.conexao().Localidade();
+  LancamentoNota lancamento(dm_, operador_,
+                            {usuario_, cfop, nfe::Moeda(LerDecimal(frete, loc).value_or(0)),
+                             nfe::LerDataCurta(dataEntrada, loc).value_or(nfe::DataHora()), relogio, Chaves(fatos_)});
   try {
     if (Pendente(r)) r.Post();
     if (!r.Active() || r.IsEmpty()) throw nfe::Erro("Nenhuma nota fiscal carregada.");

@@ -44,7 +44,6 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   auto& r = dm_.ResultadoXML;
   auto& cab = dm_.Compras;
   auto& pagar = dm_.ContasPagar;
-  const nfe::Localidade& loc = dm_.conexao().Localidade();
 
   // One booking at a time per database: from here on this transaction sees
   // what every earlier booking committed, and none runs beside it.
@@ -75,7 +74,7 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   cab.FieldByName("SER_NOTA").SetAsString("NFE");
   cab.FieldByName("COD_FORNEC").SetAsString(fornecedorCodigo_);
   Copiar(cab, "DT_EMISS", r, "vardEmi");
-  cab.FieldByName("DT_ENTRA").SetAsString(entrada_.dataEntrada);
+  cab.FieldByName("DT_ENTRA").SetAsDateTime(entrada_.dataEntrada);
   cab.FieldByName("CFOP").SetAsString(entrada_.cfop);
   Copiar(cab, "VL_IPI", r, "varTotal_vIPI");
   Copiar(cab, "VL_ICM", r, "varTotal_vICMS");
@@ -85,7 +84,7 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   Copiar(cab, "VL_SUBST", r, "varTotal_vST");
   cab.FieldByName("IPI_BCALC").SetAsMoeda(basesIPI);
   Copiar(cab, "ICM_OUTRA", r, "varTotal_vOutro");
-  cab.FieldByName("VLR_FRETE").SetAsFloat(LerDecimal(entrada_.frete, loc).value_or(0));
+  cab.FieldByName("VLR_FRETE").SetAsMoeda(entrada_.frete);
   // Money in fixed point: in doubles 117.87 - 112.77 - 5.10 is not 0.
   const nfe::Moeda isento =
       M(cab, "TOT_NOTA") - M(cab, "ICM_BCALC") - M(cab, "VL_IPI") - M(r, "varTotal_vFrete") - M(cab, "VL_SUBST");
@@ -116,7 +115,7 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   int sequencia = 0;
   for (std::size_t linha = 0; linha < m.linhas.size(); ++linha) {
     const auto& l = m.linhas[linha];
-    const double quantidade = l.qCom * l.fator;
+    const double quantidade = l.qCom.ParaDouble() * l.fator;
     app::Registro& item = m.itensNovos.emplace_back(m.itens.Novo());
     const auto Definir = [&](std::string_view campo, const Valor& v) { m.itens.Definir(item, campo, v); };
     const auto Copiar = [&](std::string_view campo, const char* origem) {
@@ -131,7 +130,7 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
     Definir("COD_PRODUTO", Valor(l.destino));
     Definir("QUANTIDADE", Valor(quantidade));
     Definir("VL_UNITARIO", Valor(l.vUnCom / l.fator));
-    Definir("VL_TOTAL", Valor(l.vProd + l.vIPI));
+    Definir("VL_TOTAL", Valor((l.vProd + l.vIPI).ParaDouble()));
     Definir("ETIQUETAS", Valor(quantidade));
     Copiar("PERC_ICMS", "varICMS_pICMS");
     Copiar("VL_ICMS", "varICMS_vICMS");
@@ -161,7 +160,7 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
       m.Movimentar(*produto, produtoEstoque, cfopCab.substr(0, 1), dia, qtdEstoque.ParaDouble());
     }
 
-    const double fcpSt = l.vFCPST;
+    const double fcpSt = l.vFCPST.ParaDouble();
     if (fcpSt != 0) fcpStPorSequencia[sequencia] = fcpSt;
     if (calculaCusto) {
       // The operator answered before the transaction opened.

@@ -83,6 +83,7 @@
 #include "import/ResumoLancamento.h"
 #include "nfe/DataHora.h"
 #include "nfe/Erro.h"
+#include "nfe/Moeda.h"
 
 namespace app {
 class Lote;
@@ -107,8 +108,8 @@ class LancamentoNota {
   struct Entrada {
     std::string usuario;      // the operator, for the log row
     std::string cfop;         // the header's CFOP (checked by the window)
-    std::string frete;        // "Frete/Despesas" as typed; not a number counts 0
-    std::string dataEntrada;  // the entry date as typed (the locale's short date)
+    nfe::Moeda frete;          // "Frete/Despesas" (typed text that is not a number counts 0)
+    nfe::DataHora dataEntrada;  // "Data Entrada" (checked by the window)
     std::function<nfe::DataHora()> relogio;
     std::vector<std::string> chaves;  // the access keys of the staged invoices
   };

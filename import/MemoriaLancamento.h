@@ -24,8 +24,9 @@ struct MemoriaLancamento {
   struct LinhaNota {
     std::string destino, novo, cfop;
     std::map<std::string, std::string, std::less<>> texto;  // staged fields copied into the tables
-    double fator = 0, qCom = 0, vUnCom = 0, vProd = 0, vIPI = 0, vFCPST = 0;
-    nfe::Moeda ipiVBC;
+    double fator = 0;   // own units per supplier unit
+    double vUnCom = 0;  // the unit price keeps the invoice's 10 places
+    nfe::Moeda qCom, vProd, vIPI, vFCPST, ipiVBC;
   };
 
   // `loc` reads and writes the values' texts; both must outlive the object.

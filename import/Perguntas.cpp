@@ -177,7 +177,6 @@ void LancamentoNota::PerguntarPrecos(Memoria& previa, std::map<std::string, Alte
                                      std::map<std::string, double>& percIcm) {
   auto& r = dm_.ResultadoXML;
   auto& prod = dm_.Produtos;
-  const nfe::Localidade& loc = dm_.conexao().Localidade();
   const std::string cfop = entrada_.cfop;
   const bool foraDoEstabelecimento =
       !dm_.CFOP.Lookup("CODIGO", {Valor(cfop)}, "CODIGO").Nulo() &&
@@ -225,7 +224,7 @@ void LancamentoNota::PerguntarPrecos(Memoria& previa, std::map<std::string, Alte
     d.vlUnitario = F(r, "varVunCom") / fator;
     d.quantidade = quantidade;
     d.totNota = F(r, "varTotal_vNF");
-    d.vlrFrete = LerDecimal(entrada_.frete, loc).value_or(0);
+    d.vlrFrete = entrada_.frete.ParaDouble();
     d.vlIpi = F(r, "varIPI_vIPI");
     d.percIcms = F(r, "varICMS_pICMS");
     d.valorSt = F(r, "varICMS_vICMSST");

@@ -19,7 +19,8 @@ class Lancamento : public AmbienteImportacao {
     janela->Escolher(Fixture(kPlotag));
     ASSERT_TRUE(janela->ImportarHabilitado());
     lancamento = std::make_unique<LancamentoNota>(
-        *dm, operador, LancamentoNota::Entrada{"operador", "1101", "0", "26/02/2016", janela->relogio, {}});
+        *dm, operador, LancamentoNota::Entrada{"operador", "1101", nfe::Moeda(), *nfe::DataHora::DePartes(2016, 2, 26),
+                                                 janela->relogio, {}});
   }
   void TearDown() override {
     lancamento.reset();
