@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <ctime>
+#include <set>
 
 #include "app/Consulta.h"
 #include "app/Esquema.h"
@@ -275,6 +276,27 @@ std::optional<Documento> Repositorio::Buscar(const std::string& cnpj, const std:
   q.Open();
   if (q.Eof()) return std::nullopt;
   return LerLinha(q);
+}
+
+std::map<std::string, Situacao> Repositorio::Situacoes(const std::vector<std::string>& chaves) {
+  std::map<std::string, Situacao> r;
+  if (chaves.empty() || !conexao_.ExisteTabela("DFE_DOCUMENTO")) return r;
+  const std::set<std::string> procuradas(chaves.begin(), chaves.end());
+  // One pass over the keys and situations (no index leads with the key
+  // alone), rather than one search per key.
+  app::Consulta q(conexao_);
+  q.SetSQL("SELECT CHAVE, SITUACAO FROM DFE_DOCUMENTO");
+  q.Open();
+  for (; !q.Eof(); q.Next()) {
+    const std::string chave = q.FieldByName("CHAVE").AsString();
+    if (!procuradas.count(chave)) continue;
+    const auto s = SituacaoDoCodigo(q.FieldByName("SITUACAO").AsString());
+    if (!s) continue;
+    // Cancelled for one CNPJ is cancelled for all.
+    auto [it, novo] = r.emplace(chave, *s);
+    if (!novo && *s == Situacao::Cancelada) it->second = *s;
+  }
+  return r;
 }
 
 std::vector<Documento> Repositorio::Documentos(const std::string& cnpj, std::optional<Situacao> situacao) {

@@ -18,6 +18,7 @@
 // a table of an older version gets the columns it lacks.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,6 +107,10 @@ class Repositorio {
   // Every invoice of `cnpj`, newest issue first; with `situacao`, only those.
   std::vector<Documento> Documentos(const std::string& cnpj, std::optional<Situacao> situacao = std::nullopt);
   std::optional<Documento> Buscar(const std::string& cnpj, const std::string& chave);
+  // The situation of each of `chaves` the distribution brought, whatever
+  // CNPJ it came for (a key names one invoice); unknown keys are left out,
+  // and so is everything while the tables do not exist yet.
+  std::map<std::string, Situacao> Situacoes(const std::vector<std::string>& chaves);
 
  private:
   app::Conexao& conexao_;

@@ -19,6 +19,7 @@
 #include "nfe/Erro.h"
 #include "nfe/TextoXML.h"
 #include "programa/Confirmacao.h"
+#include "programa/NotasLancadas.h"
 #include "ui/Caixas.h"
 
 namespace programa {
@@ -165,7 +166,9 @@ void LigarNotasRecebidas(importacao::ui::TFrmImportaXML& janela, app::Conexao& c
   janela.DefinirNotasRecebidas([ligacao](QWidget* dono) {
     importacao::ui::TFrmImportaXML::ResultadoPortal r;
     if (!Preparar(*ligacao, dono)) return r;
-    ligacao->entregue = dfe::ui::AbrirNotasRecebidas(dono, *ligacao->logica);
+    app::Conexao& conexao = ligacao->conexao;
+    ligacao->entregue = dfe::ui::AbrirNotasRecebidas(
+        dono, *ligacao->logica, [&conexao](QWidget* pai) { AbrirNotasLancadas(pai, conexao); });
     if (!ligacao->entregue) return r;
     // The text goes to the import as it is; the file stays as the archive copy.
     try {
