@@ -64,7 +64,10 @@ class Repositorio {
  public:
   explicit Repositorio(app::Conexao& conexao) : conexao_(conexao) {}
 
-  // Creates the two tables when missing. Raises nfe::Erro when they cannot be.
+  // Brings the DF-e tables to this program's version (group "dfe" of
+  // app/VersaoTabelas.h): creates them, or upgrades an older database in one
+  // transaction. Raises app::ErroVersaoTabelas for a newer database and
+  // nfe::Erro when they cannot be made; either way nothing is changed.
   void GarantirTabelas();
 
   std::optional<Controle> LerControle(const std::string& cnpj);
