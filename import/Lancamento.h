@@ -79,6 +79,7 @@
 #include <string_view>
 
 #include "app/Dm.h"
+#include "import/NotaEncenada.h"
 #include "import/Operador.h"
 #include "import/ResumoLancamento.h"
 #include "nfe/DataHora.h"
@@ -120,7 +121,9 @@ class LancamentoNota {
   ~LancamentoNota();
 
   // See the header comment for what each does.
-  void Perguntar();
+  // `nota` is the staged invoice as read when "Importar" was pressed; the
+  // booking books it.
+  void Perguntar(NotaEncenada nota);
   [[nodiscard]] Resultado Lancar();
   // What the last Lancar that returned Lancada stored (the origin, file and
   // XML are the caller's to add).
@@ -162,7 +165,7 @@ class LancamentoNota {
   // current staging row gives its product, as the booking writes it; false
   // when the row leaves products alone. The product is there when `previa`
   // read it or an earlier row prepared it (`anterior`, its whole row then).
-  bool PrepararProduto(Memoria& previa, const Alteracoes* anterior);
+  bool PrepararProduto(const NotaEncenada::Item& item, Memoria& previa, const Alteracoes* anterior);
   void PerguntarPrecos(Memoria& previa, std::map<std::string, Alteracoes>& produtos,
                        std::map<std::string, double>& percIcm);
   void CadastrarFornecedor();
@@ -187,6 +190,7 @@ class LancamentoNota {
   // the operator's answers.
   std::string fornecedorPrevisto_;
   std::vector<RespostasItem> respostas_;
+  NotaEncenada nota_;
   // The products to register as new that did not exist when asked about.
   std::set<std::string> novosAusentes_;
   // Read by CadastrarProdutos inside the transaction, completed item by item
