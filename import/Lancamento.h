@@ -1,16 +1,15 @@
 #pragma once
-// LancamentoNota: books the invoice held in the staging table (ResultadoXML
-// and PARCELA_XML) into the shop's tables, on the data module's datasets.
-// One object serves one "Importar", after the window has checked the staged
-// rows and the operator has confirmed them: the staging table holds the
-// invoice, its current row any of the invoice's rows.
+// LancamentoNota: books the staged invoice (its rows read once, NotaEncenada,
+// and the instalments of PARCELA_XML) into the shop's tables. One object
+// serves one "Importar", after the window has checked the staged rows and
+// the operator has confirmed them.
 //
-// The booking comes in two calls. Perguntar() shows every window the
+// The booking comes in two calls. Perguntar(nota) shows every window the
 // booking needs and keeps the answers, writing nothing; Lancar() then books
 // everything inside the transaction the caller opened, with no window open,
 // so no other workstation waits on an operator who is thinking.
 //
-// Perguntar() (outside any transaction; stores nothing):
+// Perguntar(nota) (outside any transaction; stores nothing):
 //   - finds the invoice's supplier by its formatted CNPJ; a missing one is
 //     shown with the code the counter would give it now;
 //   - shows "Cadastro Produto Novo" for every row that goes to a product
