@@ -1,11 +1,15 @@
 #include "dfe/Repositorio.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <ctime>
 
 #include "app/Consulta.h"
 #include "app/Esquema.h"
 #include "app/Leiautes.h"
 #include "nfe/Erro.h"
+#include "nfe/Texto.h"
 
 namespace dfe {
 namespace {
@@ -35,7 +39,9 @@ const app::LeiauteTabela& LeiauteControle() {
                                      Campo("ULTNSU", TipoCampo::Texto, 15),
                                      Campo("PROXIMA_CONSULTA", TipoCampo::Texto, 20),
                                      Campo("ULTIMO_CSTAT", TipoCampo::Inteiro),
-                                     Campo("ULTIMO_MOTIVO", TipoCampo::Texto, 255)},
+                                     Campo("ULTIMO_MOTIVO", TipoCampo::Texto, 255),
+                                     Campo("DONO", TipoCampo::Texto, 80),
+                                     Campo("ARRENDADO_ATE", TipoCampo::Texto, 20)},
                                     {"CNPJ"},
                                     {}};
   return l;
@@ -54,10 +60,48 @@ const app::LeiauteTabela& LeiauteDocumento() {
                                      Campo("EMISSAO", TipoCampo::DataHora),
                                      Valor("TOTAL"),
                                      Campo("SITUACAO", TipoCampo::Texto, 12),
-                                     Campo("XML", TipoCampo::Memo)},
+                                     Campo("XML", TipoCampo::Memo),
+                                     Campo("CIENCIA_CSTAT", TipoCampo::Inteiro),
+                                     Campo("CIENCIA_MOTIVO", TipoCampo::Texto, 255)},
                                     {"CNPJ", "CHAVE"},
                                     {"CNPJ;SITUACAO"}};
   return l;
+}
+
+const app::LeiauteTabela& LeiauteIlegivel() {
+  static const app::LeiauteTabela l{"DfeIlegivel",
+                                    "DFE_ILEGIVEL",
+                                    {Campo("CNPJ", TipoCampo::Texto, 14),
+                                     Campo("NSU", TipoCampo::Texto, 15),
+                                     Campo("ESQUEMA", TipoCampo::Texto, 40),
+                                     Campo("MOTIVO", TipoCampo::Texto, 255),
+                                     Campo("RECEBIDO", TipoCampo::Texto, 20)},
+                                    {"CNPJ", "NSU"},
+                                    {}};
+  return l;
+}
+
+// The columns a table made by an older version lacks, added in place
+// (only plain text and integer columns were ever added).
+void GarantirColunas(app::Conexao& conexao, const app::LeiauteTabela& l) {
+  std::vector<std::string> existentes;
+  for (auto n : conexao.ColunasDaTabela(l.tabela)) {
+    for (auto& ch : n) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    existentes.push_back(std::move(n));
+  }
+  for (const auto& c : l.campos) {
+    if (std::find(existentes.begin(), existentes.end(), c.nome) != existentes.end()) continue;
+    const std::string tipo = c.tipo == TipoCampo::Inteiro ? "INTEGER" : "VARCHAR(" + std::to_string(c.tamanho) + ")";
+    try {
+      conexao.Executar("ALTER TABLE " + l.tabela + " ADD COLUMN " + c.nome + " " + tipo);
+    } catch (const nfe::Erro&) {
+      // Another workstation may have added it in the meantime.
+      const auto agora = conexao.ColunasDaTabela(l.tabela);
+      bool tem = false;
+      for (const auto& n : agora) tem = tem || nfe::texto::Minusculas(n) == nfe::texto::Minusculas(c.nome);
+      if (!tem) throw;
+    }
+  }
 }
 
 app::Valor Opcional(const std::optional<nfe::Moeda>& m) { return m ? app::Valor(*m) : app::Valor(); }
@@ -130,8 +174,11 @@ std::int64_t SegundosUtc(const std::string& texto) {
 }
 
 void Repositorio::GarantirTabelas() {
-  for (const auto* l : {&LeiauteControle(), &LeiauteDocumento()}) {
-    if (conexao_.ExisteTabela(l->tabela)) continue;
+  for (const auto* l : {&LeiauteControle(), &LeiauteDocumento(), &LeiauteIlegivel()}) {
+    if (conexao_.ExisteTabela(l->tabela)) {
+      GarantirColunas(conexao_, *l);
+      continue;
+    }
     try {
       app::CriarTabela(conexao_, *l);
     } catch (const nfe::Erro&) {
@@ -157,21 +204,67 @@ std::optional<Controle> Repositorio::LerControle(const std::string& cnpj) {
   return c;
 }
 
-Controle Repositorio::LerControleBloqueando(const std::string& cnpj) {
+bool Repositorio::TomarControle(const std::string& cnpj, const std::string& dono, std::int64_t agora, std::int64_t ate) {
   if (!LerControle(cnpj)) {
-    conexao_.Executar("INSERT INTO DFE_CONTROLE (CNPJ, ULTNSU, PROXIMA_CONSULTA, ULTIMO_CSTAT, ULTIMO_MOTIVO) "
-                      "VALUES (?, ?, ?, ?, ?)",
-                      {cnpj, std::string(15, '0'), std::string(), 0, std::string()});
+    try {
+      conexao_.Executar("INSERT INTO DFE_CONTROLE (CNPJ, ULTNSU, PROXIMA_CONSULTA, ULTIMO_CSTAT, ULTIMO_MOTIVO, DONO, "
+                        "ARRENDADO_ATE) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                        {cnpj, std::string(15, '0'), std::string(), 0, std::string(), std::string(), std::string()});
+    } catch (const app::ErroChaveDuplicada&) {
+      // Another workstation created it first: the lease below decides.
+    }
   }
-  if (conexao_.motor() == app::Motor::PostgreSQL && conexao_.EmTransacao())
-    conexao_.ValorUnico("SELECT CNPJ FROM DFE_CONTROLE WHERE CNPJ = ? FOR UPDATE", {cnpj});
-  return *LerControle(cnpj);
+  // One statement decides between workstations: the engine runs it alone.
+  // Times are compared as stored ("AAAA-MM-DDThh:mm:ssZ" sorts as it reads).
+  return conexao_.Executar("UPDATE DFE_CONTROLE SET DONO = ?, ARRENDADO_ATE = ? WHERE CNPJ = ? AND (DONO IS NULL OR "
+                           "DONO = '' OR DONO = ? OR ARRENDADO_ATE IS NULL OR ARRENDADO_ATE < ?)",
+                           {dono, TextoUtc(ate), cnpj, dono, TextoUtc(agora)}) == 1;
 }
 
-void Repositorio::GravarControle(const Controle& c) {
-  conexao_.Executar(
-      "UPDATE DFE_CONTROLE SET ULTNSU = ?, PROXIMA_CONSULTA = ?, ULTIMO_CSTAT = ?, ULTIMO_MOTIVO = ? WHERE CNPJ = ?",
-      {c.ultNSU, TextoUtc(c.proximaConsulta), c.ultimoCStat, c.ultimoMotivo, c.cnpj});
+void Repositorio::LiberarControle(const std::string& cnpj, const std::string& dono) {
+  conexao_.Executar("UPDATE DFE_CONTROLE SET DONO = ?, ARRENDADO_ATE = ? WHERE CNPJ = ? AND DONO = ?",
+                    {std::string(), std::string(), cnpj, dono});
+}
+
+bool Repositorio::GravarControle(const Controle& c, const std::string& dono) {
+  return conexao_.Executar("UPDATE DFE_CONTROLE SET ULTNSU = ?, PROXIMA_CONSULTA = ?, ULTIMO_CSTAT = ?, ULTIMO_MOTIVO = ? "
+                           "WHERE CNPJ = ? AND DONO = ?",
+                           {c.ultNSU, TextoUtc(c.proximaConsulta), c.ultimoCStat, c.ultimoMotivo, c.cnpj, dono}) == 1;
+}
+
+void Repositorio::RegistrarIlegivel(const std::string& cnpj, const DocZip& doc, const std::string& motivo) {
+  if (!conexao_.ValorUnico("SELECT NSU FROM DFE_ILEGIVEL WHERE CNPJ = ? AND NSU = ?", {cnpj, doc.nsu}).Nulo()) return;
+  const auto agora = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  conexao_.Executar("INSERT INTO DFE_ILEGIVEL (CNPJ, NSU, ESQUEMA, MOTIVO, RECEBIDO) VALUES (?, ?, ?, ?, ?)",
+                    {cnpj, doc.nsu, doc.schema, motivo, TextoUtc(agora)});
+}
+
+std::vector<Repositorio::Ilegivel> Repositorio::Ilegiveis(const std::string& cnpj) {
+  app::Consulta q(conexao_);
+  q.SetSQL("SELECT NSU, ESQUEMA, MOTIVO FROM DFE_ILEGIVEL WHERE CNPJ = :cnpj ORDER BY NSU");
+  q.ParamByName("cnpj").SetAsString(cnpj);
+  q.Open();
+  std::vector<Ilegivel> r;
+  for (; !q.Eof(); q.Next())
+    r.push_back({q.FieldByName("NSU").AsString(), q.FieldByName("ESQUEMA").AsString(), q.FieldByName("MOTIVO").AsString()});
+  return r;
+}
+
+std::vector<std::string> Repositorio::ResumosSemCiencia(const std::string& cnpj, bool recusadas) {
+  app::Consulta q(conexao_);
+  q.SetSQL(std::string("SELECT CHAVE FROM DFE_DOCUMENTO WHERE CNPJ = :cnpj AND SITUACAO = :situacao") +
+           (recusadas ? "" : " AND (CIENCIA_CSTAT IS NULL OR CIENCIA_CSTAT = 0)") + " ORDER BY NSU, CHAVE");
+  q.ParamByName("cnpj").SetAsString(cnpj);
+  q.ParamByName("situacao").SetAsString(CodigoSituacao(Situacao::Resumo));
+  q.Open();
+  std::vector<std::string> r;
+  for (; !q.Eof(); q.Next()) r.push_back(q.FieldByName("CHAVE").AsString());
+  return r;
+}
+
+void Repositorio::AnotarRecusaCiencia(const std::string& cnpj, const std::string& chave, int cStat, const std::string& motivo) {
+  conexao_.Executar("UPDATE DFE_DOCUMENTO SET CIENCIA_CSTAT = ?, CIENCIA_MOTIVO = ? WHERE CNPJ = ? AND CHAVE = ?",
+                    {cStat, motivo, cnpj, chave});
 }
 
 std::optional<Documento> Repositorio::Buscar(const std::string& cnpj, const std::string& chave) {
@@ -198,7 +291,8 @@ std::vector<Documento> Repositorio::Documentos(const std::string& cnpj, std::opt
 }
 
 bool Repositorio::Registrar(const std::string& cnpj, const DocZip& doc, const DadosDocumento& dados) {
-  if (dados.chave.empty()) return false;
+  // Only a checked key reaches a row (and, later, a file name).
+  if (!ChaveAceita(dados.chave)) return false;
   const bool invoice = dados.tipo == TipoDocumento::ResumoNFe || dados.tipo == TipoDocumento::NFeCompleta;
   if (!invoice && !dados.Cancelamento()) return false;
   const auto atual = Buscar(cnpj, dados.chave);
@@ -211,12 +305,8 @@ bool Repositorio::Registrar(const std::string& cnpj, const DocZip& doc, const Da
       return true;
     }
     // Cancelled before anything else arrived: the key tells the emitter and number.
-    std::string emitente, numero;
-    if (dados.chave.size() == 44) {
-      emitente = dados.chave.substr(6, 14);
-      numero = dados.chave.substr(25, 9);
-      numero.erase(0, std::min(numero.find_first_not_of('0'), numero.size() - 1));
-    }
+    std::string emitente = dados.chave.substr(6, 14), numero = dados.chave.substr(25, 9);
+    numero.erase(0, std::min(numero.find_first_not_of('0'), numero.size() - 1));
     conexao_.Executar("INSERT INTO DFE_DOCUMENTO (" + std::string(kColunas) + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                       {cnpj, dados.chave, doc.nsu, doc.schema, emitente, std::string(), numero, app::Valor(),
                        app::Valor(), CodigoSituacao(Situacao::Cancelada), doc.xml});

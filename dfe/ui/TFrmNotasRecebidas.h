@@ -4,8 +4,14 @@
 // (sortable by any column, filtered by situation), and the buttons
 // "Consultar agora", "Manifestar ciência" (every selected summary at once),
 // "Importar" (the selected complete invoice goes to the import window) and
-// "Fechar". Everything it does is the logic's (dfe/NotasRecebidas.h); the
-// window shows the list and the logic's answers.
+// "Fechar"; the conclusive events "Confirmar operação", "Desconhecer
+// operação" and "Operação não realizada" (asks the justification) for the
+// selected invoices, each offered only where it is still allowed, with the
+// manifestation and "Prazo" (days left of the 180, highlighted under 30) in
+// the list; "Buscar pela chave" (a complete invoice found goes to the import
+// window). The title and a banner say whether the service is homologação or
+// produção. Everything it does is the logic's (dfe/NotasRecebidas.h,
+// dfe/EventosConclusivos.h); the window shows the list and the answers.
 
 #include <optional>
 #include <string>
@@ -13,6 +19,7 @@
 
 #include <QDialog>
 
+#include "dfe/EventosConclusivos.h"
 #include "dfe/NotasRecebidas.h"
 
 class QComboBox;
@@ -45,6 +52,15 @@ class TFrmNotasRecebidas : public QDialog {
   QPushButton* Manifestar() const { return manifestar_; }
   QPushButton* BotaoImportar() const { return importar_; }
   QLabel* Mensagem() const { return mensagem_; }
+  QLabel* Faixa() const { return faixa_; }
+  QPushButton* Confirmar() const { return confirmar_; }
+  QPushButton* Desconhecer() const { return desconhecer_; }
+  QPushButton* NaoRealizada() const { return naoRealizada_; }
+  QPushButton* BuscarChave() const { return buscarChave_; }
+  QPushButton* Configurar() const { return configurar_; }
+
+  // Columns of the list.
+  enum Coluna { kEmitente, kNumero, kEmissao, kTotal, kSituacaoCol, kManifestacao, kPrazo };
 
  protected:
   void showEvent(QShowEvent* evento) override;
@@ -55,8 +71,11 @@ class TFrmNotasRecebidas : public QDialog {
   void Importar();
   void Mostrar(const NotasRecebidas::Resposta& r);
   void AtualizarBotoes();
+  void Conclusivo(TipoManifestacao tipo);
+  void BuscarPelaChave();
 
   NotasRecebidas& logica_;
+  EventosConclusivos conclusivos_;
   std::optional<NotasRecebidas::Entrega> entrega_;
   bool mostrada_ = false;
   QComboBox* filtro_ = nullptr;
@@ -68,7 +87,19 @@ class TFrmNotasRecebidas : public QDialog {
   QPushButton* importar_ = nullptr;
   QPushButton* fechar_ = nullptr;
   QLabel* mensagem_ = nullptr;
+  QLabel* faixa_ = nullptr;
+  QPushButton* confirmar_ = nullptr;
+  QPushButton* desconhecer_ = nullptr;
+  QPushButton* naoRealizada_ = nullptr;
+  QPushButton* buscarChave_ = nullptr;
+  QPushButton* configurar_ = nullptr;
 };
+
+// "Justificativa" of "Operação não realizada": asked until it has 15 to 255
+// characters (the rule said in the window); nothing when cancelled.
+std::optional<std::string> PedirJustificativa(QWidget* pai);
+// The key typed or scanned; nothing when cancelled.
+std::optional<std::string> PedirChave(QWidget* pai);
 
 // Asks for the certificate's password in a small window (typing hidden);
 // nothing when the operator cancels.

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -144,6 +146,14 @@ TEST_P(NotasRecebidas, CienciaEmVariasDeUmaVezEImportarSoANotaCompleta) {
   EXPECT_EQ(entrega.chave, ChaveDe(kNotaC));
   EXPECT_EQ(entrega.caminho, QDir(pasta_.path()).filePath(QString::fromStdString(ChaveDe(kNotaC)) + "-nfe.xml").toStdString());
   EXPECT_EQ(teste::LerArquivo(entrega.caminho), c);
+  // An invoice is the shop's business: only its user reads the file.
+  EXPECT_EQ(std::filesystem::status(entrega.caminho).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // A key names a file only when it is a key: never a path.
+  for (const std::string& hostil : {"../../../../tmp/" + ChaveDe(kNotaC).substr(0, 28), "/tmp/" + ChaveDe(kNotaC).substr(5),
+                                   ChaveDe(kNotaC).substr(0, 40) + "/../"}) {
+    EXPECT_THROW(logica_->Importar(hostil), nfe::Erro) << hostil;
+  }
   try {
     logica_->Importar(ChaveDe(kNotaA));
     ADD_FAILURE() << "a summary was handed over";

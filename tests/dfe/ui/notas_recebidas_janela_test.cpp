@@ -118,7 +118,7 @@ TEST_F(JanelaNotasRecebidas, ConsultaOrdenaFiltraManifestaEImporta) {
   janela_->show();
   ASSERT_TRUE(teste::ModaisRespondidos());
   EXPECT_EQ(Linhas(), 0);
-  EXPECT_EQ(janela_->windowTitle(), "Notas Recebidas");
+  EXPECT_TRUE(janela_->windowTitle().startsWith("Notas Recebidas — SEFAZ homologação"));
   EXPECT_FALSE(janela_->Manifestar()->isEnabled());
   EXPECT_FALSE(janela_->BotaoImportar()->isEnabled());
 
