@@ -16,6 +16,7 @@
 // CaminhoCompleto10 under 10 ms on SQLite.
 //
 // The databases (KORVANE_BENCH_PG, KORVANE_BENCH_SO_SQLITE): bench/BancosDeBench.h.
+// KORVANE_BENCH_SQL=1 lists the statements of the first booking on stderr.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

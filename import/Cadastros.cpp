@@ -84,7 +84,6 @@ void LancamentoNota::Aplicar(app::Lote& l, app::Registro& r, const Alteracoes& a
 }
 
 void LancamentoNota::CadastrarProdutos() {
-  auto& r = dm_.ResultadoXML;
   memoria_ = std::make_unique<Memoria>(dm_.conexao(), dm_.conexao().Localidade());
   auto& m = *memoria_;
   static const char* const kCopiados[] = {"varxProd",       "varCProd",        "varUCom",      "varNCM",
@@ -92,22 +91,21 @@ void LancamentoNota::CadastrarProdutos() {
                                           "varIPI_pIPI",    "varIPI_vIPI",     "varICMS_vBCST", "varICMS_vICMSST",
                                           "varPIS_vBC",     "varPIS_vPIS",     "varCofins_vBC", "varCofins_vCofins"};
   std::vector<std::string> codigos;
-  for (r.First(); !r.Eof(); r.Next()) {
+  for (const NotaEncenada::Item& item : nota_.Itens()) {
     Memoria::LinhaNota& l = m.linhas.emplace_back();
-    l.destino = S(r, "ProdDestino");
-    l.novo = S(r, "ProdutoNovo");
-    l.cfop = S(r, "varCFOP");
-    for (const char* c : kCopiados) l.texto.emplace(c, S(r, c));
-    l.fator = F(r, "FatorConversao");
-    l.qCom = M(r, "varQCom");
-    l.vUnCom = F(r, "varVunCom");
-    l.vProd = M(r, "varVProd");
-    l.vIPI = M(r, "varIPI_vIPI");
-    l.vFCPST = M(r, "varICMS_vFCPST");
-    l.ipiVBC = M(r, "varIPI_VBC");
+    l.destino = item.S("ProdDestino");
+    l.novo = item.S("ProdutoNovo");
+    l.cfop = item.S("varCFOP");
+    for (const char* c : kCopiados) l.texto.emplace(c, item.S(c));
+    l.fator = item.F("FatorConversao");
+    l.qCom = item.M("varQCom");
+    l.vUnCom = item.F("varVunCom");
+    l.vProd = item.M("varVProd");
+    l.vIPI = item.M("varIPI_vIPI");
+    l.vFCPST = item.M("varICMS_vFCPST");
+    l.ipiVBC = item.M("varIPI_VBC");
     codigos.push_back(l.destino);
   }
-  r.First();
   m.CarregarComLigadosETrib(codigos);
   // Registering a product that another workstation registered meanwhile
   // would overwrite it with this invoice's item.

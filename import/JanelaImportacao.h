@@ -18,6 +18,7 @@
 #include "app/Dm.h"
 #include "import/LeituraNotas.h"
 #include "import/Operador.h"
+#include "import/NotaEncenada.h"
 #include "import/ResumoLancamento.h"
 #include "import/Verificacao.h"
 #include "nfe/DataHora.h"
@@ -171,10 +172,11 @@ class JanelaImportacao {
   void Concluir();
   void ExigirStagingAberto();
   bool ValidarCFOP();
-  bool ValidarItens();
+  // `produtos`: the names of the stored products the rows go to.
+  bool ValidarItens(const NotaEncenada& nota, const std::map<std::string, app::Valor>& produtos);
   bool ValidarDataEntrada();
   bool VerificarNota();
-  void PreencherResultado();
+  void PreencherResultado(const NotaEncenada& nota, const std::map<std::string, app::Valor>& produtos);
 
   app::TDm& dm_;
   Operador& operador_;

@@ -1,16 +1,15 @@
 #pragma once
-// LancamentoNota: books the invoice held in the staging table (ResultadoXML
-// and PARCELA_XML) into the shop's tables, on the data module's datasets.
-// One object serves one "Importar", after the window has checked the staged
-// rows and the operator has confirmed them: the staging table holds the
-// invoice, its current row any of the invoice's rows.
+// LancamentoNota: books the staged invoice (its rows read once, NotaEncenada,
+// and the instalments of PARCELA_XML) into the shop's tables. One object
+// serves one "Importar", after the window has checked the staged rows and
+// the operator has confirmed them.
 //
-// The booking comes in two calls. Perguntar() shows every window the
+// The booking comes in two calls. Perguntar(nota) shows every window the
 // booking needs and keeps the answers, writing nothing; Lancar() then books
 // everything inside the transaction the caller opened, with no window open,
 // so no other workstation waits on an operator who is thinking.
 //
-// Perguntar() (outside any transaction; stores nothing):
+// Perguntar(nota) (outside any transaction; stores nothing):
 //   - finds the invoice's supplier by its formatted CNPJ; a missing one is
 //     shown with the code the counter would give it now;
 //   - shows "Cadastro Produto Novo" for every row that goes to a product
@@ -79,6 +78,7 @@
 #include <string_view>
 
 #include "app/Dm.h"
+#include "import/NotaEncenada.h"
 #include "import/Operador.h"
 #include "import/ResumoLancamento.h"
 #include "nfe/DataHora.h"
@@ -120,7 +120,9 @@ class LancamentoNota {
   ~LancamentoNota();
 
   // See the header comment for what each does.
-  void Perguntar();
+  // `nota` is the staged invoice as read when "Importar" was pressed; the
+  // booking books it.
+  void Perguntar(NotaEncenada nota);
   [[nodiscard]] Resultado Lancar();
   // What the last Lancar that returned Lancada stored (the origin, file and
   // XML are the caller's to add).
@@ -162,7 +164,7 @@ class LancamentoNota {
   // current staging row gives its product, as the booking writes it; false
   // when the row leaves products alone. The product is there when `previa`
   // read it or an earlier row prepared it (`anterior`, its whole row then).
-  bool PrepararProduto(Memoria& previa, const Alteracoes* anterior);
+  bool PrepararProduto(const NotaEncenada::Item& item, Memoria& previa, const Alteracoes* anterior);
   void PerguntarPrecos(Memoria& previa, std::map<std::string, Alteracoes>& produtos,
                        std::map<std::string, double>& percIcm);
   void CadastrarFornecedor();
@@ -187,6 +189,7 @@ class LancamentoNota {
   // the operator's answers.
   std::string fornecedorPrevisto_;
   std::vector<RespostasItem> respostas_;
+  NotaEncenada nota_;
   // The products to register as new that did not exist when asked about.
   std::set<std::string> novosAusentes_;
   // Read by CadastrarProdutos inside the transaction, completed item by item

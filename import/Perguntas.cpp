@@ -62,19 +62,22 @@ void LancamentoNota::Aplicar(ConjuntoDados& d, const Alteracoes& a) {
 }
 
 
-bool LancamentoNota::PrepararProduto(Memoria& previa, const Alteracoes* anterior) {
-  auto& r = dm_.ResultadoXML;
+bool LancamentoNota::PrepararProduto(const NotaEncenada::Item& item, Memoria& previa, const Alteracoes* anterior) {
   auto& prod = dm_.Produtos;
   auto& trib = dm_.Trib;
-  const std::string destino = S(r, "ProdDestino");
+  // A staged value passes through its text into the product's field.
+  const auto Copiar = [&](const char* campo, const char* origem) {
+    prod.FieldByName(campo).SetAsString(item.S(origem));
+  };
+  const std::string destino = item.S("ProdDestino");
   const app::Registro* armazenado = previa.Produto(destino);
   const bool existe = armazenado || anterior;
-  if (ProdutoNovo(S(r, "ProdutoNovo")) && !existe) {
+  if (ProdutoNovo(item.S("ProdutoNovo")) && !existe) {
     prod.Append();
     prod.FieldByName("CODIGO").SetAsString(destino);
-    Copiar(prod, "NOME", r, "varxProd");
+    Copiar("NOME", "varxProd");
     prod.FieldByName("ATIVO").SetAsString("Ativo");
-    Copiar(prod, "COD_FORN", r, "varCProd");
+    Copiar("COD_FORN", "varCProd");
     trib.Append();
     trib.FieldByName("UF").SetAsString(S(dm_.Parametros, "UF"));
     trib.FieldByName("COD_PROD").SetAsString(destino);
@@ -91,25 +94,26 @@ bool LancamentoNota::PrepararProduto(Memoria& previa, const Alteracoes* anterior
   } else {
     return false;
   }
-  Copiar(prod, "REFERENCIA", r, "varCProd");
-  Copiar(prod, "UNIDADE", r, "varUCom");
-  Copiar(prod, "NCM", r, "varNCM");
-  Copiar(prod, "FC", r, "FatorConversao");
-  Copiar(prod, "EAN", r, "varCEAN");
+  Copiar("REFERENCIA", "varCProd");
+  Copiar("UNIDADE", "varUCom");
+  Copiar("NCM", "varNCM");
+  Copiar("FC", "FatorConversao");
+  Copiar("EAN", "varCEAN");
   prod.FieldByName("FORNECEDOR").SetAsString(fornecedorCodigo_);
   return true;
 }
 
-void LancamentoNota::Perguntar() {
-  auto& r = dm_.ResultadoXML;
+void LancamentoNota::Perguntar(NotaEncenada nota) {
+  nota_ = std::move(nota);
+  if (nota_.Vazia()) throw nfe::Erro("Nenhuma nota fiscal carregada.");
+  const NotaEncenada::Item& cabecalho = nota_.Itens().front();
   auto& prod = dm_.Produtos;
   auto& trib = dm_.Trib;
   respostas_.clear();
   fornecedorInformado_.clear();
   novosAusentes_.clear();
   fornecedorPrevisto_.clear();
-  r.First();
-  const Valor codigo = dm_.Fornecedores.Lookup("CGC", {Valor(FormatarCNPJ(S(r, "varCNPJCPF")))}, "CODIGO");
+  const Valor codigo = dm_.Fornecedores.Lookup("CGC", {Valor(FormatarCNPJ(cabecalho.S("varCNPJCPF")))}, "CODIGO");
   if (const auto* c = std::get_if<std::string>(&codigo.dado())) {
     fornecedorCodigo_ = *c;
   } else {
@@ -120,9 +124,9 @@ void LancamentoNota::Perguntar() {
   // The stored products of the items (and of their stock), read at once.
   Memoria previa(dm_.conexao(), dm_.conexao().Localidade());
   std::vector<std::string> codigos, novos;
-  for (r.First(); !r.Eof(); r.Next()) {
-    codigos.push_back(S(r, "ProdDestino"));
-    if (ProdutoNovo(S(r, "ProdutoNovo"))) novos.push_back(codigos.back());
+  for (const auto& item : nota_.Itens()) {
+    codigos.push_back(item.S("ProdDestino"));
+    if (ProdutoNovo(item.S("ProdutoNovo"))) novos.push_back(codigos.back());
   }
   previa.CarregarComLigadosETrib(codigos);
   // Taken before the first dialog: a code registered by another workstation
@@ -134,14 +138,14 @@ void LancamentoNota::Perguntar() {
   // the ICMS rate of a new product's tax row.
   std::map<std::string, Alteracoes> produtos;
   std::map<std::string, double> percIcm;
-  const int total = static_cast<int>(r.RecordCount());
+  const int total = static_cast<int>(nota_.Itens().size());
   try {
-    for (r.First(); !r.Eof(); r.Next()) {
+    for (const auto& item : nota_.Itens()) {
       RespostasItem& resposta = respostas_.emplace_back();
       operador_.ItemEmAndamento(static_cast<int>(respostas_.size()), total);
-      const std::string destino = S(r, "ProdDestino");
+      const std::string destino = item.S("ProdDestino");
       const auto anterior = produtos.find(destino);
-      if (!PrepararProduto(previa, anterior == produtos.end() ? nullptr : &anterior->second)) continue;
+      if (!PrepararProduto(item, previa, anterior == produtos.end() ? nullptr : &anterior->second)) continue;
       const auto antesProduto = Retrato(prod);
       const auto antesTrib = Retrato(trib);
       DialogoCadastraProduto dialogo(dm_, operador_, fornecedorInformado_);
@@ -170,12 +174,10 @@ void LancamentoNota::Perguntar() {
     Descartar(prod);
     throw;
   }
-  r.First();
 }
 
 void LancamentoNota::PerguntarPrecos(Memoria& previa, std::map<std::string, Alteracoes>& produtos,
                                      std::map<std::string, double>& percIcm) {
-  auto& r = dm_.ResultadoXML;
   auto& prod = dm_.Produtos;
   const std::string cfop = entrada_.cfop;
   const bool foraDoEstabelecimento =
@@ -195,14 +197,14 @@ void LancamentoNota::PerguntarPrecos(Memoria& previa, std::map<std::string, Alte
     const app::Registro* p = previa.Produto(codigo);
     return p ? previa.F(previa.produtos, *p, campo) : 0;
   };
-  const int total = static_cast<int>(r.RecordCount());
-  std::size_t linha = 0;
-  for (r.First(); !r.Eof(); r.Next(), ++linha) {
+  const int total = static_cast<int>(nota_.Itens().size());
+  for (std::size_t linha = 0; linha < nota_.Itens().size(); ++linha) {
+    const NotaEncenada::Item& item = nota_.Itens()[linha];
     RespostasItem& resposta = respostas_[linha];
     operador_.ItemEmAndamento(static_cast<int>(linha) + 1, total);
-    const std::string destino = S(r, "ProdDestino");
-    const double fator = F(r, "FatorConversao");
-    const double quantidade = F(r, "varQCom") * fator;
+    const std::string destino = item.S("ProdDestino");
+    const double fator = item.F("FatorConversao");
+    const double quantidade = item.F("varQCom") * fator;
     // The cost goes to the product that carries the stock when the item
     // moves it, as the booking leaves that product current.
     std::string custeado = destino;
@@ -221,14 +223,14 @@ void LancamentoNota::PerguntarPrecos(Memoria& previa, std::map<std::string, Alte
     if (qtdEstoque > 0 && !foraDoEstabelecimento && !ligado.empty()) custeado = ligado;
 
     DadosCustoEntrada d;
-    d.vlUnitario = F(r, "varVunCom") / fator;
+    d.vlUnitario = item.F("varVunCom") / fator;
     d.quantidade = quantidade;
-    d.totNota = F(r, "varTotal_vNF");
+    d.totNota = item.F("varTotal_vNF");
     d.vlrFrete = entrada_.frete.ParaDouble();
-    d.vlIpi = F(r, "varIPI_vIPI");
-    d.percIcms = F(r, "varICMS_pICMS");
-    d.valorSt = F(r, "varICMS_vICMSST");
-    d.valorFcpSt = F(r, "varICMS_vFCPST");
+    d.vlIpi = item.F("varIPI_vIPI");
+    d.percIcms = item.F("varICMS_pICMS");
+    d.valorSt = item.F("varICMS_vICMSST");
+    d.valorFcpSt = item.F("varICMS_vFCPST");
     const auto anterior = produtos.find(custeado);
     const app::Registro* armazenado = previa.Produto(custeado);
     if (const auto p = percIcm.find(custeado); p != percIcm.end()) d.percIcmTrib = p->second;

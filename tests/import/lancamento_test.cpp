@@ -37,7 +37,7 @@ class Lancamento : public AmbienteImportacao {
 
 TEST_P(Lancamento, SoOChamadorConfirmaATransacao) {
   // The questions store nothing; the booking stores all of it.
-  lancamento->Perguntar();
+  lancamento->Perguntar(NotaEncenada::Ler(dm->ResultadoXML));
   EXPECT_EQ(Contar("Log"), 0);
   EXPECT_EQ(Contar("Acadprod"), 5);
 
