@@ -10,6 +10,7 @@
 #include "programa/NotasLancadas.h"
 #include "programa/NotasRecebidas.h"
 #include "programa/Portal.h"
+#include "programa/Tabelas.h"
 
 int main(int argc, char** argv) {
   auto janelaPrincipal = [](app::TDm& dm, const programa::Argumentos& argumentos) -> std::unique_ptr<QWidget> {
@@ -19,5 +20,5 @@ int main(int argc, char** argv) {
     programa::LigarNotasLancadas(*janela, dm.conexao());
     return janela;
   };
-  return programa::Executar(argc, argv, janelaPrincipal);
+  return programa::Executar(argc, argv, janelaPrincipal, {}, &programa::PrepararTabelasDaFerramenta);
 }
