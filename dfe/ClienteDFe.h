@@ -34,6 +34,9 @@ class ClienteDFe {
   // Brasília time; "" = now.
   RetornoLoteEvento Manifestar(const std::vector<std::string>& chaves, TipoManifestacao tipo,
                                const std::string& justificativa = {}, std::string dhEvento = {});
+  // Sends one signed batch (1 to 20) of events as given; an empty dhEvento
+  // is now, the environment and author are the client's.
+  RetornoLoteEvento Enviar(std::vector<PedidoEvento> eventos);
 
  private:
   const Configuracao& configuracao_;

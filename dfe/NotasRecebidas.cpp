@@ -91,7 +91,7 @@ NotasRecebidas::Resposta NotasRecebidas::ConsultarAgora() {
     return {false, "Consulta não feita: a SEFAZ só permite nova consulta a partir de " +
                        HoraLocal(controle->proximaConsulta) + "."};
   if (!AbrirCertificado()) return {false, "Consulta não feita: a senha do certificado não foi informada."};
-  const ResultadoCiclo r = ExecutarCiclo(conexao_, *sessao_->cliente, false, relogio_);
+  const ResultadoCiclo r = ExecutarCiclo(conexao_, *sessao_->cliente, configuracao_.cienciaAutomatica, relogio_);
   return {r.estado == EstadoCiclo::Consultado && r.erro.empty(), r.Resumo()};
 }
 
@@ -163,6 +163,8 @@ NotasRecebidas::Entrega NotasRecebidas::Importar(const std::string& chave) {
                     arquivo.errorString().toStdString() + ").");
   return {chave, QDir::toNativeSeparators(caminho).toStdString()};
 }
+
+ClienteDFe* NotasRecebidas::Cliente() { return AbrirCertificado() ? sessao_->cliente.get() : nullptr; }
 
 void NotasRecebidas::MarcarLancada(const std::string& chave) {
   const std::string cnpj = CnpjConhecido();

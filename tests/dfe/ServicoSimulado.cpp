@@ -29,6 +29,12 @@ struct ServicoSimulado::Estado {
   std::map<std::string, int> resultados;
   int resultadoLote = 0;
   std::string recebido;
+  // Events registered per key (event code, sequence), as the service keeps them.
+  std::map<std::string, std::vector<std::pair<std::string, int>>> registrados;
+  // What a key query answers: a document, or a cStat.
+  std::map<std::string, DocTeste> porChave;
+  std::map<std::string, int> cStatChave;
+  int consultasChave = 0;
 };
 
 void GarantirAplicacao() {
@@ -69,17 +75,48 @@ std::string Envelope(const std::string& corpo) {
          corpo + "</soap:Body></soap:Envelope>";
 }
 
-std::string RespostaEvento(int cStat, const std::string& motivo, const std::vector<std::pair<std::string, int>>& chaves) {
+struct ResultadoMock {
+  std::string chave, tpEvento;
+  int nSeq = 1;
+  int cStat = 135;
+};
+
+std::string MotivoEvento(int st) {
+  switch (st) {
+    case 135: return "Evento registrado e vinculado a NF-e";
+    case 573: return "Rejeicao: Duplicidade de evento";
+    case 594: return "Rejeicao: O numero de sequencia do evento informado e maior que o permitido";
+    case 596: return "Rejeicao: Evento apresentado fora do prazo ou apos manifestacao conclusiva";
+    default: return "Rejeicao " + std::to_string(st);
+  }
+}
+
+std::string RespostaEvento(int cStat, const std::string& motivo, const std::vector<ResultadoMock>& eventos) {
   std::string r = std::string("<retEnvEvento xmlns=\"") + dfe::kNsNFe +
                   "\" versao=\"1.00\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>AN_TESTE</verAplic><cOrgao>91</cOrgao><cStat>" +
                   std::to_string(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo>";
-  for (const auto& [c, st] : chaves)
+  for (const auto& e : eventos)
     r += "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>AN_TESTE</verAplic><cOrgao>91</cOrgao><cStat>" +
-         std::to_string(st) + "</cStat><xMotivo>" + (st == 135 ? "Evento registrado e vinculado a NF-e" : "Rejeicao " + std::to_string(st)) +
-         "</xMotivo><chNFe>" + c +
-         "</chNFe><tpEvento>210210</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2026-03-02T10:00:00-03:00</dhRegEvento>"
+         std::to_string(e.cStat) + "</cStat><xMotivo>" + MotivoEvento(e.cStat) + "</xMotivo><chNFe>" + e.chave +
+         "</chNFe><tpEvento>" + e.tpEvento + "</tpEvento><nSeqEvento>" + std::to_string(e.nSeq) +
+         "</nSeqEvento><dhRegEvento>2026-03-02T10:00:00-03:00</dhRegEvento>"
          "<nProt>891260000000001</nProt></infEvento></retEvento>";
   return Envelope(std::string("<nfeRecepcaoEventoNFResult xmlns=\"") + dfe::kNsEvento + "\">" + r + "</retEnvEvento></nfeRecepcaoEventoNFResult>");
+}
+
+// The service's rules for the recipient's events: the same event and
+// sequence twice is 573; a conclusive event takes the next sequence of the
+// invoice's conclusive ones, and only one correction; no ciência after a
+// conclusive event.
+int Julgar(ServicoSimulado::Estado& e, const std::string& chave, const std::string& tp, int seq) {
+  auto& feitos = e.registrados[chave];
+  for (const auto& [t, s] : feitos)
+    if (t == tp && s == seq) return 573;
+  int conclusivos = 0;
+  for (const auto& [t, s] : feitos) conclusivos += t != "210210";
+  if (tp == "210210") return conclusivos ? 596 : (seq == 1 ? 135 : 594);
+  if (conclusivos >= 2 || seq != conclusivos + 1) return 594;
+  return 135;
 }
 
 std::string Atender(ServicoSimulado::Estado& e, const std::string& caminho, const std::string& tipo, const std::string& corpo) {
@@ -100,6 +137,14 @@ std::string Atender(ServicoSimulado::Estado& e, const std::string& caminho, cons
     if (!erro.empty()) {
       falha(erro);
       return RetDist(215, "Rejeicao: Falha no schema XML", "0", "0");
+    }
+    if (const std::string ch = Tag(pedido, "chNFe"); !ch.empty()) {
+      ++e.consultasChave;
+      if (const auto c = e.cStatChave.find(ch); c != e.cStatChave.end())
+        return RetDist(c->second, "Rejeicao " + std::to_string(c->second), "0", "0");
+      const auto d = e.porChave.find(ch);
+      if (d == e.porChave.end()) return RetDist(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ", "0", "0");
+      return RetDist(138, "Documento localizado", "0", "0", {d->second});
     }
     e.nsus.push_back(Tag(pedido, "ultNSU"));
     if (e.roteiro.empty()) return RetDist(137, "Nenhum documento localizado", Tag(pedido, "ultNSU"), Tag(pedido, "ultNSU"));
@@ -131,18 +176,37 @@ std::string Atender(ServicoSimulado::Estado& e, const std::string& caminho, cons
       falha(erro);
       return RespostaEvento(215, "Rejeicao: Falha no schema XML", {});
     }
-    std::vector<std::pair<std::string, int>> chaves;
+    std::vector<ResultadoMock> chaves;
     std::string::size_type i = 0;
-    while ((i = env.find("<chNFe>", i)) != std::string::npos) {
-      const std::string c = env.substr(i + 7, 44);
-      const auto r = e.resultados.find(c);
-      chaves.emplace_back(c, r == e.resultados.end() ? 135 : r->second);
-      e.enviadas.push_back(c);
-      if (chaves.back().second == 135 && e.resultadoLote == 0) e.chaves.push_back(c);
-      i += 7;
+    while ((i = env.find("<infEvento", i)) != std::string::npos) {
+      const std::size_t fim = env.find("</infEvento>", i);
+      const std::string inf = env.substr(i, fim - i);
+      ResultadoMock m;
+      m.chave = Tag(inf, "chNFe");
+      m.tpEvento = Tag(inf, "tpEvento");
+      m.nSeq = std::atoi(Tag(inf, "nSeqEvento").c_str());
+      const auto r = e.resultados.find(m.chave);
+      m.cStat = r != e.resultados.end() ? r->second : Julgar(e, m.chave, m.tpEvento, m.nSeq);
+      e.enviadas.push_back(m.chave);
+      if (m.cStat == 135 && e.resultadoLote == 0) {
+        e.chaves.push_back(m.chave);
+        e.registrados[m.chave].emplace_back(m.tpEvento, m.nSeq);
+      }
+      chaves.push_back(m);
+      i = fim;
     }
-    if (e.resultadoLote != 0) return RespostaEvento(e.resultadoLote, "Rejeicao: lote recusado", {});
-    return RespostaEvento(128, "Lote de Evento Processado", chaves);
+    const std::string resposta = e.resultadoLote != 0
+                                     ? RespostaEvento(e.resultadoLote, "Rejeicao: lote recusado", {})
+                                     : RespostaEvento(128, "Lote de Evento Processado", chaves);
+    // The answer keeps to the service's own schema (letters of a key as digits, as above).
+    std::string ret = dfe::ExtrairElemento(resposta, "retEnvEvento");
+    for (auto k = ret.find("<chNFe>"); k != std::string::npos; k = ret.find("<chNFe>", k + 1))
+      for (std::size_t j = k + 7; j < std::min(ret.size(), k + 7 + 44); ++j)
+        if (ret[j] >= 'A' && ret[j] <= 'Z') ret[j] = '0';
+    if (const std::string erroResposta = ValidarEsquema(ret, esquemas + "/2.00/retEnvConfRecebto_v1.00.xsd");
+        !erroResposta.empty())
+      falha("resposta fora do esquema: " + erroResposta);
+    return resposta;
   }
   falha("caminho desconhecido " + caminho);
   return "";
@@ -290,6 +354,26 @@ void ServicoSimulado::DefinirResultadoEvento(const std::string& chave, int cStat
 std::vector<std::string> ServicoSimulado::Falhas() const {
   std::lock_guard<std::mutex> t(estado_->m);
   return estado_->falhas;
+}
+void ServicoSimulado::DefinirNotaPorChave(const std::string& chave, DocTeste documento) {
+  std::lock_guard<std::mutex> t(estado_->m);
+  estado_->porChave[chave] = std::move(documento);
+}
+void ServicoSimulado::DefinirRespostaChave(const std::string& chave, int cStat) {
+  std::lock_guard<std::mutex> t(estado_->m);
+  estado_->cStatChave[chave] = cStat;
+}
+int ServicoSimulado::ConsultasChave() const {
+  std::lock_guard<std::mutex> t(estado_->m);
+  return estado_->consultasChave;
+}
+std::vector<std::string> ServicoSimulado::EventosRegistrados(const std::string& chave) const {
+  std::lock_guard<std::mutex> t(estado_->m);
+  std::vector<std::string> r;
+  const auto i = estado_->registrados.find(chave);
+  if (i != estado_->registrados.end())
+    for (const auto& [tp, seq] : i->second) r.push_back(tp + "/" + std::to_string(seq));
+  return r;
 }
 std::string ServicoSimulado::Recebido() const {
   std::lock_guard<std::mutex> t(estado_->m);

@@ -5,7 +5,9 @@
 // authority. Each request is checked against the official schemas (and the
 // events' signatures); a request that fails is answered 215 and its fault
 // kept in Falhas(). The distribution answers follow a script; the event
-// service registers every valid event (135) unless told otherwise per key.
+// service judges every valid event as the real one does (135, 573 for the
+// same event again, one correction of a conclusive event) unless told
+// otherwise per key; a key query (consChNFe) answers what it was given.
 
 #include <deque>
 #include <functional>
@@ -13,6 +15,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "RespostasTeste.h"
 
 class QSslSocket;
 
@@ -76,6 +80,14 @@ class ServicoSimulado {
   std::vector<std::string> ChavesEnviadas() const;     // keys of every event received
   std::vector<std::string> Falhas() const;             // schema, signature or protocol faults
   std::string Recebido() const;                        // every request's body, joined
+
+  // consChNFe: the key's document (answered 138), or a cStat (632, 640...);
+  // an unknown key is answered 217.
+  void DefinirNotaPorChave(const std::string& chave, DocTeste documento);
+  void DefinirRespostaChave(const std::string& chave, int cStat);
+  int ConsultasChave() const;
+  // The events registered for a key: "210200/1", ...
+  std::vector<std::string> EventosRegistrados(const std::string& chave) const;
 
   struct Estado;
 
