@@ -192,7 +192,12 @@ void TNFeW::GerarDI(const TProd& prod) {
       Campo(vtDec2, "I23b", "vAFRMM", 0, 15, di.tpViaTransp == TTipoViaTransp::tvMaritima ? 1 : 0, di.vAFRMM,
             "Valor da AFRMM");
       Campo(vtTexto, "I23c", "tpIntermedio", 1, 1, 1, EnumeradoParaCodigo(di.tpIntermedio), "Forma de Importação");
-      Campo(vtTexto, "I23d", "CNPJ", 14, 14, 0, di.CNPJ, "CNPJ(MF)");
+      // Layout 4.00: the acquirer or ordering party may be a person (CPF).
+      if (ApartirDe(4.00) && di.CNPJ.size() == 11) {
+        Campo(vtTexto, "I23d1", "CPF", 11, 11, 0, di.CNPJ, "CPF do adquirente ou encomendante");
+      } else {
+        Campo(vtTexto, "I23d", "CNPJ", 14, 14, 0, di.CNPJ, "CNPJ(MF)");
+      }
       Campo(vtTexto, "I23e", "UFTerceiro", 2, 2, 0, di.UFTerceiro, "Sigla da UF");
       if (!di.UFTerceiro.empty() && !UFSiglaValida(di.UFTerceiro)) {
         Gerador.RegistrarAlerta("I23e", "UFTerceiro", "Sigla da UF", kMsgConteudoInvalido);
