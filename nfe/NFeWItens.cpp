@@ -261,8 +261,8 @@ void TNFeW::GerarVeicProd(const TveicProd& v) {
   Campo(vtTexto, "J12", "nMotor", 0, 21, 1, v.nMotor, "Número de Motor");
   Campo(vtTexto, "J13", "CMT", 9, 9, 1, v.CMT, "Capacidade Máxima de Tração");
   Campo(vtTexto, "J14", "dist", 0, 4, 1, v.dist, "Distância entre os eixos");
-  Campo(vtInteiro, "J16", "anoMod", 0, 4, 1, v.anoMod, "Ano do Modelo de Fabricação");
-  Campo(vtInteiro, "J17", "anoFab", 0, 4, 1, v.anoFab, "Ano de Fabricação");
+  CodigoFixo("J16", "anoMod", 0, 4, 1, v.anoMod, "Ano do Modelo de Fabricação");
+  CodigoFixo("J17", "anoFab", 0, 4, 1, v.anoFab, "Ano de Fabricação");
   Campo(vtTexto, "J18", "tpPint", 0, 1, 1, v.tpPint, "Tipo de Pintura");
   Campo(vtInteiro, "J19", "tpVeic", 0, 2, 1, v.tpVeic, "Tipo de Veículo");
   Campo(vtInteiro, "J20", "espVeic", 0, 1, 1, v.espVeic, "Espécie de veículo");
