@@ -15,18 +15,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/Conexao.h"
 #include "app/Dm.h"
+#include "danfe/ui/TFrmDocumentoNota.h"
 #include "import/Formatos.h"
 #include "import/JanelaImportacao.h"
+#include "import/LeituraNotas.h"
 #include "import/RegrasDialogos.h"
 #include "ui/Aparencia.h"
 #include "ui/Caixas.h"
@@ -82,26 +84,6 @@ std::optional<std::string> DialogoAbrirXML(QWidget* pai) {
   return Us(dialogo.selectedFiles().front());
 }
 
-QLabel* Rotulo(const char* texto, QWidget* pai) { return new QLabel(QString::fromUtf8(texto), pai); }
-
-// A read-only header edit over the current staging row.
-CampoDados* Cabecalho(app::TDm& dm, const char* campo, const char* nome, QWidget* pai) {
-  auto* c = new CampoDados(dm.dsAbreXML, campo, pai);
-  c->setObjectName(QString::fromLatin1(nome));
-  c->setReadOnly(true);
-  return c;
-}
-
-// The header shows CNPJ, CPF and CEP as people write them; what is stored
-// stays as the invoice gave it.
-QString FormatoCNPJCPF(const QString& t) {
-  if (t.size() == 14) return Qs(FormatarCNPJ(Us(t)));
-  if (t.size() == 11 && t.toStdString().find_first_not_of("0123456789") == std::string::npos)
-    return t.left(3) + QLatin1Char('.') + t.mid(3, 3) + QLatin1Char('.') + t.mid(6, 3) + QLatin1Char('-') + t.mid(9);
-  return t;
-}
-QString FormatoCEP(const QString& t) { return t.isEmpty() || t.size() > 8 ? t : Qs(FormatarCEP(Us(t))); }
-
 }  // namespace
 
 TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
@@ -125,14 +107,6 @@ TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
   geral->setRowStretch(3, 1);
   geral->setColumnStretch(0, 1);
 
-  timer_ = new QTimer(this);
-  timer_->setObjectName(QStringLiteral("Timer1"));
-  timer_->setInterval(1000);
-  connect(timer_, &QTimer::timeout, this, [this] {
-    timer_->stop();
-    Executar([this] { logica_->DisparoTimer(); }, true);
-  });
-
   new PreviaTeclas(*this, [this](QKeyEvent& e, QWidget* alvo) { return Tecla(e, alvo); });
 
   // The design size is the least; the window opens larger (showEvent), and
@@ -141,223 +115,10 @@ TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
   resize(657, 505);
   DefinirPortal({});
   DefinirNotasRecebidas({});
+  DefinirNotasLancadas({});
 }
 
 TFrmImportaXML::~TFrmImportaXML() = default;
-
-void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
-  auto* grupo = new QGroupBox(QStringLiteral("Abrir Arquivo XML"), pai);
-  grupo->setObjectName(QStringLiteral("GroupBox1"));
-  edit2_ = new QLineEdit(grupo);
-  edit2_->setObjectName(QStringLiteral("Edit2"));
-  edit2_->setReadOnly(true);
-  speedButton6_ = new QToolButton(grupo);
-  speedButton6_->setObjectName(QStringLiteral("SpeedButton6"));
-  speedButton6_->setAutoRaise(true);
-  speedButton6_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-  speedButton6_->setToolTip(QStringLiteral("Pesquisa os Registro de Acordo com os Parâmetros Informados"));
-  connect(speedButton6_, &QToolButton::clicked, this, &TFrmImportaXML::Escolher);
-  auto* lg = new QHBoxLayout(grupo);
-  lg->setContentsMargins(6, 2, 6, 4);
-  lg->addWidget(edit2_, 1);
-  lg->addWidget(speedButton6_);
-
-  recuperar_ = new QPushButton(QStringLiteral("Recuperar XML"), pai);
-  recuperar_->setObjectName(QStringLiteral("cxButton4"));
-  recebidas_ = new QPushButton(QStringLiteral("Notas Recebidas"), pai);
-  recebidas_->setObjectName(QStringLiteral("btnNotasRecebidas"));
-  importar_ = new QPushButton(QStringLiteral("Importar"), pai);
-  importar_->setObjectName(QStringLiteral("cxButton3"));
-  importar_->setEnabled(false);
-  sair_ = new QPushButton(QStringLiteral("Sair"), pai);
-  sair_->setObjectName(QStringLiteral("cxButton2"));
-  processar_ = new QPushButton(QStringLiteral("Processar"), pai);
-  processar_->setObjectName(QStringLiteral("cxButton1"));
-  processar_->setToolTip(QStringLiteral("Iniciar o Processamento"));
-  processar_->setVisible(false);
-  connect(recuperar_, &QPushButton::clicked, this, &TFrmImportaXML::Recuperar);
-  connect(recebidas_, &QPushButton::clicked, this, &TFrmImportaXML::AbrirNotasRecebidas);
-  connect(importar_, &QPushButton::clicked, this, &TFrmImportaXML::Importar);
-  connect(sair_, &QPushButton::clicked, this, [this] {
-    logica_->Sair();
-    close();
-  });
-  connect(processar_, &QPushButton::clicked, this, [this] { Executar([this] { logica_->Processar(); }, true); });
-
-  auto* botoes = new QHBoxLayout;
-  botoes->setSpacing(4);
-  for (auto* b : {recebidas_, recuperar_, importar_, sair_}) {
-    b->setAutoDefault(false);
-    b->setMinimumSize(96, 30);
-    botoes->addWidget(b);
-  }
-  auto* topo = new QHBoxLayout;
-  topo->addWidget(grupo, 1);
-  topo->addLayout(botoes);
-  layout->addLayout(topo, 0, 0);
-}
-
-void TFrmImportaXML::MontarNota(QWidget* pai, QGridLayout* layout) {
-  auto* grupo = new QGroupBox(QStringLiteral("Dados da Nota Fiscal"), pai);
-  grupo->setObjectName(QStringLiteral("GroupBox5"));
-  grupo->setEnabled(false);
-  LegivelDesabilitado(*grupo);
-  auto* g = new QGridLayout(grupo);
-  g->setContentsMargins(6, 2, 6, 4);
-  g->setVerticalSpacing(1);
-  g->addWidget(Rotulo("Nro Nota Fiscal", grupo), 0, 0);
-  g->addWidget(Rotulo("Data Emissão", grupo), 0, 1);
-  g->addWidget(Rotulo("Data Saida/Ent", grupo), 0, 2);
-  g->addWidget(Rotulo("Valor Total NF", grupo), 0, 3);
-  g->addWidget(Cabecalho(dm_, "varnNF", "DBEdit14", grupo), 1, 0);
-  g->addWidget(Cabecalho(dm_, "vardEmi", "DBEdit15", grupo), 1, 1);
-  g->addWidget(Cabecalho(dm_, "vardSaiEnt", "DBEdit16", grupo), 1, 2);
-  g->addWidget(Cabecalho(dm_, "varTotal_vNF", "dbedtvarTotal_vNF", grupo), 1, 3);
-  g->addWidget(Rotulo("Tipo de Nota Fiscal", grupo), 2, 0, 1, 4);
-  g->addWidget(Cabecalho(dm_, "varnatOp", "DBEdit1", grupo), 3, 0, 1, 4);
-
-  // The operator's inputs sit beside the (disabled) invoice group.
-  auto* entradas = new QWidget(pai);
-  auto* e = new QGridLayout(entradas);
-  e->setContentsMargins(4, 8, 0, 0);
-  e->setVerticalSpacing(1);
-  cfop_ = new EditLookup(entradas);
-  cfop_->setObjectName(QStringLiteral("wwDBLookupComboDlg3"));
-  cfop_->abrirLista = [this](const QString&) -> std::optional<QString> {
-    ListaLookup lista(QStringLiteral("Codigos Fiscais"), dm_.CFOP,
-                      {{"CODIGO", QStringLiteral("Código"), 8}, {"DESCRICAO", QStringLiteral("Descrição"), 30}},
-                      "CODIGO", this);
-    lista.exec();
-    if (const auto c = lista.Escolhido()) return Qs(*c);
-    return std::nullopt;
-  };
-  frete_ = new QLineEdit(entradas);
-  frete_->setObjectName(QStringLiteral("edt_frete"));
-  dataEntrada_ = new QLineEdit(entradas);
-  dataEntrada_->setObjectName(QStringLiteral("MaskEdit1"));
-  // The mask follows the short date the logic writes and reads (99/99/9999
-  // for dd/mm/yyyy), so a shop on its machine's locale types what it sees.
-  QString mascara;
-  for (const char c : dm_.conexao().Localidade().formatoDataCurta) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) mascara += QLatin1Char('9');
-    else if (QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{};").contains(QLatin1Char(c)))
-      mascara += QStringLiteral("\\") + QLatin1Char(c);  // a mask character meant as itself
-    else mascara += QLatin1Char(c);
-  }
-  dataEntrada_->setInputMask(mascara + QStringLiteral(";_"));
-  e->addWidget(Rotulo("Cód. Fiscal", entradas), 0, 0);
-  e->addWidget(cfop_, 1, 0);
-  e->addWidget(Rotulo("Frete/Despesas", entradas), 2, 0);
-  e->addWidget(frete_, 3, 0);
-  e->addWidget(Rotulo("Data Entrada", entradas), 4, 0);
-  e->addWidget(dataEntrada_, 5, 0);
-  entradas->setFixedWidth(150);
-
-  auto* linha = new QHBoxLayout;
-  linha->addWidget(grupo, 1);
-  linha->addWidget(entradas);
-  layout->addLayout(linha, 1, 0);
-}
-
-void TFrmImportaXML::MontarFornecedor(QWidget* pai, QGridLayout* layout) {
-  auto* grupo = new QGroupBox(QStringLiteral("Dados da Nota Fiscal"), pai);
-  grupo->setObjectName(QStringLiteral("GroupBox3"));
-  grupo->setEnabled(false);
-  LegivelDesabilitado(*grupo);
-  auto* g = new QGridLayout(grupo);
-  g->setContentsMargins(6, 2, 6, 4);
-  g->setVerticalSpacing(1);
-  struct Campo {
-    const char* rotulo;
-    const char* campo;
-    const char* nome;
-    int linha, coluna, largura;
-  };
-  const Campo campos[] = {
-      {"Razão Social", "varXnome", "dbedtvarXnome", 0, 0, 3}, {"Fantasia", "varxFantasia", "dbedtvarxFantasia", 0, 3, 2},
-      {"CNPJ", "varCNPJCPF", "dbedtvarCNPJCPF", 0, 5, 1},     {"Endereço", "varxLgr", "dbedtvarxLgr", 2, 0, 2},
-      {"Número", "varNro", "dbedtvarNro", 2, 2, 1},          {"Bairro", "varBairro", "dbedtvarBairro", 2, 3, 2},
-      {"I.E.", "varIE", "dbedtvarIE", 2, 5, 1},              {"Cidade", "varxMun", "dbedtvarxMun", 4, 0, 2},
-      {"UF", "varUF", "dbedtvarcUF", 4, 2, 1},               {"CEP", "varCEP", "dbedtvarCEP", 4, 3, 1},
-      {"Fone", "varFone", "dbedtvarFone", 4, 4, 2},
-  };
-  for (const auto& c : campos) {
-    g->addWidget(Rotulo(c.rotulo, grupo), c.linha, c.coluna, 1, c.largura);
-    auto* campo = Cabecalho(dm_, c.campo, c.nome, grupo);
-    if (std::string_view(c.campo) == "varCNPJCPF") campo->DefinirFormato(FormatoCNPJCPF);
-    if (std::string_view(c.campo) == "varCEP") campo->DefinirFormato(FormatoCEP);
-    g->addWidget(campo, c.linha + 1, c.coluna, 1, c.largura);
-  }
-  // Wider columns where the longest values go (CNPJ, I.E., names).
-  const int pesos[] = {2, 2, 1, 2, 1, 2};
-  for (int i = 0; i < 6; ++i) g->setColumnStretch(i, pesos[i]);
-  layout->addWidget(grupo, 2, 0);
-}
-
-void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
-  auto* grupo = new QGroupBox(QStringLiteral("Nota Fiscal - Itens"), pai);
-  grupo->setObjectName(QStringLiteral("GroupBox2"));
-  const auto direita = Qt::AlignRight | Qt::AlignVCenter;
-  // Amounts with the decimal places money is read with: 138,30 and 5.780,00.
-  const auto valor = [this](const char* mascara) {
-    return [this, mascara](const QString& t) {
-      const auto& loc = dm_.conexao().Localidade();
-      const double v = nfe::TextoParaNumeroPadrao(Us(t), std::numeric_limits<double>::quiet_NaN(), loc);
-      return std::isnan(v) ? t : Qs(nfe::FormatarNumero(v, mascara, loc));
-    };
-  };
-  modelo_ = std::make_unique<ModeloConjunto>(dm_.dsAbreXML,
-                                             std::vector<ColunaGrade>{
-                                                 {"varCProd", QStringLiteral("Produto"), 15},
-                                                 {"ProdDestino", QStringLiteral("Destino"), 15},
-                                                 {"ProdutoNovo", QStringLiteral("Novo?"), 5},
-                                                 {"varUCom", QStringLiteral("Unid"), 3},
-                                                 {"FatorConversao", QStringLiteral("F.C."), 4},
-                                                 {"varCFOP", QStringLiteral("CFOP"), 6},
-                                                 {"varQCom", QStringLiteral("Quant."), 8, direita},
-                                                 {"varVunCom", QStringLiteral("Vl.Unit."), 8, direita, valor("#,##0.00########")},
-                                                 {"varVProd", QStringLiteral("Total R$"), 8, direita, valor("#,##0.00")},
-                                                 {"varxProd", QStringLiteral("Descrição"), 37},
-                                             },
-                                             "chave");
-  modelo_->DefinirAoFalhar([this](const std::string& m) { CaixaAviso(this, m); });
-  grade_ = new GradeDados(*modelo_, grupo);
-  grade_->setObjectName(QStringLiteral("wwDBGrid1"));
-  grade_->DefinirEditor("ProdDestino",
-                        new DelegadoLookup([this](const QString& digitado) { return ListaProdutos(digitado); }));
-  connect(grade_, &GradeDados::duploClique, this, [this] {
-    grade_->GravarLinha();
-    Executar([this] { logica_->DuploClique(); });
-  });
-
-  menu_ = new QMenu(this);
-  menu_->setObjectName(QStringLiteral("PopupMenu1"));
-  QAction* separar = menu_->addAction(QStringLiteral("Separar Quantidades"));
-  connect(separar, &QAction::triggered, this, [this] {
-    grade_->GravarLinha();
-    Executar([this] { logica_->SepararQuantidades(); });
-  });
-  grade_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(grade_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { menu_->popup(grade_->viewport()->mapToGlobal(p)); });
-
-  progresso_ = new QGroupBox(QStringLiteral("Processando..."), grupo);
-  progresso_->setObjectName(QStringLiteral("GroupBox7"));
-  progresso_->setAutoFillBackground(true);
-  gauge_ = new QProgressBar(progresso_);
-  gauge_->setObjectName(QStringLiteral("Gauge1"));
-  gauge_->setTextVisible(true);
-  auto* lp = new QVBoxLayout(progresso_);
-  lp->addWidget(gauge_);
-  progresso_->setFixedSize(300, 56);
-  progresso_->hide();
-
-  auto* lg = new QGridLayout(grupo);
-  lg->setContentsMargins(4, 2, 4, 4);
-  lg->addWidget(grade_, 0, 0);
-  lg->addWidget(progresso_, 0, 0, Qt::AlignCenter);
-  layout->addWidget(grupo, 3, 0);
-}
 
 void TFrmImportaXML::DefinirPortal(std::function<ResultadoPortal(QWidget*)> portal) {
   portal_ = std::move(portal);
@@ -383,7 +144,6 @@ void TFrmImportaXML::closeEvent(QCloseEvent* evento) {
     return;
   }
   grade_->GravarLinha();
-  timer_->stop();
   evento->accept();
 }
 
@@ -401,8 +161,17 @@ void TFrmImportaXML::Recuperar() {
   if (ocupado_ || !portal_) return;
   grade_->GravarLinha();
   Executar([this] { logica_->AntesDoPortal(); });
-  const ResultadoPortal r = portal_(this);
-  if (r.gerou) Executar([this, &r] { logica_->DepoisDoPortal(r.caminho, r.gerado); });
+  Receber(portal_(this));
+}
+
+void TFrmImportaXML::Receber(const ResultadoPortal& r) {
+  if (!r.gerou || r.texto.empty()) return;
+  Executar(
+      [this, &r] {
+        logica_->ReceberNota(r.texto, r.caminho.value_or(std::string()),
+                             r.origem.empty() ? std::string(kOrigemPortal) : r.origem, r.gerado);
+      },
+      true);
 }
 
 void TFrmImportaXML::AbrirNoTamanho() {
@@ -419,29 +188,6 @@ void TFrmImportaXML::AbrirNoTamanho() {
   resize(desejado.expandedTo(minimumSize()));
 }
 
-std::string TFrmImportaXML::ResumoLancamento() {
-  // Read from the staging table the booking came from, before the window goes.
-  auto& r = dm_.ResultadoXML;
-  int itens = 0, novos = 0;
-  nfe::Moeda total;
-  if (r.Active()) {
-    for (r.First(); !r.Eof(); r.Next()) {
-      ++itens;
-      if (const auto marca = r.FieldByName("ProdutoNovo").AsString(); marca == "S" || marca == "s") ++novos;
-    }
-    r.First();
-    if (!r.IsEmpty()) total = r.FieldByName("varTotal_vNF").AsMoeda();
-  }
-  int parcelas = 0;
-  auto& notas = logica_->Componente().NotasFiscais;
-  for (int i = 0; i < notas.Count(); ++i) parcelas += notas[i].NFe.Cobr.Dup.Count();
-  const auto& loc = dm_.conexao().Localidade();
-  return "Nota fiscal " + logica_->TextoCabecalho("varnNF") + " lançada.\n\nFornecedor: " +
-         logica_->TextoCabecalho("varXnome") + "\nItens: " + std::to_string(itens) + "\nValor total: R$ " +
-         nfe::FormatarNumero(total, "#,##0.00", loc) + "\nParcelas: " + std::to_string(parcelas) +
-         "\nProdutos novos: " + std::to_string(novos) + "\n\nA janela está pronta para a próxima nota.";
-}
-
 void TFrmImportaXML::DefinirNotasRecebidas(std::function<ResultadoPortal(QWidget*)> notas) {
   notasRecebidas_ = std::move(notas);
   recebidas_->setEnabled(static_cast<bool>(notasRecebidas_));
@@ -451,18 +197,38 @@ void TFrmImportaXML::AbrirNotasRecebidas() {
   if (ocupado_ || !notasRecebidas_) return;
   grade_->GravarLinha();
   Executar([this] { logica_->AntesDoPortal(); });
-  const ResultadoPortal r = notasRecebidas_(this);
-  if (r.gerou) Executar([this, &r] { logica_->DepoisDoPortal(r.caminho, r.gerado); });
+  Receber(notasRecebidas_(this));
+}
+
+void TFrmImportaXML::DefinirNotasLancadas(std::function<void(QWidget*)> notas) {
+  notasLancadas_ = std::move(notas);
+  lancadas_->setEnabled(static_cast<bool>(notasLancadas_));
+}
+
+void TFrmImportaXML::AbrirDanfe() {
+  if (ocupado_) return;
+  if (const nfe::TNFe* nota = logica_->DocumentoEncenado()) danfe::ui::VerNota(this, *nota);
 }
 
 void TFrmImportaXML::Importar() {
   if (ocupado_) return;
   if (!grade_->GravarLinha()) return;
-  Executar([this] {
-    logica_->Importar();
+  const int antes = logica_->Lancadas();
+  Executar([this] { logica_->Importar(); });
+  const auto& resumo = logica_->UltimoLancamento();
+  if (logica_->Lancadas() == antes || !resumo) return;
+  const std::string texto = resumo->Texto(dm_.conexao().Localidade());
+  if (logica_->Fechada()) {
     // Booked: the program around the window tells what and opens a fresh one.
-    if (logica_->Fechada()) setProperty(kPropriedadeResumo, Qs(ResumoLancamento()));
-  });
+    setProperty(kPropriedadeResumo, Qs(texto + "\n\nA janela está pronta para a próxima nota."));
+    return;
+  }
+  // The file's next invoice is staged here already.
+  auto* caixa = new QMessageBox(QMessageBox::Information, QStringLiteral("Nota fiscal lançada"),
+                                Qs(texto + "\n\nA próxima nota do arquivo já está na janela."), QMessageBox::Ok, this);
+  caixa->setObjectName(QStringLiteral("caixaResumo"));
+  caixa->setAttribute(Qt::WA_DeleteOnClose);
+  caixa->open();
 }
 
 std::optional<QString> TFrmImportaXML::ListaProdutos(const QString&) {
@@ -482,6 +248,10 @@ bool TFrmImportaXML::Tecla(QKeyEvent& evento, QWidget* alvo) {
     if (ocupado_) return true;
     grade_->GravarLinha();
     Executar([this] { logica_->F4(); });
+    return true;
+  }
+  if (evento.key() == Qt::Key_F7 && evento.modifiers() == Qt::NoModifier) {
+    AbrirDanfe();
     return true;
   }
   if (codigo == tecla::F5 && alvo && grade_->isAncestorOf(alvo)) {
@@ -510,7 +280,11 @@ void TFrmImportaXML::Mostrar() {
   dataEntrada_->setText(Qs(logica_->dataEntrada));
   importar_->setEnabled(logica_->ImportarHabilitado() && !ocupado_);
   speedButton6_->setEnabled(!ocupado_);
-  if (logica_->TimerAtivo() && !timer_->isActive()) timer_->start();
+  pular_->setVisible(!logica_->NotaDoArquivo().empty());
+  pular_->setEnabled(logica_->PularHabilitado() && !ocupado_);
+  danfe_->setEnabled(logica_->DocumentoEncenado() != nullptr && !ocupado_);
+  notaDoArquivo_->setText(Qs(logica_->NotaDoArquivo()));
+  notaDoArquivo_->setVisible(!notaDoArquivo_->text().isEmpty());
 }
 
 void TFrmImportaXML::Executar(const std::function<void()>& acao, bool processa) {

@@ -33,15 +33,14 @@ class ConfirmaImportacao : public ::testing::Test {
       r.Post();
     }
   }
-  // Shows the window as the commit does (flag set to true first).
+  // Shows the window as the commit does; its answer.
   bool Responder(const std::function<void(TFConfirmaImportacao&)>& acao) {
-    bool confirmada = true;
-    importacao::DialogoConfirmaImportacao dialogo(confirmada);
+    importacao::DialogoConfirmaImportacao dialogo;
     TFConfirmaImportacao janela(dialogo, loja.dm->Resultado);
     teste::AoAbrirModal([&](QWidget& w) { acao(static_cast<TFConfirmaImportacao&>(w)); });
     janela.exec();
     EXPECT_TRUE(dialogo.Fechado());
-    return confirmada;
+    return dialogo.Confirmada();
   }
   teste::LojaDemo loja;
 };
@@ -66,10 +65,9 @@ TEST_F(ConfirmaImportacao, SoContinuarConfirma) {
   EXPECT_TRUE(Responder([](TFConfirmaImportacao& j) { j.continuar()->click(); }));
   EXPECT_FALSE(Responder([](TFConfirmaImportacao& j) { j.cancelar()->click(); }));
   // The close box: as the confirmation logic decides.
-  bool confirmada = true;
-  importacao::DialogoConfirmaImportacao referencia(confirmada);
+  importacao::DialogoConfirmaImportacao referencia;
   referencia.FecharPelaCaixa();
-  EXPECT_EQ(Responder([](TFConfirmaImportacao& j) { j.close(); }), confirmada);
+  EXPECT_EQ(Responder([](TFConfirmaImportacao& j) { j.close(); }), referencia.Confirmada());
 }
 
 TEST_F(ConfirmaImportacao, EditarAListaSoMudaALista) {
