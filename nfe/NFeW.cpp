@@ -45,6 +45,15 @@ void TNFeW::Campo(TTipoValor tipo, std::string_view id, std::string_view tag, in
   Gerador.EscreverCampo(tipo, id, tag, minimo, maximo, ocorrencia, valor, descricao);
 }
 
+void TNFeW::CodigoFixo(std::string_view id, std::string_view tag, int minimo, int largura, int ocorrencia,
+                       int valor, std::string_view descricao) {
+  if (ApartirDe(4.00) && valor > 0 && std::to_string(valor).size() < static_cast<std::size_t>(largura)) {
+    Campo(vtTexto, id, tag, largura, largura, ocorrencia, PreencherComZeros(largura, valor), descricao);
+  } else {
+    Campo(vtInteiro, id, tag, minimo, largura, ocorrencia, valor, descricao);
+  }
+}
+
 void TNFeW::Taxa(std::string_view id, std::string_view tag, int ocorrencia, const ValorCampo& valor,
                  std::string_view descricao) {
   if (QuatroDecimais) {
@@ -236,12 +245,12 @@ void TNFeW::GerarIde() {
   }
   Campo(vtTexto, "B11", "tpNF", 1, 1, 1, EnumeradoParaCodigo(ide.tpNF), "Tipo do Documento Fiscal");
   if (v3) Campo(vtTexto, "B11a", "idDest", 1, 1, 1, EnumeradoParaCodigo(ide.idDest), "Destino da Operação");
-  Campo(vtInteiro, "B12", "cMunFG", 7, 7, 1, ide.cMunFG, "Código do Município FG");
+  CodigoFixo("B12", "cMunFG", 7, 7, 1, ide.cMunFG, "Código do Município FG");
   if (!MunicipioValido(ide.cMunFG)) {
     Gerador.RegistrarAlerta("B12", "cMunFG", "Código do Município FG", kMsgConteudoInvalido);
   }
   if (v4 && ide.cMunFGIBS > 0) {
-    Campo(vtInteiro, "B12b", "cMunFGIBS", 7, 7, 0, ide.cMunFGIBS, "Código do Município de incidência do IBS");
+    CodigoFixo("B12b", "cMunFGIBS", 7, 7, 0, ide.cMunFGIBS, "Código do Município de incidência do IBS");
   }
   if (!v3) GerarNFref();
   Campo(vtTexto, "B21", "tpImp", 1, 1, 1, EnumeradoParaCodigo(ide.tpImp), "Formato de Impressão do DANFE");
@@ -373,7 +382,7 @@ void TNFeW::GerarEmit() {
   Campo(vtTexto, "C07", "nro", 1, 60, 1, AjustarNumero(Opcoes.AjustarTagNro, end.nro), "Número");
   Campo(vtTexto, "C08", "xCpl", 1, 60, 0, end.xCpl, "Complemento (Endereço)");
   Campo(vtTexto, "C09", "xBairro", 2, 60, 1, end.xBairro, "Bairro");
-  Campo(vtInteiro, "C10", "cMun", 1, 7, 1, mun.cMun, "Código do Município");
+  CodigoFixo("C10", "cMun", 1, 7, 1, mun.cMun, "Código do Município");
   if (!MunicipioValido(end.cMun)) {
     Gerador.RegistrarAlerta("C10", "cMun", "Código do Município", kMsgConteudoInvalido);
   }
@@ -469,7 +478,7 @@ void TNFeW::GerarEnderDest() {
   Campo(vtTexto, "E07", "nro", 1, 60, 1, AjustarNumero(Opcoes.AjustarTagNro, end.nro), "Número");
   Campo(vtTexto, "E08", "xCpl", 1, 60, 0, end.xCpl, "Complemento (Endereço)");
   Campo(vtTexto, "E09", "xBairro", 1, 60, 1, end.xBairro, "Bairro");
-  Campo(vtInteiro, "E10", "cMun", 1, 7, 1, mun.cMun, "Código do Município");
+  CodigoFixo("E10", "cMun", 1, 7, 1, mun.cMun, "Código do Município");
   if (!MunicipioValido(mun.cMun)) {
     Gerador.RegistrarAlerta("E10", "cMun", "Código do Município", kMsgConteudoInvalido);
   }
@@ -499,7 +508,7 @@ void TNFeW::GerarRetirada() {
   Campo(vtTexto, "F04", "nro", 1, 60, 1, AjustarNumero(Opcoes.AjustarTagNro, r.nro), "Número");
   Campo(vtTexto, "F05", "xCpl", 1, 60, 0, r.xCpl, "Complemento (Endereço)");
   Campo(vtTexto, "F06", "xBairro", 1, 60, 1, r.xBairro, "Bairro");
-  Campo(vtInteiro, "F07", "cMun", 1, 7, 1, mun.cMun, "Código do Município");
+  CodigoFixo("F07", "cMun", 1, 7, 1, mun.cMun, "Código do Município");
   if (!MunicipioValido(mun.cMun)) Gerador.RegistrarAlerta("F07", "cMun", "Código do Município", kMsgConteudoInvalido);
   Campo(vtTexto, "F08", "xMun", 2, 60, 1, mun.xMun, "Nome do Município");
   Campo(vtTexto, "F09", "UF", 2, 2, 1, mun.UF, "Sigla da UF");
@@ -530,7 +539,7 @@ void TNFeW::GerarEntrega() {
   Campo(vtTexto, "G04", "nro", 1, 60, 1, AjustarNumero(Opcoes.AjustarTagNro, e.nro), "Número");
   Campo(vtTexto, "G05", "xCpl", 1, 60, 0, e.xCpl, "Complemento (Endereço)");
   Campo(vtTexto, "G06", "xBairro", 1, 60, 1, e.xBairro, "Bairro");
-  Campo(vtInteiro, "G07", "cMun", 1, 7, 1, e.cMun, "Código do Município");
+  CodigoFixo("G07", "cMun", 1, 7, 1, e.cMun, "Código do Município");
   if (!MunicipioValido(e.cMun)) Gerador.RegistrarAlerta("G07", "cMun", "Código do Município", kMsgConteudoInvalido);
   Campo(vtTexto, "G08", "xMun", 2, 60, 1, e.xMun, "Nome do Município");
   Campo(vtTexto, "G09", "UF", 2, 2, 1, e.UF, "Sigla da UF");

@@ -60,6 +60,10 @@ class TNFeW {
              const ValorCampo& valor, std::string_view descricao = {});
   void Taxa(std::string_view id, std::string_view tag, int ocorrencia, const ValorCampo& valor,
             std::string_view descricao);
+  // A code of fixed width held as a number (municipality, year): layout 4.00
+  // writes it zero-filled to `largura` digits, as its pattern requires.
+  void CodigoFixo(std::string_view id, std::string_view tag, int minimo, int largura, int ocorrencia, int valor,
+                  std::string_view descricao);
   void Ocorrencias(int quantidade, int maximo, std::string_view id, std::string_view tag,
                    std::string_view descricao);
   // A referenced access key, required, 44 characters: written as ChaveLimpa

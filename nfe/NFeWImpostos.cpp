@@ -731,7 +731,7 @@ void TNFeW::GerarISSQN(const TISSQN& iss) {
   Campo(vtDec2, "U02", "vBC", 1, 15, 1, iss.vBC, "Valor da Base de Cálculo do ISSQN");
   Taxa("U03", "vAliq", 1, iss.vAliq, "Alíquota");
   Campo(vtDec2, "U04", "vISSQN", 1, 15, 1, iss.vISSQN, "Valor do Imposto sobre Serviço de Qualquer Natureza");
-  Campo(vtInteiro, "U05", "cMunFG", 7, 7, 1, iss.cMunFG, "Código do Município FG");
+  CodigoFixo("U05", "cMunFG", 7, 7, 1, iss.cMunFG, "Código do Município FG");
   if (!MunicipioValido(iss.cMunFG)) {
     Gerador.RegistrarAlerta("U05", "cMunFG", "Código do Município FG", kMsgConteudoInvalido);
   }
@@ -747,7 +747,7 @@ void TNFeW::GerarISSQN(const TISSQN& iss) {
     Campo(vtDec2, "U12", "vISSRet", 1, 15, 0, iss.vISSRet, "Valor Retenção ISS");
     Campo(vtTexto, "U13", "indISS", 1, 1, 1, EnumeradoParaCodigo(iss.indISS), "Indicador da Exigibilidade do ISS");
     Campo(vtTexto, "U14", "cServico", 1, 20, 0, iss.cServico, "Código do Serviço");
-    Campo(vtInteiro, "U15", "cMun", 1, 7, 0, iss.cMun, "Código do Município");
+    CodigoFixo("U15", "cMun", 1, 7, 0, iss.cMun, "Código do Município");
     Campo(vtInteiro, "U16", "cPais", 1, 4, 0, iss.cPais, "Código do País");
     Campo(vtTexto, "U17", "nProcesso", 1, 30, 0, iss.nProcesso, "Número do Processo");
     Campo(vtTexto, "U18", "indIncentivo", 1, 1, 1, EnumeradoParaCodigo(iss.indIncentivo),

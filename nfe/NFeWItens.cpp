@@ -192,7 +192,12 @@ void TNFeW::GerarDI(const TProd& prod) {
       Campo(vtDec2, "I23b", "vAFRMM", 0, 15, di.tpViaTransp == TTipoViaTransp::tvMaritima ? 1 : 0, di.vAFRMM,
             "Valor da AFRMM");
       Campo(vtTexto, "I23c", "tpIntermedio", 1, 1, 1, EnumeradoParaCodigo(di.tpIntermedio), "Forma de Importação");
-      Campo(vtTexto, "I23d", "CNPJ", 14, 14, 0, di.CNPJ, "CNPJ(MF)");
+      // Layout 4.00: the acquirer or ordering party may be a person (CPF).
+      if (ApartirDe(4.00) && di.CNPJ.size() == 11) {
+        Campo(vtTexto, "I23d1", "CPF", 11, 11, 0, di.CNPJ, "CPF do adquirente ou encomendante");
+      } else {
+        Campo(vtTexto, "I23d", "CNPJ", 14, 14, 0, di.CNPJ, "CNPJ(MF)");
+      }
       Campo(vtTexto, "I23e", "UFTerceiro", 2, 2, 0, di.UFTerceiro, "Sigla da UF");
       if (!di.UFTerceiro.empty() && !UFSiglaValida(di.UFTerceiro)) {
         Gerador.RegistrarAlerta("I23e", "UFTerceiro", "Sigla da UF", kMsgConteudoInvalido);
@@ -256,8 +261,8 @@ void TNFeW::GerarVeicProd(const TveicProd& v) {
   Campo(vtTexto, "J12", "nMotor", 0, 21, 1, v.nMotor, "Número de Motor");
   Campo(vtTexto, "J13", "CMT", 9, 9, 1, v.CMT, "Capacidade Máxima de Tração");
   Campo(vtTexto, "J14", "dist", 0, 4, 1, v.dist, "Distância entre os eixos");
-  Campo(vtInteiro, "J16", "anoMod", 0, 4, 1, v.anoMod, "Ano do Modelo de Fabricação");
-  Campo(vtInteiro, "J17", "anoFab", 0, 4, 1, v.anoFab, "Ano de Fabricação");
+  CodigoFixo("J16", "anoMod", 0, 4, 1, v.anoMod, "Ano do Modelo de Fabricação");
+  CodigoFixo("J17", "anoFab", 0, 4, 1, v.anoFab, "Ano de Fabricação");
   Campo(vtTexto, "J18", "tpPint", 0, 1, 1, v.tpPint, "Tipo de Pintura");
   Campo(vtInteiro, "J19", "tpVeic", 0, 2, 1, v.tpVeic, "Tipo de Veículo");
   Campo(vtInteiro, "J20", "espVeic", 0, 1, 1, v.espVeic, "Espécie de veículo");

@@ -136,7 +136,9 @@ void TNFeW::GerarTransp() {
     }
     Campo(vtDec2, "X15", "vICMSRet", 1, 15, 1, ret.vICMSRet, "Valor do ICMS Retido");
     Campo(vtDigitos, "X16", "CFOP", 4, 4, 1, ApenasDigitos(ret.CFOP), "CFOP");
-    Campo(vtTexto, "X17", "cMunFG", 7, 7, 1, std::to_string(ret.cMunFG), "Código do Município FG");
+    Campo(vtTexto, "X17", "cMunFG", 7, 7, 1,
+          ApartirDe(4.00) && ret.cMunFG > 0 ? PreencherComZeros(7, ret.cMunFG) : std::to_string(ret.cMunFG),
+          "Código do Município FG");
     if (!MunicipioValido(ret.cMunFG)) {
       Gerador.RegistrarAlerta("X17", "cMunFG", "Código do Município FG", kMsgConteudoInvalido);
     }

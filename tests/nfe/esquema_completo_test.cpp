@@ -94,12 +94,15 @@ bool PrevistaPeloGravador(const std::string& caminho, const std::string& origina
   if (caminho == "NFe/infNFe/dest/xNome" && xml.find("<tpAmb>2</tpAmb>") != std::string::npos) {
     return novo(kNomeHomologacao);
   }
-  // A recipient abroad gets the exterior's municipality.
-  if (xml.find("<cPais>1058</cPais>") == std::string::npos || true) {
-    if (caminho == "NFe/infNFe/dest/enderDest/cMun" && novo("9999999")) return true;
-    if (caminho == "NFe/infNFe/dest/enderDest/xMun" && novo("EXTERIOR")) return true;
-    if (caminho == "NFe/infNFe/dest/enderDest/UF" && novo("EX")) return true;
+  // An exempt recipient (indIEDest 2) is written without a state registration.
+  if (caminho == "NFe/infNFe/dest/IE" && novos.empty() && xml.find("<indIEDest>2</indIEDest>") != std::string::npos) {
+    return true;
   }
+  // A recipient abroad gets the exterior's municipality.
+  // (the writer writes these values for no one else).
+  if (caminho == "NFe/infNFe/dest/enderDest/cMun" && novo("9999999")) return true;
+  if (caminho == "NFe/infNFe/dest/enderDest/xMun" && novo("EXTERIOR")) return true;
+  if (caminho == "NFe/infNFe/dest/enderDest/UF" && novo("EX")) return true;
   return false;
 }
 
