@@ -108,6 +108,12 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai)
   manifestar_->setToolTip(QStringLiteral("Registra a Ciência da Operação nos resumos selecionados, para que a nota completa chegue"));
   importar_ = new QPushButton(QStringLiteral("Importar"), this);
   importar_->setToolTip(QStringLiteral("Leva a nota completa selecionada para a importação"));
+  importarProntas_ = new QPushButton(QStringLiteral("Importar prontas"), this);
+  importarProntas_->setObjectName(QStringLiteral("importarProntas"));
+  importarProntas_->setToolTip(QStringLiteral(
+      "Lança sozinhas as notas completas cujos itens a loja já conhece, sem nenhuma pergunta; as outras ficam com o "
+      "motivo"));
+  importarProntas_->setVisible(false);
   fechar_ = new QPushButton(QStringLiteral("Fechar"), this);
   confirmar_ = new QPushButton(QStringLiteral("Confirmar operação"), this);
   confirmar_->setToolTip(QStringLiteral("Registra a Confirmação da Operação nas notas selecionadas"));
@@ -124,7 +130,7 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai)
     if (dialogo.exec() == QDialog::Accepted)
       Mostrar({true, "Configuração gravada nesta estação; vale a partir da próxima abertura do programa."});
   });
-  for (auto* b : {consultar_, manifestar_, importar_, fechar_, confirmar_, desconhecer_, naoRealizada_, buscarChave_,
+  for (auto* b : {consultar_, manifestar_, importar_, importarProntas_, fechar_, confirmar_, desconhecer_, naoRealizada_, buscarChave_,
                   configurar_})
     b->setAutoDefault(false);
   connect(confirmar_, &QPushButton::clicked, this, [this] { Conclusivo(TipoManifestacao::Confirmacao); });
@@ -138,6 +144,18 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai)
   connect(consultar_, &QPushButton::clicked, this, &TFrmNotasRecebidas::ConsultarAgora);
   connect(manifestar_, &QPushButton::clicked, this, &TFrmNotasRecebidas::ManifestarCiencia);
   connect(importar_, &QPushButton::clicked, this, &TFrmNotasRecebidas::Importar);
+  connect(importarProntas_, &QPushButton::clicked, this, [this] {
+    if (!prontas_) return;
+    std::string texto;
+    try {
+      texto = prontas_();
+    } catch (const std::exception& e) {
+      ::ui::CaixaErro(this, std::string("As notas prontas não foram importadas. ") + e.what());
+      return;
+    }
+    Mostrar({true, texto});
+    Recarregar();
+  });
   connect(fechar_, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* topo = new QHBoxLayout;
@@ -149,7 +167,7 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai)
   for (auto* b : {confirmar_, desconhecer_, naoRealizada_}) eventos->addWidget(b);
   eventos->addStretch(1);
   auto* botoes = new QHBoxLayout;
-  for (auto* b : {consultar_, manifestar_, importar_}) botoes->addWidget(b);
+  for (auto* b : {consultar_, manifestar_, importar_, importarProntas_}) botoes->addWidget(b);
   botoes->addStretch(1);
   botoes->addWidget(configurar_);
   botoes->addWidget(fechar_);
@@ -405,8 +423,15 @@ std::optional<std::string> PedirChave(QWidget* pai) {
   return Us(dialogo.textValue());
 }
 
-std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica) {
+void TFrmNotasRecebidas::DefinirImportarProntas(ImportarProntas importar) {
+  prontas_ = std::move(importar);
+  importarProntas_->setVisible(static_cast<bool>(prontas_));
+}
+
+std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica,
+                                                           TFrmNotasRecebidas::ImportarProntas prontas) {
   TFrmNotasRecebidas janela(logica, dono);
+  if (prontas) janela.DefinirImportarProntas(std::move(prontas));
   janela.setWindowModality(Qt::ApplicationModal);
   janela.exec();
   return janela.Entrega();

@@ -13,6 +13,7 @@
 // produção. Everything it does is the logic's (dfe/NotasRecebidas.h,
 // dfe/EventosConclusivos.h); the window shows the list and the answers.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,14 @@ class TFrmNotasRecebidas : public QDialog {
  public:
   // `logica` must outlive the window. The list is read when shown.
   explicit TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai = nullptr);
+
+  // "Importar prontas": books every complete invoice that needs nobody and
+  // returns the text to show (one line per invoice and the summary). The
+  // program gives it (the booking is the import's); without it the button
+  // stays hidden.
+  using ImportarProntas = std::function<std::string()>;
+  void DefinirImportarProntas(ImportarProntas importar);
+  QPushButton* BotaoImportarProntas() const { return importarProntas_; }
 
   // What "Importar" handed over (the window then closes accepted).
   const std::optional<NotasRecebidas::Entrega>& Entrega() const { return entrega_; }
@@ -85,6 +94,8 @@ class TFrmNotasRecebidas : public QDialog {
   QPushButton* consultar_ = nullptr;
   QPushButton* manifestar_ = nullptr;
   QPushButton* importar_ = nullptr;
+  QPushButton* importarProntas_ = nullptr;
+  ImportarProntas prontas_;
   QPushButton* fechar_ = nullptr;
   QLabel* mensagem_ = nullptr;
   QLabel* faixa_ = nullptr;
@@ -107,6 +118,8 @@ std::optional<std::string> PedirSenhaCertificado(QWidget* pai);
 
 // The window over `dono`, modal; returns what "Importar" handed over once it
 // has closed.
-std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica);
+// With `prontas`, the window offers "Importar prontas".
+std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica,
+                                                           TFrmNotasRecebidas::ImportarProntas prontas = {});
 
 }  // namespace dfe::ui
