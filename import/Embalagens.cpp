@@ -97,8 +97,11 @@ GanchoLancamento GanchoEmbalagens() {
   return [](app::Conexao& conexao, const ResumoLancamento& resumo) {
     // The table is made when the staging is (no upgrade inside a booking).
     if (resumo.fornecedorCodigo.empty() || !conexao.ExisteTabela(kTabelaEmbalagens)) return;
+    // In staging order: of two rows of one code and unit, the later one's
+    // factor is kept.
     app::Consulta q(conexao);
-    q.SetSQL("SELECT varCProd, varCEAN, varCEANTrib, varUCom, FatorConversao, ProdDestino FROM IMPORTA_XML");
+    q.SetSQL("SELECT varCProd, varCEAN, varCEANTrib, varUCom, FatorConversao, ProdDestino FROM IMPORTA_XML "
+             "ORDER BY chave");
     q.Open();
     for (; !q.Eof(); q.Next()) {
       Embalagem e;
