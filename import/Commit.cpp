@@ -132,6 +132,8 @@ bool JanelaImportacao::VerificarNota() {
     Pendencias p = Avaliar(f, cnpjLoja);
     todas.recusas.insert(todas.recusas.end(), p.recusas.begin(), p.recusas.end());
     todas.perguntas.insert(todas.perguntas.end(), p.perguntas.begin(), p.perguntas.end());
+    todas.perguntasPadraoNao.insert(todas.perguntasPadraoNao.end(), p.perguntasPadraoNao.begin(),
+                                    p.perguntasPadraoNao.end());
   }
   if (!todas.recusas.empty()) {
     operador_.Erro(todas.recusas.front());
@@ -141,6 +143,9 @@ bool JanelaImportacao::VerificarNota() {
   if (LancamentoNota::JaLancada(dm_, Chaves(fatos_))) {
     operador_.Aviso("Nota Fiscal Já Importada!");
     return false;
+  }
+  for (const std::string& pergunta : todas.perguntasPadraoNao) {
+    if (!operador_.PerguntaSimNaoPadraoNao(pergunta)) return false;
   }
   for (const std::string& pergunta : todas.perguntas) {
     if (!operador_.PerguntaSimNao(pergunta)) return false;

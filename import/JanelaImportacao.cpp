@@ -235,6 +235,7 @@ void JanelaImportacao::Carregar(ArquivoNFe lido) {
 
 void JanelaImportacao::EncenarAtual() {
   auto& nota = componente_->NotasFiscais[notas_[atual_].indice];
+  if (conferirAssinatura) notas_[atual_].fatos.assinatura = conferirAssinatura(nota.XMLOriginal(), origem_);
   Preencher({&nota.NFe});
   // The checks before booking know what the reading found out.
   fatos_ = {notas_[atual_].fatos};
@@ -252,6 +253,11 @@ void JanelaImportacao::Pular() {
   }
   Concluir();
   frete = TextoCabecalho("varTotal_vFrete");
+}
+
+const nfe::TNFe* JanelaImportacao::DocumentoEncenado() const {
+  if (processando_ || atual_ >= notas_.size()) return nullptr;
+  return &componente_->NotasFiscais[notas_[atual_].indice].NFe;
 }
 
 std::string JanelaImportacao::NotaDoArquivo() const {

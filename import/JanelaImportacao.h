@@ -52,6 +52,9 @@ class JanelaImportacao {
   // Of a file with several invoices, the one staged: "Nota 2 de 5 — nº
   // 992346, PLOTAG SISTEMAS ..."; "" when the file holds one.
   std::string NotaDoArquivo() const;
+  // The invoice staged, as read from the file (for its DANFE); null while
+  // none is.
+  const nfe::TNFe* DocumentoEncenado() const;
   // Whether "Pular" has a next invoice to stage.
   bool PularHabilitado() const { return !processando_ && atual_ + 1 < notas_.size(); }
   // What the last booking of this window stored (also when the window stays
@@ -74,6 +77,14 @@ class JanelaImportacao {
   // The clock (today's date for the entry date, the log, a missing departure
   // date); tests pin it.
   std::function<nfe::DataHora()> relogio = [] { return nfe::DataHora::Agora(); };
+
+  // The check of an invoice's own digital signature, run before it is
+  // staged (the program sets it; while none is set nothing is checked). It
+  // receives the document's decoded text and its origin (kOrigemArquivo,
+  // ...) and returns why the signature does not hold, which "Importar"
+  // asks about; nothing when it holds.
+  std::function<std::optional<FalhaAssinatura>(std::string_view documento, std::string_view origem)>
+      conferirAssinatura;
 
   // ---- What the operator does in the window ----------------------------
   // Shown: recreates the staging tables and sets the entry date to today.
@@ -136,7 +147,8 @@ class JanelaImportacao {
   // date, a credit or debit note (finNFe 5, 6), a cancelled invoice and one
   // booked before ("Nota Fiscal Já Importada!"). It then asks, each question
   // answered No ending here: recipient other than the shop (Parametros.CGC,
-  // when filled), test environment, no authorization protocol, a return
+  // when filled), test environment, a signature that does not hold
+  // (conferirAssinatura), no authorization protocol, a return
   // (finNFe 4), instalments that do not add up to the amount billed. Then
   // the confirmation list; confirmed, every product and price dialog; and
   // only then the booking, in one transaction committed here with no window

@@ -31,6 +31,10 @@ class Operador {
   virtual void Aviso(std::string_view texto) = 0;
   // Warning box with Yes and No; true for Yes.
   virtual bool PerguntaSimNao(std::string_view texto) = 0;
+  // The same with No as the button Enter presses: a question whose Yes is
+  // the risky answer (a signature that does not hold). By default it is
+  // PerguntaSimNao.
+  virtual bool PerguntaSimNaoPadraoNao(std::string_view texto) { return PerguntaSimNao(texto); }
 
   // The dialogs, shown modally ("Cadastro Produto Novo", "Confirmação Preço
   // Venda", "Importação Nota Fiscal").

@@ -20,6 +20,7 @@
 #include "nfe/Erro.h"
 #include "nfe/TextoXML.h"
 #include "programa/Confirmacao.h"
+#include "programa/NotasLancadas.h"
 #include "ui/Caixas.h"
 
 namespace programa {
@@ -197,8 +198,10 @@ void LigarNotasRecebidas(importacao::ui::TFrmImportaXML& janela, app::Conexao& c
   janela.DefinirNotasRecebidas([ligacao, &janela](QWidget* dono) {
     importacao::ui::TFrmImportaXML::ResultadoPortal r;
     if (!Preparar(*ligacao, dono)) return r;
-    ligacao->entregue = dfe::ui::AbrirNotasRecebidas(dono, *ligacao->logica,
-                                                     [ligacao, &janela] { return ImportarProntas(*ligacao, janela); });
+    app::Conexao& conexao = ligacao->conexao;
+    ligacao->entregue = dfe::ui::AbrirNotasRecebidas(
+        dono, *ligacao->logica, [&conexao](QWidget* pai) { AbrirNotasLancadas(pai, conexao); },
+        [ligacao, &janela] { return ImportarProntas(*ligacao, janela); });
     if (!ligacao->entregue) return r;
     // The text goes to the import as it is; the file stays as the archive copy.
     try {

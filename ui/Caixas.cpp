@@ -45,13 +45,13 @@ void CaixaAviso(QWidget* pai, std::string_view texto) {
   CaixaComOK(pai, texto, QMessageBox::Warning, "Aviso", "caixaAviso");
 }
 
-bool CaixaPergunta(QWidget* pai, std::string_view texto) {
+bool CaixaPergunta(QWidget* pai, std::string_view texto, bool padraoNao) {
   QMessageBox caixa(QMessageBox::Warning, QStringLiteral("Confirmação"), TextoDaCaixa(texto), QMessageBox::NoButton,
                     pai);
   caixa.setObjectName(QStringLiteral("caixaPergunta"));
   QPushButton* sim = caixa.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
   QPushButton* nao = caixa.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
-  caixa.setDefaultButton(sim);
+  caixa.setDefaultButton(padraoNao ? nao : sim);
   caixa.setEscapeButton(nao);
   caixa.exec();
   return caixa.clickedButton() == sim;

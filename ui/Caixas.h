@@ -18,6 +18,7 @@ void CaixaErro(QWidget* pai, std::string_view texto);
 // Warning box with "OK": a refused duplicate, a failed conversion.
 void CaixaAviso(QWidget* pai, std::string_view texto);
 // Warning box with "Sim" and "Não"; true for "Sim". Closing it is "Não".
-bool CaixaPergunta(QWidget* pai, std::string_view texto);
+// Enter presses "Sim", or "Não" with `padraoNao`.
+bool CaixaPergunta(QWidget* pai, std::string_view texto, bool padraoNao = false);
 
 }  // namespace ui

@@ -25,6 +25,7 @@
 
 #include "app/Conexao.h"
 #include "app/Dm.h"
+#include "danfe/ui/TFrmDocumentoNota.h"
 #include "import/Formatos.h"
 #include "import/JanelaImportacao.h"
 #include "import/LeituraNotas.h"
@@ -114,6 +115,7 @@ TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
   resize(657, 505);
   DefinirPortal({});
   DefinirNotasRecebidas({});
+  DefinirNotasLancadas({});
 }
 
 TFrmImportaXML::~TFrmImportaXML() = default;
@@ -198,6 +200,16 @@ void TFrmImportaXML::AbrirNotasRecebidas() {
   Receber(notasRecebidas_(this));
 }
 
+void TFrmImportaXML::DefinirNotasLancadas(std::function<void(QWidget*)> notas) {
+  notasLancadas_ = std::move(notas);
+  lancadas_->setEnabled(static_cast<bool>(notasLancadas_));
+}
+
+void TFrmImportaXML::AbrirDanfe() {
+  if (ocupado_) return;
+  if (const nfe::TNFe* nota = logica_->DocumentoEncenado()) danfe::ui::VerNota(this, *nota);
+}
+
 void TFrmImportaXML::Importar() {
   if (ocupado_) return;
   if (!grade_->GravarLinha()) return;
@@ -238,6 +250,10 @@ bool TFrmImportaXML::Tecla(QKeyEvent& evento, QWidget* alvo) {
     Executar([this] { logica_->F4(); });
     return true;
   }
+  if (evento.key() == Qt::Key_F7 && evento.modifiers() == Qt::NoModifier) {
+    AbrirDanfe();
+    return true;
+  }
   if (codigo == tecla::F5 && alvo && grade_->isAncestorOf(alvo)) {
     // F5 in the product lookup of "Destino" pads the typed code.
     if (auto* lookup = qobject_cast<EditLookup*>(alvo->parentWidget())) {
@@ -266,6 +282,7 @@ void TFrmImportaXML::Mostrar() {
   speedButton6_->setEnabled(!ocupado_);
   pular_->setVisible(!logica_->NotaDoArquivo().empty());
   pular_->setEnabled(logica_->PularHabilitado() && !ocupado_);
+  danfe_->setEnabled(logica_->DocumentoEncenado() != nullptr && !ocupado_);
   notaDoArquivo_->setText(Qs(logica_->NotaDoArquivo()));
   notaDoArquivo_->setVisible(!notaDoArquivo_->text().isEmpty());
 }

@@ -118,6 +118,12 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
   pular_->setObjectName(QStringLiteral("btnPular"));
   pular_->setToolTip(QStringLiteral("Deixa esta nota sem lançar e passa à próxima do arquivo"));
   pular_->setVisible(false);
+  danfe_ = new QPushButton(QStringLiteral("Ver DANFE"), pai);
+  danfe_->setObjectName(QStringLiteral("btnVerDanfe"));
+  danfe_->setToolTip(QStringLiteral("DANFE e folha de conferência da nota na janela (F7)"));
+  danfe_->setEnabled(false);
+  lancadas_ = new QPushButton(QStringLiteral("Notas Lançadas"), pai);
+  lancadas_->setObjectName(QStringLiteral("btnNotasLancadas"));
   sair_ = new QPushButton(QStringLiteral("Sair"), pai);
   sair_->setObjectName(QStringLiteral("cxButton2"));
   processar_ = new QPushButton(QStringLiteral("Processar"), pai);
@@ -127,6 +133,10 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
   connect(recuperar_, &QPushButton::clicked, this, &TFrmImportaXML::Recuperar);
   connect(recebidas_, &QPushButton::clicked, this, &TFrmImportaXML::AbrirNotasRecebidas);
   connect(importar_, &QPushButton::clicked, this, &TFrmImportaXML::Importar);
+  connect(danfe_, &QPushButton::clicked, this, &TFrmImportaXML::AbrirDanfe);
+  connect(lancadas_, &QPushButton::clicked, this, [this] {
+    if (!ocupado_ && notasLancadas_) notasLancadas_(this);
+  });
   connect(pular_, &QPushButton::clicked, this, [this] {
     if (ocupado_) return;
     grade_->GravarLinha();
@@ -140,7 +150,7 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
 
   auto* botoes = new QHBoxLayout;
   botoes->setSpacing(4);
-  for (auto* b : {recebidas_, recuperar_, importar_, pular_, sair_}) {
+  for (auto* b : {recebidas_, recuperar_, importar_, pular_, danfe_, lancadas_, sair_}) {
     b->setAutoDefault(false);
     b->setMinimumSize(96, 30);
     botoes->addWidget(b);
