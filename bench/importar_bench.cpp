@@ -18,9 +18,8 @@
 
 #include "app/Conexao.h"
 #include "app/Esquema.h"
-#include "dfe/FilaEventos.h"
 #include "import/Embalagens.h"
-#include "import/NotasImportadas.h"
+#include "programa/Tabelas.h"
 #include "tests/lote/NotasGeradas.h"
 
 extern char** environ;
@@ -49,9 +48,7 @@ const fs::path& Modelo() {
     app::CriarBancoDemo(conexao);
     conexao.Executar("UPDATE Parametr SET CGC = ?", {app::Valor(std::string(lote::teste::kCnpjDestinatario))});
     conexao.Executar("UPDATE Acadprod SET PRECO_VEND = 500 WHERE CODIGO IN ('000001', '000002')");
-    importacao::GarantirNotasImportadas(conexao);
-    importacao::GarantirEmbalagens(conexao);
-    dfe::GarantirTabelasManifestacao(conexao);
+    programa::PrepararTabelasDaFerramenta(conexao);
     importacao::LembrarEmbalagem(conexao, {"000001", "B17025056", "Rl", 1, "000001"});
     importacao::LembrarEmbalagem(conexao, {"000001", "B17040056", "Rl", 1, "000002"});
     return c;

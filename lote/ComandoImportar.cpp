@@ -8,11 +8,12 @@
 #include "app/Dm.h"
 #include "app/VerificacaoBanco.h"
 #include "dfe/Configuracao.h"
-#include "dfe/FilaEventos.h"
 #include "import/LeituraNotas.h"
 #include "lote/ImportacaoProntas.h"
 #include "nfe/Erro.h"
 #include "programa/Confirmacao.h"
+#include "programa/NotasLancadas.h"
+#include "programa/Tabelas.h"
 
 namespace lote {
 namespace {
@@ -86,13 +87,10 @@ int ComandoImportar(const std::vector<std::string>& argumentos, const std::funct
       throw nfe::Erro(app::MensagemErroBanco(*banco, e.what()));
     }
     if (auto falha = app::VerificarBancoDaLoja(*conexao, *banco)) throw nfe::Erro(*falha);
+    // The tool's own tables at this program's versions, as the desktop
+    // program brings them before its first window.
+    programa::PrepararTabelasDaFerramenta(*conexao);
     app::TDm dm(*conexao);
-    // The outbox of Confirmação goes with every booking, as the desktop
-    // program's does; without its tables the hook fails the booking.
-    try {
-      dfe::GarantirTabelasManifestacao(*conexao);
-    } catch (const std::exception&) {
-    }
     bool confirmar = true;
     try {
       confirmar = dfe::LerConfiguracao({}, ambiente).confirmarAoLancar;
@@ -100,6 +98,9 @@ int ComandoImportar(const std::vector<std::string>& argumentos, const std::funct
       // A bad DF-e setting is korvane-dfe's to report; the queue stays on.
     }
     ImportadorProntas importador(dm, "korvane-importar");
+    // The same checks and hooks as a booking from the program's window.
+    importador.DefinirConferenciaAssinatura(&programa::ConferirAssinatura);
+    importador.AdicionarGancho(programa::GanchoGuardarXml());
     importador.AdicionarGancho(GanchoNotasRecebidas());
     importador.AdicionarGancho(programa::GanchoConfirmacao([confirmar] { return confirmar; }));
 

@@ -155,6 +155,7 @@ std::string MotivoNaoPronta(const importacao::NotaEncenada& nota) {
 std::string MotivoDaPergunta(std::string_view p) {
   if (Contem(p, "destinatário")) return "pergunta: destinatário diferente";
   if (Contem(p, "homologação")) return "pergunta: ambiente de homologação";
+  if (Contem(p, "assinatura") || Contem(p, "assinada")) return "pergunta: assinatura do emitente";
   if (Contem(p, "protocolo de autorização")) return "pergunta: sem protocolo de autorização";
   if (Contem(p, "devolução")) return "pergunta: devolução";
   if (Contem(p, "parcela") || Contem(p, "duplicata")) return "pergunta: parcelas diferentes do valor cobrado";
@@ -172,6 +173,11 @@ ImportadorProntas::ImportadorProntas(app::TDm& dm, std::string usuario)
 ImportadorProntas::~ImportadorProntas() = default;
 
 void ImportadorProntas::AdicionarGancho(importacao::GanchoLancamento gancho) { janela_->AdicionarGancho(std::move(gancho)); }
+
+void ImportadorProntas::DefinirConferenciaAssinatura(
+    std::function<std::optional<importacao::FalhaAssinatura>(std::string_view, std::string_view)> conferir) {
+  janela_->conferirAssinatura = std::move(conferir);
+}
 
 std::vector<NotaProcessada> ImportadorProntas::ImportarArquivo(const std::string& caminho) {
   operador_->Comecar();

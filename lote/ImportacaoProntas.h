@@ -9,6 +9,7 @@
 // they are. Any other invoice is left for the desk with its reason, and a
 // failure of one books nothing of it.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "app/Dm.h"
 #include "import/NotaEncenada.h"
+#include "import/Verificacao.h"
 #include "import/ResumoLancamento.h"
 #include "nfe/Localidade.h"
 
@@ -65,6 +67,11 @@ class ImportadorProntas {
   // Work the program commits with every booking (the DF-e mark, the
   // Confirmação queue), run after the import's own.
   void AdicionarGancho(importacao::GanchoLancamento gancho);
+  // The program's signature check of each invoice read
+  // (JanelaImportacao::conferirAssinatura); one that does not hold is a
+  // question, so the invoice is left for the desk.
+  void DefinirConferenciaAssinatura(
+      std::function<std::optional<importacao::FalhaAssinatura>(std::string_view, std::string_view)> conferir);
 
   // Every invoice of the file `caminho`, in file order. Never raises: what
   // fails is told in the result.

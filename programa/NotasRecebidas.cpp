@@ -171,6 +171,8 @@ std::string ImportarProntas(Ligacao& l, importacao::ui::TFrmImportaXML& janela) 
   {
     app::TDm dm(l.conexao);
     lote::ImportadorProntas importador(dm, janela.Logica().Usuario());
+    importador.DefinirConferenciaAssinatura(janela.Logica().conferirAssinatura);
+    importador.AdicionarGancho(GanchoGuardarXml());
     importador.AdicionarGancho(lote::GanchoNotasRecebidas());
     importador.AdicionarGancho(GanchoConfirmacao([confirmar] { return confirmar; }));
     for (auto& n : lote::NotasCompletasDaCaixa(l.conexao))

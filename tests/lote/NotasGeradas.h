@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nfe/Conversao.h"
+#include "tests/lote/AssinaturaTeste.h"
 #include "nfe/Erro.h"
 #include "nfe/Funcoes.h"
 #include "nfe/NFeNotasFiscais.h"
@@ -88,7 +89,7 @@ inline std::string GerarNota(const std::string& modelo, const Ajuste& a) {
   n.infNFe.ID = "NFe" + *chave;
   n.Ide.cNF = nfe::CodigoNumericoDoNumero(a.numero);
   n.procNFe.chNFe = *chave;
-  return componente.NotasFiscais.GerarXMLDaNota(nota).xml;
+  return AssinarNota(componente.NotasFiscais.GerarXMLDaNota(nota).xml);
 }
 
 // Writes each of `ajustes` to `pasta` ("nota-<numero>.xml"); returns the paths.

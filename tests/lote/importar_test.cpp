@@ -11,6 +11,7 @@
 
 #include "import/Embalagens.h"
 #include "import/NotasImportadas.h"
+#include "lancadas/NotasLancadas.h"
 #include "tests/import/BancoDemo.h"
 #include "tests/lote/NotasGeradas.h"
 
@@ -88,6 +89,7 @@ class Importar : public importacao::teste::BancoDemo {
                      "p.DOCUMENTO like n.NRO_NOTA || '/%'"),
               compras * 7);
     EXPECT_EQ(Numero("select count(*) from DFE_EVENTO_FILA"), compras);
+    EXPECT_EQ(Numero(std::string("select count(*) from ") + lancadas::kTabela), compras);
   }
 
   std::filesystem::path pasta_;

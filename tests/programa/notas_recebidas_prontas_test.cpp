@@ -14,8 +14,11 @@
 #include "dfe/Repositorio.h"
 #include "dfe/ui/TFrmNotasRecebidas.h"
 #include "import/Embalagens.h"
+#include "lancadas/NotasLancadas.h"
 #include "import/ui/TFrmImportaXML.h"
+#include "programa/NotasLancadas.h"
 #include "programa/NotasRecebidas.h"
+#include "programa/Tabelas.h"
 #include "tests/lote/NotasGeradas.h"
 
 namespace {
@@ -33,10 +36,11 @@ TEST(NotasRecebidasProntas, LancaAsCompletasQueNaoPrecisamDeNinguem) {
   app::Conexao& c = *loja.conexao;
   c.Executar("UPDATE Parametr SET CGC = ?", {app::Valor(std::string(lote::teste::kCnpjDestinatario))});
   c.Executar("UPDATE Acadprod SET PRECO_VEND = 500 WHERE CODIGO IN ('000001', '000002')");
-  importacao::GarantirEmbalagens(c);
+  // As the program starts: the tool's tables, and the invoices' signatures
+  // checked and their XML kept by every booking.
+  programa::PrepararTabelasDaFerramenta(c);
   importacao::LembrarEmbalagem(c, {"000001", "B17025056", "RL", 1, "000001"});
   importacao::LembrarEmbalagem(c, {"000001", "B17040056", "RL", 1, "000002"});
-  dfe::Repositorio(c).GarantirTabelas();
   const std::string modelo = lote::teste::TextoModelo(5);
   for (int i = 0; i < 3; ++i) {
     lote::teste::Ajuste a;
@@ -55,6 +59,7 @@ TEST(NotasRecebidasProntas, LancaAsCompletasQueNaoPrecisamDeNinguem) {
   cfg->cnpj = loja_cnpj;
   QTemporaryDir pasta;
   importacao::ui::TFrmImportaXML importacao(*loja.dm, "Maria");
+  programa::LigarNotasLancadas(importacao, c);
   programa::LigarNotasRecebidas(importacao, c, cfg, pasta.path().toStdString());
   importacao.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&importacao));
@@ -83,6 +88,7 @@ TEST(NotasRecebidasProntas, LancaAsCompletasQueNaoPrecisamDeNinguem) {
                          dfe::CodigoSituacao(dfe::Situacao::Lancada) + "'"),
             "2");
   EXPECT_EQ(Valor(c, "select count(*) from DFE_EVENTO_FILA"), "2");
+  EXPECT_EQ(Valor(c, "select count(*) from " + std::string(lancadas::kTabela)), "2");
   EXPECT_EQ(Valor(c, "select NUMERO from DFE_DOCUMENTO where SITUACAO = '" +
                          dfe::CodigoSituacao(dfe::Situacao::Completa) + "'"),
             "7102");
