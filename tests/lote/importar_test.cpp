@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dfe/Repositorio.h"
 #include "import/Embalagens.h"
 #include "import/NotasImportadas.h"
 #include "lancadas/NotasLancadas.h"
@@ -179,6 +180,39 @@ TEST_P(Importar, ErrosDaLinhaDeComandoEDeUmaNota) {
     p.waitForFinished(60000);
     EXPECT_EQ(p.exitCode(), 2) << args.join(' ').toStdString();
   }
+}
+
+TEST_P(Importar, NotasCompletasDaCaixaDeNotasRecebidas) {
+  // Two complete invoices and a summary; the summary is not taken.
+  dfe::Repositorio(conexao()).GarantirTabelas();
+  const std::string modelo = TextoModelo(5);
+  const std::string cnpj = "99999999000191";
+  for (int i = 0; i < 3; ++i) {
+    Ajuste a;
+    a.numero = 7200 + i;
+    const std::string xml = GerarNota(modelo, a);
+    const std::string chave = xml.substr(xml.find("Id=\"NFe") + 7, 44);
+    const auto situacao = i == 2 ? dfe::Situacao::Resumo : dfe::Situacao::Completa;
+    conexao().Executar(
+        "INSERT INTO DFE_DOCUMENTO (CNPJ, CHAVE, NSU, ESQUEMA, CNPJ_EMITENTE, NOME_EMITENTE, NUMERO, SITUACAO, XML) "
+        "VALUES (?, ?, ?, 'procNFe_v3.10.xsd', '00822602000124', 'PLOTAG', ?, ?, ?)",
+        {app::Valor(cnpj), app::Valor(chave), app::Valor("00000000000000" + std::to_string(i + 1)),
+         app::Valor(std::to_string(a.numero)), app::Valor(dfe::CodigoSituacao(situacao)),
+         app::Valor(situacao == dfe::Situacao::Resumo ? std::string() : xml)});
+  }
+  const std::int64_t antes = Contar("LCOMPRAS");
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(KORVANE_IMPORTAR, {QString::fromStdString("--db=" + banco_->Local()), "--notas-recebidas"});
+  p.waitForFinished(120000);
+  const std::string saida = p.readAll().toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << saida;
+  EXPECT_NE(saida.find("2 notas: 2 lançadas"), std::string::npos) << saida;
+  EXPECT_EQ(Contar("LCOMPRAS") - antes, 2);
+  EXPECT_EQ(Numero("select count(*) from DFE_DOCUMENTO where SITUACAO = ?",
+                   {app::Valor(dfe::CodigoSituacao(dfe::Situacao::Lancada))}),
+            2);
+  EsperarInteiras(antes);
 }
 
 KORVANE_NOS_MOTORES(Importar);
