@@ -205,15 +205,16 @@ std::vector<NotaProcessada> ImportadorProntas::Processar(const std::string& nome
     return r;
   }
   for (;;) {
+    const bool haSeguinte = janela_->PularHabilitado();
     r.push_back(Uma(nome));
-    const bool lancada = r.back().desfecho == Desfecho::Lancada;
     // A booked invoice already staged the file's next one.
-    if (lancada) {
-      if (janela_->Fechada()) break;
+    if (r.back().desfecho == Desfecho::Lancada) {
+      if (!haSeguinte) break;
       continue;
     }
     if (!janela_->PularHabilitado()) break;
     operador_->Comecar();
+    operador_->lendoFeito = false;
     janela_->Pular();
   }
   return r;
@@ -256,7 +257,12 @@ NotaProcessada ImportadorProntas::Uma(const std::string& nome) {
   } else {
     n.motivo = "a nota não foi lançada e a importação não disse por quê";
   }
+  // Booked, the window has staged the file's next invoice already: what went
+  // wrong there belongs to that one.
+  const std::string daSeguinte = n.desfecho == Desfecho::Lancada ? operador_->erro : std::string();
   operador_->Comecar();
+  operador_->erro = daSeguinte;
+  operador_->lendoFeito = false;
   return n;
 }
 

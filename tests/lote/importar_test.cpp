@@ -182,6 +182,38 @@ TEST_P(Importar, ErrosDaLinhaDeComandoEDeUmaNota) {
   }
 }
 
+TEST_P(Importar, ArquivoComVariasNotas) {
+  // After a file whose one invoice was booked, a file of three: each is
+  // booked or left on its own.
+  const std::string modelo = TextoModelo(5);
+  std::string varias;
+  for (int i = 0; i < 3; ++i) {
+    Ajuste a;
+    a.numero = 7300 + i;
+    a.itensDesconhecidos = i == 1;
+    std::string xml = GerarNota(modelo, a);
+    if (i > 0) xml.erase(0, xml.find("?>") + 2);
+    varias += xml;
+  }
+  std::filesystem::create_directories(pasta_);
+  const auto caminho = pasta_ / "varias.xml";
+  {
+    std::FILE* f = std::fopen(caminho.c_str(), "wb");
+    std::fwrite(varias.data(), 1, varias.size(), f);
+    std::fclose(f);
+  }
+  auto arquivos = Pasta();
+  arquivos.resize(1);
+  arquivos.push_back(caminho.string());
+  const Saida s = Rodar(arquivos);
+  ASSERT_EQ(s.codigo, 0) << s.texto;
+  EXPECT_NE(s.texto.find("varias.xml: nº 7300 de Plotag Sistemas e Suprimentos Ltda: lançada"), std::string::npos) << s.texto;
+  EXPECT_NE(s.texto.find("varias.xml: nº 7301 de Plotag Sistemas e Suprimentos Ltda: deixada para a mesa"), std::string::npos)
+      << s.texto;
+  EXPECT_NE(s.texto.find("varias.xml: nº 7302 de Plotag Sistemas e Suprimentos Ltda: lançada"), std::string::npos) << s.texto;
+  EXPECT_NE(s.texto.find("4 notas: 3 lançadas"), std::string::npos) << s.texto;
+}
+
 TEST_P(Importar, NotasCompletasDaCaixaDeNotasRecebidas) {
   // Two complete invoices and a summary; the summary is not taken.
   dfe::Repositorio(conexao()).GarantirTabelas();
