@@ -87,6 +87,7 @@ class ImportadorProntas::Automatico : public importacao::Operador {
   bool jaImportada = false;
   std::string motivo;        // a check refused it, or a question came up
   std::string erro;          // it could not be read, or its booking failed
+  bool lendoFeito = false;   // the invoice was read and staged: a refusal now is a check's
 
  private:
   void Anotar(std::string_view t) {
@@ -100,9 +101,6 @@ class ImportadorProntas::Automatico : public importacao::Operador {
       motivo = texto;
     }
   }
-
- public:
-  bool lendoFeito = false;  // the file was read and staged
 };
 
 std::string NotaProcessada::Linha(const nfe::Localidade& loc) const {
