@@ -282,6 +282,7 @@ void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
                                                  {"varVunCom", QStringLiteral("Vl.Unit."), 8, direita, valor("#,##0.00########")},
                                                  {"varVProd", QStringLiteral("Total R$"), 8, direita, valor("#,##0.00")},
                                                  {"varxProd", QStringLiteral("Descrição"), 37},
+                                                 {"Mapeamento", QStringLiteral("Achado por"), 14},
                                              },
                                              "chave");
   modelo_->DefinirAoFalhar([this](const std::string& m) { CaixaAviso(this, m); });
