@@ -6,12 +6,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace teste {
@@ -94,6 +96,16 @@ void Processar() {
 QString TextoDaCaixa(QWidget& caixa) {
   auto* m = qobject_cast<QMessageBox*>(&caixa);
   return m ? m->text() : QString();
+}
+
+void FecharPelaCaixa(QWidget& janela) {
+  QWindow* tela = janela.window()->windowHandle();
+  if (!tela) {
+    ADD_FAILURE() << "janela sem janela na tela: " << janela.objectName().toStdString();
+    return;
+  }
+  QCloseEvent fechar;
+  QCoreApplication::sendEvent(tela, &fechar);
 }
 
 void Clicar(QWidget& janela, const QString& texto) {
