@@ -2,6 +2,7 @@
 // and the booking's dialogs (import/Lancamento.h), and last the booking
 // itself inside one transaction committed here, with no window open.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,10 +207,21 @@ void JanelaImportacao::Importar() {
   // at any row undoes everything stored before it, so the invoice can be
   // imported again once the cause is mended.
   bool lancada = false;
+  std::optional<ResumoLancamento> resumo;
   try {
     app::Transacao transacao(dm_.conexao(), app::Conexao::ModoTransacao::TudoOuNada);
     lancada = lancamento.Lancar() == LancamentoNota::Resultado::Lancada;
-    if (lancada) transacao.Confirmar();
+    if (lancada) {
+      resumo = lancamento.Resumo();
+      resumo->arquivo = arquivo;
+      if (atual_ < notas_.size()) {
+        resumo->origem = origem_;
+        resumo->xmlOriginal = notas_[atual_].original;
+      }
+      // The program's work goes with the booking or not at all.
+      for (const GanchoLancamento& gancho : ganchos_) gancho(dm_.conexao(), *resumo);
+      transacao.Confirmar();
+    }
   } catch (const std::exception& e) {
     // The guard has rolled back by now; the window stays open for another try.
     lancamento.RecomporAposFalha();
@@ -226,7 +238,13 @@ void JanelaImportacao::Importar() {
         "lançado por esta estação.");
     return;
   }
-  // Booked: the window closes.
+  ultimo_ = std::move(resumo);
+  ++lancadas_;
+  // Booked: the file's next invoice, or the window closes.
+  if (atual_ + 1 < notas_.size()) {
+    Pular();
+    return;
+  }
   fechada_ = true;
 }
 

@@ -1,8 +1,6 @@
 #include "import/JanelaImportacao.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
@@ -20,16 +18,6 @@
 #include "nfe/Texto.h"
 
 namespace importacao {
-namespace {
-
-// The file's whole text, for the events that may follow its documents
-// (ASCII tags, so no decoding is needed). Empty when it cannot be read.
-std::string LerArquivoInteiro(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
 
 // The item mapping's view of the shop's tables, for one processing.
 class JanelaImportacao::Fonte : public FonteMapeamento {
@@ -158,72 +146,96 @@ void JanelaImportacao::Escolher(const std::optional<std::string>& caminho) {
   frete = TextoCabecalho("varTotal_vFrete");
 }
 
-void JanelaImportacao::DisparoTimer() {
-  if (!timer_) return;
-  timer_ = false;
-  Processar();
-}
-
 void JanelaImportacao::AntesDoPortal() {
   dm_.ResultadoXML.Close();
   dm_.qryAbreXML.Close();
 }
 
-void JanelaImportacao::DepoisDoPortal(const std::optional<std::string>& caminho, const std::string& gerado) {
-  if (caminho) {
-    arquivo = *caminho;
-    ArquivoXMLPortal = gerado;
-  }
-  timer_ = true;
+void JanelaImportacao::ReceberNota(std::string bytes, std::string nome, std::string origem,
+                                   const std::string& gerado) {
+  if (processando_) return;
+  arquivo = nome;
+  ArquivoXMLPortal = gerado;
+  Carregar({std::move(nome), std::move(origem), std::move(bytes)});
 }
 
 void JanelaImportacao::Processar() {
   if (processando_) return;
-  processando_ = true;
-  if (!arquivo.empty()) {
+  if (arquivo.empty()) {
+    processando_ = true;
+    Concluir();
+    return;
+  }
+  ArquivoNFe lido;
+  try {
+    lido = LerArquivoNFe(arquivo, componente_->Configuracoes.Geral.TamanhoMaximoArquivo);
+    ++contagem_.arquivos;
+  } catch (const std::exception& e) {
+    processando_ = true;
     Iniciar();
-    try {
-      auto& notas = componente_->NotasFiscais;
-      notas.Clear();
-      notas.CarregarDeArquivo(arquivo, false);
-      // The reader is tolerant: a file cut short reads nothing, one that lost
-      // a "</det>" reads an item fewer. Each document's own text is checked
-      // before anything is staged.
-      if (notas.Count() == 0) throw Recusa("O arquivo não contém uma NF-e: " + arquivo);
-      for (int i = 0; i < notas.Count(); ++i) {
-        if (const auto erro = ErroDeFormacao(notas[i].XML)) throw Recusa(*erro + "\rArquivo: " + arquivo);
-        if (const auto d = nfe::VerificarTotais(notas[i].NFe, notas[i].XML))
-          throw Recusa(d->Mensagem() + ": o arquivo está incompleto ou foi alterado. Nada foi importado.\rArquivo: " +
-                       arquivo);
-      }
-      std::vector<bool> canceladas;
-      for (int i = 0; i < notas.Count(); ++i) canceladas.push_back(TemCancelamentoRegistrado(notas[i].XML));
-      const bool cancelamentoSolto = TemCancelamentoRegistrado(LerArquivoInteiro(arquivo));
-      // Regeneration completes what the reader leaves open (the Id prefix,
-      // cDV and cNF from the key, an empty IPI cEnq) before staging.
-      notas.RegenerarTodas();
-      std::vector<nfe::TNFe*> documentos;
-      for (int i = 0; i < notas.Count(); ++i) documentos.push_back(&notas[i].NFe);
-      Preencher(documentos);
-      for (std::size_t i = 0; i < fatos_.size() && i < canceladas.size(); ++i)
-        fatos_[i].cancelada = canceladas[i] || cancelamentoSolto;
-    } catch (const Recusa& e) {
-      componente_->NotasFiscais.Clear();
-      TabelasStaging(dm_, operador_).Esvaziar();
-      cfop.clear();
-      fatos_.clear();
-      operador_.EsconderProgresso();
-      operador_.Aviso(e.what());
-    } catch (const std::exception& e) {
-      Falhou(e);
-    }
+    notas_.clear();
+    Falhou(e);
+    Concluir();
+    return;
+  }
+  Carregar(std::move(lido));
+}
+
+void JanelaImportacao::Carregar(ArquivoNFe lido) {
+  processando_ = true;
+  Iniciar();
+  notas_.clear();
+  atual_ = 0;
+  origem_ = lido.origem;
+  try {
+    notas_ = LerNotas(lido, *componente_, contagem_);
+    EncenarAtual();
+  } catch (const Recusa& e) {
+    componente_->NotasFiscais.Clear();
+    notas_.clear();
+    TabelasStaging(dm_, operador_).Esvaziar();
+    cfop.clear();
+    fatos_.clear();
+    operador_.EsconderProgresso();
+    operador_.Aviso(e.what());
+  } catch (const std::exception& e) {
+    Falhou(e);
   }
   Concluir();
+}
+
+void JanelaImportacao::EncenarAtual() {
+  auto& nota = componente_->NotasFiscais[notas_[atual_].indice];
+  Preencher({&nota.NFe});
+  // The checks before booking know what the reading found out.
+  fatos_ = {notas_[atual_].fatos};
+}
+
+void JanelaImportacao::Pular() {
+  if (!PularHabilitado()) return;
+  processando_ = true;
+  ++atual_;
+  Iniciar();
+  try {
+    EncenarAtual();
+  } catch (const std::exception& e) {
+    Falhou(e);
+  }
+  Concluir();
+  frete = TextoCabecalho("varTotal_vFrete");
+}
+
+std::string JanelaImportacao::NotaDoArquivo() const {
+  if (notas_.size() < 2) return {};
+  const auto& nfe = componente_->NotasFiscais[notas_[atual_].indice].NFe;
+  return "Nota " + std::to_string(atual_ + 1) + " de " + std::to_string(notas_.size()) + " — nº " +
+         std::to_string(nfe.Ide.nNF) + ", " + nfe.Emit.xNome;
 }
 
 void JanelaImportacao::ProcessarDocumentos(const std::vector<nfe::TNFe*>& documentos) {
   if (processando_) return;
   processando_ = true;
+  notas_.clear();
   Iniciar();
   try {
     Preencher(documentos);

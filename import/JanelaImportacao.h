@@ -1,11 +1,12 @@
 #pragma once
 // The import window TFrmImportaXML without its drawing: the state it keeps
-// (operator, file, CFOP, freight and entry-date fields, the "Importar" and
-// timer flags, the NF-e component, FornecedorInformado,
-// ImportacaoConfirmada), its events as operations, the processing of a file
-// into the staging tables, the editing of the item mapping, and "Importar",
-// which checks the staged rows and hands them to the booking
-// (import/Lancamento.h). The Qt window shows this state and forwards the
+// (operator, file, CFOP, freight and entry-date fields, the "Importar" flag,
+// the NF-e component, FornecedorInformado, ImportacaoConfirmada), its events
+// as operations, the processing of a file into the staging tables
+// (import/LeituraNotas.h, one invoice of the file at a time), the editing of
+// the item mapping, and "Importar", which checks the staged rows, hands them
+// to the booking (import/Lancamento.h) and runs the program's hooks inside
+// its transaction. The Qt window shows this state and forwards the
 // operator's actions; tests drive it directly with a scripted Operador.
 
 #include <functional>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "app/Dm.h"
+#include "import/LeituraNotas.h"
 #include "import/Operador.h"
+#include "import/ResumoLancamento.h"
 #include "import/Verificacao.h"
 #include "nfe/DataHora.h"
 #include "nfe/Localidade.h"
@@ -42,10 +45,21 @@ class JanelaImportacao {
   std::string frete;        // "Frete/Despesas"
   std::string dataEntrada;  // "Data Entrada", mask 99/99/9999
   bool ImportarHabilitado() const { return importar_; }
-  bool TimerAtivo() const { return timer_; }
-  // True once the operator left with "Sair" or an invoice was booked: the
-  // Qt window closes.
+  // True once the operator left with "Sair" or the file's last invoice was
+  // booked: the Qt window closes.
   bool Fechada() const { return fechada_; }
+  // Of a file with several invoices, the one staged: "Nota 2 de 5 — nº
+  // 992346, PLOTAG SISTEMAS ..."; "" when the file holds one.
+  std::string NotaDoArquivo() const;
+  // Whether "Pular" has a next invoice to stage.
+  bool PularHabilitado() const { return !processando_ && atual_ + 1 < notas_.size(); }
+  // What the last booking of this window stored (also when the window stays
+  // open for the file's next invoice).
+  const std::optional<ResumoLancamento>& UltimoLancamento() const { return ultimo_; }
+  // How many invoices this window booked.
+  int Lancadas() const { return lancadas_; }
+  // How often the file was read and its documents parsed and checked.
+  const ContagemLeitura& Contagem() const { return contagem_; }
   nfe::TComponenteNFe& Componente() { return *componente_; }
   std::string FornecedorInformado;
   bool ImportacaoConfirmada = false;
@@ -68,14 +82,18 @@ class JanelaImportacao {
   // The pick button, after the open-file dialog ("Selecione a NFE"):
   // `caminho` is the chosen file, empty when the operator cancelled.
   void Escolher(const std::optional<std::string>& caminho);
-  // The one-second timer fired: processes the file field's path once.
-  void DisparoTimer();
   // "Recuperar XML": the grid goes empty before the portal window opens.
   void AntesDoPortal();
-  // The portal window, closing after it generated an invoice: the file field
-  // takes the copy's path and ArquivoXMLPortal the conversion's file (when
-  // one was written), and the timer starts.
-  void DepoisDoPortal(const std::optional<std::string>& caminho, const std::string& gerado = {});
+  // The portal window or the DF-e inbox handed an invoice over: `bytes` is
+  // its text as received, `nome` the archive copy's path (the file field
+  // shows it; it is not read), `origem` kOrigemPortal or
+  // kOrigemNotasRecebidas, `gerado` the conversion's own file (the portal's,
+  // into ArquivoXMLPortal). Processed at once, as a picked file is, but for
+  // the freight field, which is left as typed.
+  void ReceberNota(std::string bytes, std::string nome, std::string origem, const std::string& gerado = {});
+  // "Pular": leaves the staged invoice unbooked and stages the file's next
+  // one. Does nothing without one.
+  void Pular();
   // "Sair". Refused while a file is being processed.
   void Sair() {
     if (!processando_) fechada_ = true;
@@ -108,6 +126,9 @@ class JanelaImportacao {
   static std::string F5ListaProdutos(std::string_view texto);
 
   // ---- "Importar" ------------------------------------------------------
+  // Work the program wants committed with every booking (GanchoLancamento),
+  // run in the order given.
+  void AdicionarGancho(GanchoLancamento gancho) { ganchos_.push_back(std::move(gancho)); }
   // Does nothing while a file is being processed. Refuses, with its message
   // and before any dialog or write, an empty staging table, a missing,
   // unknown or wrong-state CFOP (focus on the CFOP field), an item without
@@ -121,8 +142,9 @@ class JanelaImportacao {
   // the confirmation list; confirmed, every product and price dialog; and
   // only then the booking, in one transaction committed here with no window
   // open. A refusal writes nothing, so the operator mends the field and
-  // presses again. A failure shows its message and leaves nothing booked.
-  // It closes the window only when the invoice was booked.
+  // presses again. A failure (of the booking or of a hook) shows its message
+  // and leaves nothing booked. Booked, the next invoice of the file is
+  // staged; the window closes when there is none.
   void Importar();
 
  private:
@@ -130,6 +152,10 @@ class JanelaImportacao {
   // The processing of a file: start (empty the tables, progress shown),
   // fill (instalments, then items), a failure, and the end (grid reopened).
   void Iniciar();
+  // Reads the documents of `arquivo` and stages the first.
+  void Carregar(ArquivoNFe arquivo);
+  // Stages the invoice notas_[atual_].
+  void EncenarAtual();
   void Preencher(const std::vector<nfe::TNFe*>& documentos);
   void Falhou(const std::exception& e);
   void Concluir();
@@ -145,11 +171,18 @@ class JanelaImportacao {
   std::string usuario_;
   std::unique_ptr<nfe::TComponenteNFe> componente_;
   bool importar_ = false;
-  bool timer_ = false;
   bool fechada_ = false;
   bool processando_ = false;
   // What the checks before booking need of each staged document.
   std::vector<FatosNota> fatos_;
+  // The file's invoices, and the one staged.
+  std::string origem_;
+  std::vector<NotaLida> notas_;
+  std::size_t atual_ = 0;
+  ContagemLeitura contagem_;
+  std::vector<GanchoLancamento> ganchos_;
+  std::optional<ResumoLancamento> ultimo_;
+  int lancadas_ = 0;
 };
 
 }  // namespace importacao

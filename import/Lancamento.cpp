@@ -600,6 +600,10 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   // of an import that did not happen would be a lie.
   GeraLog(entrada_.usuario, "Importação NFe",
           S(r, "varnNF") + " " + S(r, "varXnome") + " " + S(r, "varTotal_vNF"));
+  resumo_ = {};
+  resumo_.nNF = S(r, "varnNF");
+  resumo_.emitente = S(r, "varXnome");
+  resumo_.fornecedorNovo = !dm_.Fornecedores.Locate("CGC", Valor(FormatarCNPJ(S(r, "varCNPJCPF"))));
   CadastrarFornecedor();
   if (!RegistrarChaves(numero)) return Resultado::JaImportada;
   CadastrarProdutos();
@@ -765,7 +769,10 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
   // Everything computed: each table written in a few statements, each
   // product once with all its changes.
   std::vector<const app::Registro*> novos, lidos;
-  for (const auto& p : m.prod) (p.Novo() ? novos : lidos).push_back(&p);
+  for (const auto& p : m.prod) {
+    (p.Novo() ? novos : lidos).push_back(&p);
+    if (p.Novo()) resumo_.produtosNovos.push_back(m.S(m.produtos, p, "CODIGO"));
+  }
   m.produtos.Incluir(novos);
   m.produtos.Alterar(lidos);
   std::vector<const app::Registro*> itens;
@@ -806,8 +813,22 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
     Copiar(pagar, "VALOR", parcelas, "varVDupl");
     Copiar(pagar, "VL_SALDO", parcelas, "varVDupl");
     pagar.Post();
+    resumo_.totalParcelas += M(pagar, "VALOR");
   }
   parcelas.Close();
+
+  resumo_.numero = numero;
+  resumo_.serie = "NFE";
+  resumo_.fornecedorCodigo = fornecedorCodigo_;
+  resumo_.fornecedorNome = fornecedorNome_;
+  resumo_.itens = static_cast<int>(m.itensNovos.size());
+  resumo_.totalNota = M(cab, "TOT_NOTA");
+  resumo_.totalItens = M(cab, "D_TOTNT");
+  resumo_.parcelas = k;
+  for (const std::string& chave : entrada_.chaves)
+    if (!chave.empty()) resumo_.chaves.push_back(chave);
+  resumo_.usuario = entrada_.usuario;
+  resumo_.quando = entrada_.relogio();
 
   return Resultado::Lancada;
 }

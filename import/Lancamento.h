@@ -80,6 +80,7 @@
 
 #include "app/Dm.h"
 #include "import/Operador.h"
+#include "import/ResumoLancamento.h"
 #include "nfe/DataHora.h"
 #include "nfe/Erro.h"
 
@@ -120,6 +121,9 @@ class LancamentoNota {
   // See the header comment for what each does.
   void Perguntar();
   [[nodiscard]] Resultado Lancar();
+  // What the last Lancar that returned Lancada stored (the origin, file and
+  // XML are the caller's to add).
+  const ResumoLancamento& Resumo() const { return resumo_; }
   // After the caller rolled back a Lancar (it raised, or was not to be
   // kept): drops the rows left half-written in the datasets and re-reads the
   // tables the booking writes, which a rollback may have left on rows that
@@ -187,6 +191,7 @@ class LancamentoNota {
   // Read by CadastrarProdutos inside the transaction, completed item by item
   // and written in a few statements at the end of Lancar.
   std::unique_ptr<Memoria> memoria_;
+  ResumoLancamento resumo_;
 };
 
 }  // namespace importacao

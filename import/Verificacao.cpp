@@ -74,13 +74,18 @@ std::optional<std::string> ErroDeFormacao(std::string_view texto) {
   return msg;
 }
 
-bool TemCancelamentoRegistrado(std::string_view texto) {
+bool TemCancelamentoRegistrado(std::string_view texto, std::string_view chave) {
   constexpr std::string_view kAbre = "<infEvento";
   constexpr std::string_view kFecha = "</infEvento>";
   for (std::size_t i = texto.find(kAbre); i != std::string_view::npos; i = texto.find(kAbre, i + 1)) {
     const std::size_t fim = texto.find(kFecha, i);
     const std::string_view evento = texto.substr(i, fim == std::string_view::npos ? std::string_view::npos : fim - i);
     if (evento.find("<tpEvento>110111</tpEvento>") == std::string_view::npos) continue;
+    // In a file of several invoices an event cancels only the one it names.
+    if (!chave.empty()) {
+      const std::size_t ch = evento.find("<chNFe>");
+      if (ch != std::string_view::npos && evento.substr(ch + 7, chave.size()) != chave) continue;
+    }
     // The request carries no cStat; the authorities' answer does.
     for (const std::string_view aceito : {"<cStat>135</cStat>", "<cStat>136</cStat>", "<cStat>155</cStat>"}) {
       if (evento.find(aceito) != std::string_view::npos) return true;
@@ -96,7 +101,10 @@ FatosNota FatosNota::De(const nfe::TNFe& nfe) {
   f.nNF = nfe.Ide.nNF;
   f.finNFe = nfe.Ide.finNFe;
   f.homologacao = nfe.Ide.tpAmb == nfe::TTipoAmbiente::taHomologacao;
-  f.autorizada = !nfe.procNFe.nProt.empty();
+  f.cStat = nfe.procNFe.cStat;
+  f.xMotivo = nfe.procNFe.xMotivo;
+  // A protocol number alone proves nothing: a denied use carries one too.
+  f.autorizada = !nfe.procNFe.nProt.empty() && (f.cStat == 100 || f.cStat == 150);
   f.cnpjDestinatario = nfe.Dest.CNPJCPF;
   const nfe::Moeda vLiq = nfe.Cobr.Fat.vLiq;
   f.temFatura = vLiq > nfe::Moeda();
@@ -104,6 +112,16 @@ FatosNota FatosNota::De(const nfe::TNFe& nfe) {
   for (int i = 0; i < nfe.Cobr.Dup.Count(); ++i) f.somaParcelas += nfe.Cobr.Dup.Items(i).vDup;
   f.parcelas = nfe.Cobr.Dup.Count();
   return f;
+}
+
+bool UsoDenegado(int cStat) { return cStat == 110 || cStat == 301 || cStat == 302 || cStat == 303; }
+
+std::optional<std::string> RecusaDeUsoDenegado(const FatosNota& f) {
+  if (!UsoDenegado(f.cStat)) return std::nullopt;
+  std::string motivo = f.xMotivo.empty() ? std::string() : ": " + f.xMotivo;
+  return "Uso denegado: a SEFAZ registrou a nota " + std::to_string(f.nNF) + " com a situação " +
+         std::to_string(f.cStat) + motivo +
+         ". Uma nota de uso denegado não vale como compra e não pode ser importada. Nada foi importado.";
 }
 
 Pendencias Avaliar(const FatosNota& f, std::string_view cnpjLoja) {
@@ -133,10 +151,16 @@ Pendencias Avaliar(const FatosNota& f, std::string_view cnpjLoja) {
                           " foi emitida em ambiente de homologação (teste) e não tem valor fiscal.\r"
                           "Importar assim mesmo?");
   }
-  if (!f.autorizada) {
+  if (const auto denegada = RecusaDeUsoDenegado(f)) {
+    p.recusas.push_back(*denegada);
+  } else if (!f.autorizada && f.cStat == 0) {
     p.perguntas.push_back(nota +
                           " não traz o protocolo de autorização da SEFAZ: nada prova que foi autorizada.\r"
                           "Importar assim mesmo?");
+  } else if (!f.autorizada) {
+    p.perguntas.push_back(nota + " traz um protocolo da SEFAZ que não autoriza o seu uso (situação " +
+                          std::to_string(f.cStat) + (f.xMotivo.empty() ? "" : ": " + f.xMotivo) +
+                          ").\rImportar assim mesmo?");
   }
   if (f.finNFe == F::fnDevolucao) {
     p.perguntas.push_back(nota + " é uma devolução de mercadoria (finalidade 4), não uma compra.\r"

@@ -31,8 +31,10 @@ class Recusa : public nfe::Erro {
 std::optional<std::string> ErroDeFormacao(std::string_view texto);
 
 // Whether `texto` holds a cancellation event (tpEvento 110111) that the
-// authorities registered (an infEvento with cStat 135, 136 or 155).
-bool TemCancelamentoRegistrado(std::string_view texto);
+// authorities registered (an infEvento with cStat 135, 136 or 155). With a
+// `chave`, only an event that names that access key (chNFe) counts, or one
+// that names none.
+bool TemCancelamentoRegistrado(std::string_view texto, std::string_view chave = {});
 
 // What the checks before booking need to know of one invoice.
 struct FatosNota {
@@ -40,7 +42,9 @@ struct FatosNota {
   int nNF = 0;
   nfe::TFinalidadeNFe finNFe = nfe::TFinalidadeNFe::fnNormal;
   bool homologacao = false;    // tpAmb 2: no fiscal value
-  bool autorizada = false;     // carries its authorization protocol
+  bool autorizada = false;     // its protocol authorizes its use (cStat 100 or 150)
+  int cStat = 0;               // the protocol's status (0 without a protocol)
+  std::string xMotivo;         // and its text
   bool cancelada = false;      // a registered cancellation came with it
   std::string cnpjDestinatario;
   nfe::Moeda valorCobrado;     // fat/vLiq when there is a fat group, else vNF
@@ -50,6 +54,15 @@ struct FatosNota {
 
   static FatosNota De(const nfe::TNFe& nfe);
 };
+
+// The protocol's statuses of a denied use: the authorities registered the
+// invoice but forbid it (the issuer's or the recipient's situation).
+bool UsoDenegado(int cStat);
+
+// The refusal of an invoice whose protocol denies its use: "Uso denegado:
+// ..." naming the status and the protocol's text; nothing when it is not
+// denied. Said before any dialog: such an invoice may not be booked.
+std::optional<std::string> RecusaDeUsoDenegado(const FatosNota& fatos);
 
 // The outcome of the checks on one invoice: refusals end the booking; each
 // question must be answered Yes to go on (No is the safe answer).

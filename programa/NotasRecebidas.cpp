@@ -1,13 +1,16 @@
 #include "programa/NotasRecebidas.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QApplication>
-#include <QPushButton>
 
 #include "dfe/NotasRecebidas.h"
 #include "dfe/ui/TFrmNotasRecebidas.h"
 #include "import/JanelaImportacao.h"
+#include "import/LeituraNotas.h"
+#include "nfe/Erro.h"
+#include "nfe/TextoXML.h"
 #include "ui/Caixas.h"
 
 namespace programa {
@@ -19,8 +22,8 @@ struct Ligacao {
   std::string pasta;
   std::unique_ptr<dfe::NotasRecebidas> logica;
   QWidget* dono = nullptr;
-  // The invoice handed over last, until the import books it or another file
-  // takes its place.
+  // The invoice handed over last (its key is matched against what a booking
+  // stored).
   std::optional<dfe::NotasRecebidas::Entrega> entregue;
 };
 
@@ -59,26 +62,33 @@ void LigarNotasRecebidas(importacao::ui::TFrmImportaXML& janela, app::Conexao& c
     importacao::ui::TFrmImportaXML::ResultadoPortal r;
     if (!Preparar(*ligacao, dono)) return r;
     ligacao->entregue = dfe::ui::AbrirNotasRecebidas(dono, *ligacao->logica);
-    if (ligacao->entregue) {
-      r.gerou = true;
-      r.caminho = ligacao->entregue->caminho;
+    if (!ligacao->entregue) return r;
+    // The text goes to the import as it is; the file stays as the archive copy.
+    try {
+      r.texto = nfe::LerBytes(ligacao->entregue->caminho);
+    } catch (const std::exception& e) {
+      ui::CaixaErro(dono, std::string("A nota foi gravada, mas não pôde ser lida de volta: ") + e.what());
+      ligacao->entregue.reset();
+      return r;
     }
+    r.gerou = true;
+    r.caminho = ligacao->entregue->caminho;
+    r.origem = std::string(importacao::kOrigemNotasRecebidas);
     return r;
   });
-  // Runs after the window's own "Importar": the logic closes the window only
-  // when it booked the invoice, and the file field tells which one it was.
-  QObject::connect(janela.cxButton3(), &QPushButton::clicked, &janela, [ligacao, &janela] {
-    auto& entregue = ligacao->entregue;
-    if (!entregue || !ligacao->logica || !janela.Logica().Fechada()) return;
-    if (janela.Logica().arquivo == entregue->caminho) {
-      try {
-        ligacao->logica->MarcarLancada(entregue->chave);
-      } catch (const std::exception& e) {
-        ui::CaixaAviso(&janela, std::string("A nota foi importada, mas não foi possível marcá-la como lançada nas "
-                                            "notas recebidas (") + e.what() + ").");
-      }
+  // The invoice handed over is marked booked in the DF-e tables inside the
+  // booking's transaction: both commit, or neither.
+  janela.Logica().AdicionarGancho([ligacao](app::Conexao&, const importacao::ResumoLancamento& resumo) {
+    const auto& entregue = ligacao->entregue;
+    if (!entregue || !ligacao->logica) return;
+    if (std::find(resumo.chaves.begin(), resumo.chaves.end(), entregue->chave) == resumo.chaves.end()) return;
+    try {
+      ligacao->logica->MarcarLancada(entregue->chave);
+    } catch (const std::exception& e) {
+      throw nfe::Erro(std::string("Não foi possível marcar a nota como lançada nas notas recebidas; nada foi "
+                                  "lançado. Pressione Importar de novo (") +
+                      e.what() + ").");
     }
-    entregue.reset();
   });
 }
 

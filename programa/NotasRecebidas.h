@@ -1,7 +1,7 @@
 #pragma once
 // "Notas Recebidas" of the import window: the DF-e window, its chosen
 // invoice handed to the import as the portal's is, and the invoice marked
-// booked in the DF-e tables once the import has booked it. The two windows
+// booked in the DF-e tables inside the booking's own transaction. The two windows
 // do not know each other; the program joins them here.
 
 #include <memory>

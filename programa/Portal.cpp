@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "import/LeituraNotas.h"
+#include "nfe/TextoXML.h"
 #include "ui/Caixas.h"
 
 namespace programa {
@@ -30,9 +32,19 @@ importacao::ui::TFrmImportaXML::ResultadoPortal AbrirPortal(QWidget* dono,
   }
   portal::ui::EntregaPortal entrega = portal::ui::AbrirPortal(dono, configuracao);
   importacao::ui::TFrmImportaXML::ResultadoPortal r;
-  r.gerou = entrega.gerou;
   r.caminho = std::move(entrega.caminho);
   r.gerado = std::move(entrega.gerado);
+  if (!entrega.gerou || !r.caminho) return r;
+  // The import takes the invoice's text as the portal wrote it; the copy in
+  // "XML Compras" stays as the archive.
+  try {
+    r.texto = nfe::LerBytes(*r.caminho);
+  } catch (const std::exception& e) {
+    ::ui::CaixaErro(dono, std::string("A nota do portal foi gravada, mas não pôde ser lida de volta: ") + e.what());
+    return r;
+  }
+  r.gerou = true;
+  r.origem = std::string(importacao::kOrigemPortal);
   return r;
 }
 

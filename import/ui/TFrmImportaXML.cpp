@@ -15,11 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,6 +27,7 @@
 #include "app/Dm.h"
 #include "import/Formatos.h"
 #include "import/JanelaImportacao.h"
+#include "import/LeituraNotas.h"
 #include "import/RegrasDialogos.h"
 #include "ui/Aparencia.h"
 #include "ui/Caixas.h"
@@ -125,14 +126,6 @@ TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
   geral->setRowStretch(3, 1);
   geral->setColumnStretch(0, 1);
 
-  timer_ = new QTimer(this);
-  timer_->setObjectName(QStringLiteral("Timer1"));
-  timer_->setInterval(1000);
-  connect(timer_, &QTimer::timeout, this, [this] {
-    timer_->stop();
-    Executar([this] { logica_->DisparoTimer(); }, true);
-  });
-
   new PreviaTeclas(*this, [this](QKeyEvent& e, QWidget* alvo) { return Tecla(e, alvo); });
 
   // The design size is the least; the window opens larger (showEvent), and
@@ -157,10 +150,14 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
   speedButton6_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
   speedButton6_->setToolTip(QStringLiteral("Pesquisa os Registro de Acordo com os Parâmetros Informados"));
   connect(speedButton6_, &QToolButton::clicked, this, &TFrmImportaXML::Escolher);
-  auto* lg = new QHBoxLayout(grupo);
+  notaDoArquivo_ = new QLabel(grupo);
+  notaDoArquivo_->setObjectName(QStringLiteral("rotuloNotaDoArquivo"));
+  notaDoArquivo_->setVisible(false);
+  auto* lg = new QGridLayout(grupo);
   lg->setContentsMargins(6, 2, 6, 4);
-  lg->addWidget(edit2_, 1);
-  lg->addWidget(speedButton6_);
+  lg->addWidget(edit2_, 0, 0);
+  lg->addWidget(speedButton6_, 0, 1);
+  lg->addWidget(notaDoArquivo_, 1, 0, 1, 2);
 
   recuperar_ = new QPushButton(QStringLiteral("Recuperar XML"), pai);
   recuperar_->setObjectName(QStringLiteral("cxButton4"));
@@ -169,6 +166,10 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
   importar_ = new QPushButton(QStringLiteral("Importar"), pai);
   importar_->setObjectName(QStringLiteral("cxButton3"));
   importar_->setEnabled(false);
+  pular_ = new QPushButton(QStringLiteral("Pular"), pai);
+  pular_->setObjectName(QStringLiteral("btnPular"));
+  pular_->setToolTip(QStringLiteral("Deixa esta nota sem lançar e passa à próxima do arquivo"));
+  pular_->setVisible(false);
   sair_ = new QPushButton(QStringLiteral("Sair"), pai);
   sair_->setObjectName(QStringLiteral("cxButton2"));
   processar_ = new QPushButton(QStringLiteral("Processar"), pai);
@@ -178,6 +179,11 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
   connect(recuperar_, &QPushButton::clicked, this, &TFrmImportaXML::Recuperar);
   connect(recebidas_, &QPushButton::clicked, this, &TFrmImportaXML::AbrirNotasRecebidas);
   connect(importar_, &QPushButton::clicked, this, &TFrmImportaXML::Importar);
+  connect(pular_, &QPushButton::clicked, this, [this] {
+    if (ocupado_) return;
+    grade_->GravarLinha();
+    Executar([this] { logica_->Pular(); }, true);
+  });
   connect(sair_, &QPushButton::clicked, this, [this] {
     logica_->Sair();
     close();
@@ -186,7 +192,7 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
 
   auto* botoes = new QHBoxLayout;
   botoes->setSpacing(4);
-  for (auto* b : {recebidas_, recuperar_, importar_, sair_}) {
+  for (auto* b : {recebidas_, recuperar_, importar_, pular_, sair_}) {
     b->setAutoDefault(false);
     b->setMinimumSize(96, 30);
     botoes->addWidget(b);
@@ -383,7 +389,6 @@ void TFrmImportaXML::closeEvent(QCloseEvent* evento) {
     return;
   }
   grade_->GravarLinha();
-  timer_->stop();
   evento->accept();
 }
 
@@ -401,8 +406,17 @@ void TFrmImportaXML::Recuperar() {
   if (ocupado_ || !portal_) return;
   grade_->GravarLinha();
   Executar([this] { logica_->AntesDoPortal(); });
-  const ResultadoPortal r = portal_(this);
-  if (r.gerou) Executar([this, &r] { logica_->DepoisDoPortal(r.caminho, r.gerado); });
+  Receber(portal_(this));
+}
+
+void TFrmImportaXML::Receber(const ResultadoPortal& r) {
+  if (!r.gerou || r.texto.empty()) return;
+  Executar(
+      [this, &r] {
+        logica_->ReceberNota(r.texto, r.caminho.value_or(std::string()),
+                             r.origem.empty() ? std::string(kOrigemPortal) : r.origem, r.gerado);
+      },
+      true);
 }
 
 void TFrmImportaXML::AbrirNoTamanho() {
@@ -419,29 +433,6 @@ void TFrmImportaXML::AbrirNoTamanho() {
   resize(desejado.expandedTo(minimumSize()));
 }
 
-std::string TFrmImportaXML::ResumoLancamento() {
-  // Read from the staging table the booking came from, before the window goes.
-  auto& r = dm_.ResultadoXML;
-  int itens = 0, novos = 0;
-  nfe::Moeda total;
-  if (r.Active()) {
-    for (r.First(); !r.Eof(); r.Next()) {
-      ++itens;
-      if (const auto marca = r.FieldByName("ProdutoNovo").AsString(); marca == "S" || marca == "s") ++novos;
-    }
-    r.First();
-    if (!r.IsEmpty()) total = r.FieldByName("varTotal_vNF").AsMoeda();
-  }
-  int parcelas = 0;
-  auto& notas = logica_->Componente().NotasFiscais;
-  for (int i = 0; i < notas.Count(); ++i) parcelas += notas[i].NFe.Cobr.Dup.Count();
-  const auto& loc = dm_.conexao().Localidade();
-  return "Nota fiscal " + logica_->TextoCabecalho("varnNF") + " lançada.\n\nFornecedor: " +
-         logica_->TextoCabecalho("varXnome") + "\nItens: " + std::to_string(itens) + "\nValor total: R$ " +
-         nfe::FormatarNumero(total, "#,##0.00", loc) + "\nParcelas: " + std::to_string(parcelas) +
-         "\nProdutos novos: " + std::to_string(novos) + "\n\nA janela está pronta para a próxima nota.";
-}
-
 void TFrmImportaXML::DefinirNotasRecebidas(std::function<ResultadoPortal(QWidget*)> notas) {
   notasRecebidas_ = std::move(notas);
   recebidas_->setEnabled(static_cast<bool>(notasRecebidas_));
@@ -451,18 +442,28 @@ void TFrmImportaXML::AbrirNotasRecebidas() {
   if (ocupado_ || !notasRecebidas_) return;
   grade_->GravarLinha();
   Executar([this] { logica_->AntesDoPortal(); });
-  const ResultadoPortal r = notasRecebidas_(this);
-  if (r.gerou) Executar([this, &r] { logica_->DepoisDoPortal(r.caminho, r.gerado); });
+  Receber(notasRecebidas_(this));
 }
 
 void TFrmImportaXML::Importar() {
   if (ocupado_) return;
   if (!grade_->GravarLinha()) return;
-  Executar([this] {
-    logica_->Importar();
+  const int antes = logica_->Lancadas();
+  Executar([this] { logica_->Importar(); });
+  const auto& resumo = logica_->UltimoLancamento();
+  if (logica_->Lancadas() == antes || !resumo) return;
+  const std::string texto = resumo->Texto(dm_.conexao().Localidade());
+  if (logica_->Fechada()) {
     // Booked: the program around the window tells what and opens a fresh one.
-    if (logica_->Fechada()) setProperty(kPropriedadeResumo, Qs(ResumoLancamento()));
-  });
+    setProperty(kPropriedadeResumo, Qs(texto + "\n\nA janela está pronta para a próxima nota."));
+    return;
+  }
+  // The file's next invoice is staged here already.
+  auto* caixa = new QMessageBox(QMessageBox::Information, QStringLiteral("Nota fiscal lançada"),
+                                Qs(texto + "\n\nA próxima nota do arquivo já está na janela."), QMessageBox::Ok, this);
+  caixa->setObjectName(QStringLiteral("caixaResumo"));
+  caixa->setAttribute(Qt::WA_DeleteOnClose);
+  caixa->open();
 }
 
 std::optional<QString> TFrmImportaXML::ListaProdutos(const QString&) {
@@ -510,7 +511,10 @@ void TFrmImportaXML::Mostrar() {
   dataEntrada_->setText(Qs(logica_->dataEntrada));
   importar_->setEnabled(logica_->ImportarHabilitado() && !ocupado_);
   speedButton6_->setEnabled(!ocupado_);
-  if (logica_->TimerAtivo() && !timer_->isActive()) timer_->start();
+  pular_->setVisible(!logica_->NotaDoArquivo().empty());
+  pular_->setEnabled(logica_->PularHabilitado() && !ocupado_);
+  notaDoArquivo_->setText(Qs(logica_->NotaDoArquivo()));
+  notaDoArquivo_->setVisible(!notaDoArquivo_->text().isEmpty());
 }
 
 void TFrmImportaXML::Executar(const std::function<void()>& acao, bool processa) {

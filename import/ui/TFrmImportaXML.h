@@ -1,6 +1,7 @@
 #pragma once
 // The import window, the program's main window: file group and the buttons
-// "Notas Recebidas", "Recuperar XML", "Importar" and "Sair" on top, the invoice group with the
+// "Notas Recebidas", "Recuperar XML", "Importar", "Pular" (a file of several
+// invoices) and "Sair" on top, the invoice group with the
 // CFOP, freight and entry-date fields on its right, the supplier group, and
 // the items group (grid, progress box) that grows with the window.
 //
@@ -21,11 +22,11 @@
 class QGridLayout;
 class QGroupBox;
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 class QToolButton;
 
 namespace app {
@@ -53,21 +54,24 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
 
   JanelaImportacao& Logica() { return *logica_; }
 
-  // Set when the window closes after booking an invoice: the summary of
-  // what it booked (number, supplier, items, total, instalments, new
-  // products), for the program to show over the next window.
+  // Set when the window closes after booking the file's last invoice: the
+  // summary of what it booked (number, supplier, items, total, instalments,
+  // new products), for the program to show over the next window. A booking
+  // with more invoices of the file to go shows its summary over this window.
   static constexpr const char* kPropriedadeResumo = "resumoLancamento";
 
   // The open-file dialog ("Selecione a NFE"); returns the chosen path or
   // nothing when cancelled. Replaceable (tests answer it).
   std::function<std::optional<std::string>(QWidget* pai)> escolherArquivo;
-  // The portal window of "Recuperar XML", shown modally; returns the path of
-  // the invoice it wrote, if any, and whether it generated one (the timer
-  // then starts). "Recuperar XML" is disabled while none is set.
+  // The portal window of "Recuperar XML", shown modally; returns whether it
+  // handed an invoice over and, then, its text, which the window processes
+  // at once. "Recuperar XML" is disabled while none is set.
   struct ResultadoPortal {
     bool gerou = false;
-    std::optional<std::string> caminho;  // the copy in "XML Compras"
+    std::optional<std::string> caminho;  // the archive copy in "XML Compras" (shown, not read)
     std::string gerado;                  // the conversion's own file
+    std::string texto;                   // the invoice's bytes as handed over
+    std::string origem;                  // importacao::kOrigemPortal, kOrigemNotasRecebidas
   };
   void DefinirPortal(std::function<ResultadoPortal(QWidget* pai)> portal);
   // "Notas Recebidas" (the invoices fetched from the DF-e distribution),
@@ -83,6 +87,9 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   QPushButton* cxButton3() const { return importar_; }
   QPushButton* cxButton4() const { return recuperar_; }
   QPushButton* NotasRecebidas() const { return recebidas_; }
+  // "Pular" and the line "Nota 2 de 5 — ...", shown for a file of several invoices.
+  QPushButton* Pular() const { return pular_; }
+  QLabel* RotuloNotaDoArquivo() const { return notaDoArquivo_; }
   ::ui::EditLookup* wwDBLookupComboDlg3() const { return cfop_; }
   QLineEdit* edt_frete() const { return frete_; }
   QLineEdit* MaskEdit1() const { return dataEntrada_; }
@@ -90,7 +97,6 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   QProgressBar* Gauge1() const { return gauge_; }
   ::ui::GradeDados* wwDBGrid1() const { return grade_; }
   QMenu* PopupMenu1() const { return menu_; }
-  QTimer* Timer1() const { return timer_; }
   bool Processando() const { return ocupado_; }
 
  protected:
@@ -120,8 +126,9 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   void Escolher();
   void Recuperar();
   void AbrirNotasRecebidas();
+  // What the portal or the inbox handed over, processed at once.
+  void Receber(const ResultadoPortal& r);
   void Importar();
-  std::string ResumoLancamento();
   // The opening size: every grid column and twelve rows within the screen.
   void AbrirNoTamanho();
   std::optional<QString> ListaProdutos(const QString& digitado);
@@ -142,6 +149,8 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   QPushButton* importar_ = nullptr;
   QPushButton* recuperar_ = nullptr;
   QPushButton* recebidas_ = nullptr;
+  QPushButton* pular_ = nullptr;
+  QLabel* notaDoArquivo_ = nullptr;
   ::ui::EditLookup* cfop_ = nullptr;
   QLineEdit* frete_ = nullptr;
   QLineEdit* dataEntrada_ = nullptr;
@@ -149,7 +158,6 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   QProgressBar* gauge_ = nullptr;
   ::ui::GradeDados* grade_ = nullptr;
   QMenu* menu_ = nullptr;
-  QTimer* timer_ = nullptr;
 };
 
 }  // namespace importacao::ui

@@ -62,40 +62,41 @@ TEST_P(Janela, ArquivoQueNaoENFeOuNaoExiste) {
   }
 }
 
-TEST_P(Janela, DoisDocumentosNumArquivoEOTimerDoPortal) {
-  const std::string caminho = banco_->Pasta().empty() ? std::filesystem::temp_directory_path().string() + "/dois.xml"
-                                                      : banco_->Pasta() + "/dois.xml";
-  {
-    std::ofstream f(caminho, std::ios::binary);
-    f << Ler(Fixture(kPlotag)) << "\n" << Ler(Fixture(kSquareEnix));
-  }
+TEST_P(Janela, DoisDocumentosNumArquivoUmaNotaDeCadaVez) {
+  const std::string texto = Ler(Fixture(kPlotag)) + "\n" + Ler(Fixture(kSquareEnix));
   janela->frete = "5";
   janela->AntesDoPortal();
   EXPECT_FALSE(dm->ResultadoXML.Active());
-  janela->DepoisDoPortal(caminho);
-  EXPECT_TRUE(janela->TimerAtivo());
-  janela->DisparoTimer();
-  EXPECT_FALSE(janela->TimerAtivo());
-  std::filesystem::remove(caminho);
+  // Handed over as text (the portal's way): staged at once.
+  janela->ReceberNota(texto, "dois.xml", std::string(kOrigemPortal));
   ASSERT_TRUE(operador.Textos("aviso").empty()) << operador.Textos("aviso").front();
-  EXPECT_EQ(Contar("IMPORTA_XML"), 8);
-  EXPECT_EQ(Contar("PARCELA_XML"), 8);
-  EXPECT_EQ(operador.maximoProgresso, 5);  // the first document's items
-  EXPECT_EQ(operador.posicaoProgresso, 8);
-  EXPECT_EQ(janela->cfop, "2.102");        // set by the last item
-  EXPECT_EQ(janela->frete, "5");           // the timer's processing leaves it
-  // Rows in document order.
-  dm->ResultadoXML.Last();
-  EXPECT_EQ(dm->ResultadoXML.FieldByName("varCProd").AsString(), "11191602002");
-  // Instalments before items, in document order.
+  EXPECT_EQ(janela->arquivo, "dois.xml");
+  // Only the first invoice is staged: its items and its instalments.
+  EXPECT_EQ(Contar("IMPORTA_XML"), 5);
+  EXPECT_EQ(Contar("PARCELA_XML"), 7);
+  EXPECT_EQ(operador.maximoProgresso, 5);
+  EXPECT_EQ(janela->frete, "5");  // an invoice handed over leaves the freight as typed
+  EXPECT_EQ(janela->NotaDoArquivo().rfind("Nota 1 de 2 — nº 992346, ", 0), 0u) << janela->NotaDoArquivo();
+  EXPECT_TRUE(janela->PularHabilitado());
   auto p = Consultar("select * from PARCELA_XML");
   EXPECT_EQ(p->FieldByName("varcNF").AsString(), "992346");
   EXPECT_EQ(p->FieldByName("varDVenc").AsString(), "24/04/2015");
   EXPECT_EQ(p->FieldByName("varVDupl").AsString(), "689,91");
 
-  // The timer fires once; a second tick does nothing.
-  janela->DisparoTimer();
-  EXPECT_EQ(Contar("IMPORTA_XML"), 8);
+  // "Pular": the second invoice alone.
+  janela->Pular();
+  EXPECT_EQ(Contar("IMPORTA_XML"), 3);
+  EXPECT_EQ(Contar("PARCELA_XML"), 1);
+  EXPECT_EQ(janela->cfop, "2.102");
+  EXPECT_EQ(janela->NotaDoArquivo().rfind("Nota 2 de 2 — nº ", 0), 0u) << janela->NotaDoArquivo();
+  EXPECT_EQ(Texto("select varcNF from PARCELA_XML"), janela->TextoCabecalho("varnNF"));
+  dm->ResultadoXML.Last();
+  EXPECT_EQ(dm->ResultadoXML.FieldByName("varCProd").AsString(), "11191602002");
+  // No third one.
+  EXPECT_FALSE(janela->PularHabilitado());
+  janela->Pular();
+  EXPECT_EQ(Contar("IMPORTA_XML"), 3);
+  EXPECT_FALSE(janela->Fechada());
 }
 
 TEST_P(Janela, DocumentoSemItensEItemRecusadoPeloBanco) {

@@ -1,13 +1,12 @@
 // "Recuperar XML" from the import window, end to end: the portal window in
 // the real embedded browser against the test portal, the invoice written
-// into "XML Compras", and the import window staging it about one second
-// after the portal window has closed.
+// into "XML Compras" as the archive copy, and the import window staging the
+// text handed over as soon as the portal window has closed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,8 +77,6 @@ TEST(RecuperarXML, OPortalEntregaANotaQueAJanelaDeImportacaoProcessa) {
     if (!EsperarAte([&] { return !janela->isVisible(); })) janela->reject();
   });
   importacao.cxButton4()->click();  // returns when the portal window has closed
-  QElapsedTimer fechada;
-  fechada.start();
   ASSERT_TRUE(aberta);
   EXPECT_TRUE(gradeVaziaDurante);
 
@@ -87,11 +84,9 @@ TEST(RecuperarXML, OPortalEntregaANotaQueAJanelaDeImportacaoProcessa) {
   ASSERT_TRUE(QFile::exists(copia));
   EXPECT_EQ(importacao.Edit2()->text(), copia);
   EXPECT_EQ(importacao.Logica().ArquivoXMLPortal, QDir(pasta.path()).filePath(QString(kChave) + "-nfe.xml").toStdString());
-  EXPECT_TRUE(importacao.Timer1()->isActive());
-
-  ASSERT_TRUE(EsperarAte([&] { return importacao.cxButton3()->isEnabled(); }));
-  EXPECT_GE(fechada.elapsed(), 900);  // the one-second timer, counted from the close
-  EXPECT_FALSE(importacao.Timer1()->isActive());
+  // Staged at once, from the text handed over.
+  EXPECT_TRUE(importacao.cxButton3()->isEnabled());
+  EXPECT_EQ(importacao.Logica().Contagem().arquivos, 0);
   auto& modelo = importacao.wwDBGrid1()->Modelo();
   EsperarAte([&] { return modelo.rowCount() > 0; }, 2000);
   EXPECT_GT(modelo.rowCount(), 0);

@@ -27,6 +27,8 @@
 #include "app/Campo.h"
 #include "app/Consulta.h"
 #include "import/JanelaImportacao.h"
+#include "import/LeituraNotas.h"
+#include "nfe/TextoXML.h"
 #include "import/ui/TFCadastraProduto.h"
 #include "import/ui/TFConfirmaPreco.h"
 #include "import/ui/TFrmImportaXML.h"
@@ -106,8 +108,7 @@ TEST_F(JanelaImportacao, ControlesLegendasEEstadoInicial) {
   EXPECT_TRUE(janela->Edit2()->isReadOnly());
   EXPECT_FALSE(janela->GroupBox7()->isVisible());
   EXPECT_EQ(janela->GroupBox7()->title(), "Processando...");
-  EXPECT_FALSE(janela->Timer1()->isActive());
-  EXPECT_EQ(janela->Timer1()->interval(), 1000);
+  EXPECT_FALSE(janela->Pular()->isVisible());  // only for a file of several invoices
   EXPECT_EQ(janela->MaskEdit1()->text(), "26/02/2016");
   EXPECT_FALSE(janela->findChild<QGroupBox*>("GroupBox5")->isEnabled());
   EXPECT_FALSE(janela->findChild<QGroupBox*>("GroupBox3")->isEnabled());
@@ -216,20 +217,23 @@ TEST_F(JanelaImportacao, DialogoDeArquivoNaPastaDoBancoNaoSoltaSeusTravamentos) 
   loja.conexao->DesfazerTransacao();
 }
 
-TEST_F(JanelaImportacao, PortalLigaOTimerQueProcessaUmaVez) {
-  janela->DefinirPortal([this](QWidget*) {
+TEST_F(JanelaImportacao, PortalEntregaOTextoQueAJanelaProcessaNaHora) {
+  const std::string texto = nfe::LerBytes(kPlotag);
+  janela->DefinirPortal([&](QWidget*) {
     EXPECT_FALSE(loja.dm->ResultadoXML.Active());  // the grid is empty while the portal is open
-    return TFrmImportaXML::ResultadoPortal{true, kPlotag, {}};
+    // The archive copy's name is shown, never read: the text is what counts.
+    return TFrmImportaXML::ResultadoPortal{true, std::string("XML Compras/copia-que-nao-existe.xml"), {}, texto,
+                                           std::string(importacao::kOrigemPortal)};
   });
   ASSERT_TRUE(janela->cxButton4()->isEnabled());
   janela->cxButton4()->click();
-  EXPECT_EQ(janela->Edit2()->text(), QString::fromStdString(kPlotag));
-  EXPECT_TRUE(janela->Timer1()->isActive());
-  ASSERT_TRUE(teste::EsperarAte([&] { return janela->cxButton3()->isEnabled(); }));
-  EXPECT_FALSE(janela->Timer1()->isActive());
+  // Staged when the portal window returns: no timer to wait for.
+  EXPECT_EQ(janela->Edit2()->text(), "XML Compras/copia-que-nao-existe.xml");
+  EXPECT_TRUE(janela->cxButton3()->isEnabled());
   EXPECT_EQ(Linhas(), 5);
   EXPECT_EQ(Cabecalho("DBEdit14"), "992346");
-  EXPECT_EQ(janela->edt_frete()->text(), "");  // the timer's processing leaves the freight alone
+  EXPECT_EQ(janela->edt_frete()->text(), "");  // the portal's invoice leaves the freight alone
+  EXPECT_EQ(janela->Logica().Contagem().arquivos, 0);
 }
 
 TEST_F(JanelaImportacao, ProcessamentoNaoPodeSerInterrompido) {
