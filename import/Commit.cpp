@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Conexao.h"
+#include "app/FalhaBanco.h"
 #include "app/Lote.h"
 #include "import/CamposConjunto.h"
 #include "import/DialogosSimples.h"
@@ -15,6 +16,7 @@
 #include "import/Lancamento.h"
 #include "import/NotasImportadas.h"
 #include "nfe/Erro.h"
+#include "nfe/FormatoNumero.h"
 #include "nfe/Localidade.h"
 
 namespace importacao {
@@ -36,21 +38,6 @@ std::vector<std::string> Chaves(const std::vector<FatosNota>& fatos) {
   return r;
 }
 
-// What the operator reads when the booking failed: a race with another
-// workstation says so and what to do; anything else is its own text.
-std::string MensagemDeFalha(const std::exception& e) {
-  const std::string texto = e.what();
-  const std::string refazer = " Nada foi lançado: pressione Importar de novo.";
-  if (dynamic_cast<const app::ErroRegistroAlterado*>(&e))
-    return "Outra estação alterou, durante o lançamento, um registro que esta nota também altera." + refazer + " (" +
-           texto + ")";
-  if (dynamic_cast<const app::ErroChaveDuplicada*>(&e))
-    return "Outra estação gravou ao mesmo tempo um registro que esta nota também grava." + refazer + " (" + texto + ")";
-  if (dynamic_cast<const app::ErroBancoOcupado*>(&e))
-    return "O banco de dados ficou ocupado por outra estação por tempo demais." + refazer + " (" + texto + ")";
-  return texto;
-}
-
 // The names of the stored products the staged rows go to, by code: one read
 // for the whole invoice instead of one search per item.
 std::map<std::string, Valor> ProdutosDestino(app::TDm& dm) {
@@ -67,6 +54,18 @@ std::map<std::string, Valor> ProdutosDestino(app::TDm& dm) {
 }
 
 }  // namespace
+
+std::optional<std::string> RecusaFrete(std::string_view frete, const nfe::Localidade& loc) {
+  std::string_view t = frete;
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  if (t.empty()) return std::nullopt;
+  const auto v = LerDecimal(t, loc);
+  if (v && *v >= 0) return std::nullopt;
+  // Booked as 0 it would vanish from the costs without a word.
+  return "Frete/Despesas inválido: \"" + std::string(frete) + "\".\rDigite um valor como 12" + loc.separadorDecimal +
+         "50 (ou deixe o campo vazio) e pressione Importar de novo.";
+}
 
 bool JanelaImportacao::ValidarCFOP() {
   const auto Falha = [&](std::string_view msg) {
@@ -123,7 +122,15 @@ bool JanelaImportacao::ValidarDataEntrada() {
   return false;
 }
 
-bool JanelaImportacao::VerificarNota() {
+bool JanelaImportacao::ValidarFrete() {
+  if (const auto m = RecusaFrete(frete, dm_.conexao().Localidade())) {
+    operador_.Erro(*m);
+    return false;
+  }
+  return true;
+}
+
+bool JanelaImportacao::VerificarNota(LancamentoNota& lancamento) {
   const std::string cnpjLoja = S(dm_.Parametros, "CGC");
   Pendencias todas;
   for (const FatosNota& f : fatos_) {
@@ -142,6 +149,16 @@ bool JanelaImportacao::VerificarNota() {
   }
   for (const std::string& pergunta : todas.perguntas) {
     if (!operador_.PerguntaSimNao(pergunta)) return false;
+  }
+  for (const FatosNota& f : fatos_) {
+    const Pendencias p = Avaliar(f, cnpjLoja);
+    if (!p.parcelas) continue;
+    const std::string valor = nfe::FormatarNumero(p.valorCobrado, "#,##0.00", dm_.conexao().Localidade());
+    switch (operador_.PerguntaParcelas(*p.parcelas, valor)) {
+      case ::ui::RespostaParcelas::Parar: return false;
+      case ::ui::RespostaParcelas::LancarParcelas: break;
+      case ::ui::RespostaParcelas::ContaUnica: lancamento.DefinirContaUnica(p.valorCobrado); break;
+    }
   }
   return true;
 }
@@ -179,7 +196,8 @@ void JanelaImportacao::PreencherResultado() {
 void JanelaImportacao::Importar() {
   if (processando_) return;
   auto& r = dm_.ResultadoXML;
-  LancamentoNota lancamento(dm_, operador_, {usuario_, cfop, frete, dataEntrada, relogio, Chaves(fatos_)},
+  LancamentoNota lancamento(dm_, operador_,
+                            {usuario_, cfop, frete, dataEntrada, relogio, Chaves(fatos_), {}, codigosPrevistos_},
                             FornecedorInformado);
   try {
     FornecedorInformado.clear();
@@ -188,7 +206,8 @@ void JanelaImportacao::Importar() {
     // Every check before the first dialog and the first write: a refusal
     // leaves the shop's tables as they were, and the operator mends the field
     // and presses again.
-    if (!ValidarCFOP() || !ValidarItens() || !ValidarDataEntrada() || !VerificarNota()) return;
+    if (!ValidarCFOP() || !ValidarItens() || !ValidarDataEntrada() || !ValidarFrete() ||
+        !VerificarNota(lancamento)) return;
     PreencherResultado();
     ImportacaoConfirmada = true;
     DialogoConfirmaImportacao confirmacao(ImportacaoConfirmada);
@@ -197,6 +216,11 @@ void JanelaImportacao::Importar() {
     // leaves it unbooked.
     if (!confirmacao.Fechado() || !ImportacaoConfirmada) return;
     lancamento.Perguntar();
+  } catch (const LancamentoCancelado&) {
+    // The operator's own choice: nothing to tell, the invoice stays staged
+    // and "Importar" starts again from the first question.
+    Descartar(dm_.Resultado);
+    return;
   } catch (const std::exception& e) {
     Descartar(dm_.Resultado);
     operador_.Erro(e.what());
@@ -226,7 +250,7 @@ void JanelaImportacao::Importar() {
     // The guard has rolled back by now; the window stays open for another try.
     lancamento.RecomporAposFalha();
     fechada_ = false;
-    operador_.Erro(MensagemDeFalha(e));
+    operador_.Erro(app::MensagemFalhaLancamento(e));
     return;
   }
   // Booked by another workstation while the dialogs were open: nothing was

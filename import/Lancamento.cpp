@@ -311,6 +311,7 @@ void LancamentoNota::Perguntar() {
       const auto antesTrib = Retrato(trib);
       DialogoCadastraProduto dialogo(dm_, operador_, fornecedorInformado_);
       operador_.CadastraProduto(dialogo);
+      if (dialogo.Cancelado()) throw LancamentoCancelado();
       const auto depoisProduto = Retrato(prod);
       const auto depoisTrib = Retrato(trib);
       for (std::size_t i = 0; i < depoisProduto.size(); ++i) {
@@ -413,6 +414,7 @@ void LancamentoNota::PerguntarPrecos(Memoria& previa, std::map<std::string, Alte
       const auto antes = Retrato(prod);
       DialogoConfirmaPreco dialogo(dm_);
       operador_.ConfirmaPreco(dialogo);
+      if (dialogo.Cancelado()) throw LancamentoCancelado();
       const auto depois = Retrato(prod);
       Alteracoes estado;
       for (std::size_t i = 0; i < depois.size(); ++i) {
@@ -485,10 +487,25 @@ void LancamentoNota::CadastrarProdutos() {
   }
   r.First();
   m.CarregarComLigadosETrib(codigos);
+  // A foreseen code another workstation took meanwhile: the counter's next
+  // free one, skipping the codes this invoice uses.
+  std::set<std::string> emUso;
+  for (const auto& l : m.linhas) emUso.insert(l.destino);
+  std::optional<SequenciaDeCodigos> sequencia;
+  for (const std::string& codigo : novosAusentes_) {
+    if (!m.Produto(codigo) || !entrada_.codigosPrevistos.count(codigo)) continue;
+    if (!sequencia) sequencia.emplace("PRD", dm_.TabelaMestre, dm_.Produtos, 6);
+    std::string outro = sequencia->Proximo();
+    while (emUso.count(outro)) outro = sequencia->Proximo();
+    sequencia->Gravar();
+    emUso.insert(outro);
+    for (auto& l : m.linhas)
+      if (l.destino == codigo) l.destino = outro;
+  }
   // Registering a product that another workstation registered meanwhile
   // would overwrite it with this invoice's item.
   for (const std::string& codigo : novosAusentes_) {
-    if (m.Produto(codigo))
+    if (m.Produto(codigo) && !entrada_.codigosPrevistos.count(codigo))
       throw ProdutoTomado("O produto " + codigo +
                           " foi cadastrado por outra estação enquanto esta nota era conferida. Nada foi lançado: "
                           "escolha outro código de destino para o item (ou processe o arquivo de novo) e pressione "
@@ -496,6 +513,7 @@ void LancamentoNota::CadastrarProdutos() {
   }
 
   const std::string uf = S(dm_.Parametros, "UF");
+  std::vector<std::string> codigosNovos;
   for (std::size_t linha = 0; linha < m.linhas.size(); ++linha) {
     const auto& l = m.linhas[linha];
     const auto Copiar = [&](app::Lote& lote, app::Registro& reg, std::string_view campo, const char* origem) {
@@ -506,6 +524,7 @@ void LancamentoNota::CadastrarProdutos() {
     if (ProdutoNovo(l.novo) && !p) {
       p = &m.prod.emplace_back(m.produtos.Novo());
       m.porCodigo[l.destino] = p;
+      codigosNovos.push_back(l.destino);
       m.produtos.Definir(*p, "CODIGO", Valor(l.destino));
       Copiar(m.produtos, *p, "NOME", "varxProd");
       m.produtos.Definir(*p, "ATIVO", Valor(std::string("Ativo")));
@@ -531,6 +550,10 @@ void LancamentoNota::CadastrarProdutos() {
       if (t) Aplicar(m.trib, *t, respostas_[linha].trib);
     }
   }
+
+  // The staging showed the new products' codes as the counter would give
+  // them; they are taken here, under the booking lock.
+  if (S(dm_.Parametros, "CODF_PROD") == "Sequenc") AvancarContador("PRD", dm_.TabelaMestre, codigosNovos, 6);
 
   // The new tax rows go in now: the costs below read them. One the store
   // refuses is dropped and the booking goes on.
@@ -810,10 +833,16 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
     pagar.FieldByName("DAT_NOTA").SetAsDateTime(cab.FieldByName("DT_EMISS").AsDateTime());
     pagar.FieldByName("NOM_FORNEC").SetAsString(fornecedorNome_);
     Copiar(pagar, "VENCTO", parcelas, "varDVenc");
-    Copiar(pagar, "VALOR", parcelas, "varVDupl");
-    Copiar(pagar, "VL_SALDO", parcelas, "varVDupl");
+    if (entrada_.contaUnica) {
+      pagar.FieldByName("VALOR").SetAsMoeda(*entrada_.contaUnica);
+      pagar.FieldByName("VL_SALDO").SetAsMoeda(*entrada_.contaUnica);
+    } else {
+      Copiar(pagar, "VALOR", parcelas, "varVDupl");
+      Copiar(pagar, "VL_SALDO", parcelas, "varVDupl");
+    }
     pagar.Post();
     resumo_.totalParcelas += M(pagar, "VALOR");
+    if (entrada_.contaUnica) break;  // the first date only
   }
   parcelas.Close();
 

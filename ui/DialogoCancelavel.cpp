@@ -21,6 +21,7 @@ QPushButton* DialogoCancelavel::BotaoCancelar() {
 
 void DialogoCancelavel::reject() {
   cancelado_ = true;
+  AoCancelar();
   QDialog::reject();
 }
 

@@ -40,6 +40,9 @@ class DialogoCancelavel : public QDialog {
   void keyPressEvent(QKeyEvent* evento) override;
   // The dialog's own end other than Cancelar (its "Continuar").
   void Continuar() { QDialog::accept(); }
+  // Told once the dialog is cancelled, before it closes: a derived dialog
+  // tells its logic here (it may not refuse or store anything).
+  virtual void AoCancelar() {}
 
  private:
   QPushButton* cancelar_ = nullptr;

@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -19,6 +21,15 @@
 namespace teste {
 
 namespace {
+
+// The windows keep their size and place in the program's settings: every
+// test process that drives windows gets a settings folder of its own, never
+// the account's (nor another test's, running at the same time).
+struct ConfiguracoesDoTeste {
+  QTemporaryDir pasta;
+  ConfiguracoesDoTeste() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, pasta.path()); }
+};
+const ConfiguracoesDoTeste configuracoesDoTeste;
 std::deque<std::function<void(QWidget&)>> respondedores;
 QTimer* vigia = nullptr;
 std::set<QWidget*> vistos;  // modal windows already answered
