@@ -68,14 +68,17 @@ std::optional<std::string> RecusaFrete(std::string_view frete, const nfe::Locali
 }
 
 bool JanelaImportacao::ValidarCFOP() {
+  const bool foraDoEstado = TextoCabecalho("varUF") != S(dm_.Parametros, "UF");
   const auto Falha = [&](std::string_view msg) {
+    // What would be accepted, so the operator need not guess.
+    std::string validos;
+    for (const std::string& c : CFOPsValidos(foraDoEstado)) validos += (validos.empty() ? "" : ", ") + c;
     operador_.Focar(Controle::CampoCFOP);
-    operador_.Erro(msg);
+    operador_.Erro(std::string(msg) + (validos.empty() ? std::string() : "\rCódigos válidos para esta nota: " + validos + "."));
     return false;
   };
   if (cfop.empty()) return Falha("Codigo Fiscal Não Informado!");
   if (!dm_.CFOP.Locate("CODIGO", Valor(cfop))) return Falha("Codigo Fiscal Não Cadastrado!");
-  const bool foraDoEstado = TextoCabecalho("varUF") != S(dm_.Parametros, "UF");
   if (cfop.front() != (foraDoEstado ? '2' : '1')) return Falha("Codigo Fiscal Inválido para este Fornecedor!");
   return true;
 }

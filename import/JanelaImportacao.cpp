@@ -313,7 +313,41 @@ void JanelaImportacao::Preencher(const std::vector<nfe::TNFe*>& documentos) {
   }
   fonte.Concluir();
   staging.InserirItens(itens);
-  if (!documentos.empty()) importar_ = true;
+  if (!documentos.empty()) {
+    importar_ = true;
+    cfop = CFOPSugerido(*documentos.front());
+  }
+}
+
+std::vector<std::string> JanelaImportacao::CFOPsValidos(bool foraDoEstado) {
+  auto& t = dm_.CFOP;
+  std::vector<std::string> r;
+  const char digito = foraDoEstado ? '2' : '1';
+  for (t.First(); !t.Eof(); t.Next()) {
+    const std::string codigo = t.FieldByName("CODIGO").AsString();
+    if (!codigo.empty() && codigo.front() == digito) r.push_back(codigo);
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+std::string JanelaImportacao::CFOPSugerido(const nfe::TNFe& nfe) {
+  // The items' own codes turned into incoming ones, with the first digit the
+  // supplier's state asks for: the first one the shop's table holds.
+  const bool fora = nfe.Emit.EnderEmit.UF != dm_.Parametros.FieldByName("UF").AsString();
+  const auto validos = CFOPsValidos(fora);
+  for (int i = 0; i < nfe.Det.Count(); ++i) {
+    const CFOPConvertido c = ConverterCFOP(nfe.Det[i].Prod.CFOP);
+    for (std::string candidato : {c.campo, c.staged}) {
+      if (candidato.empty()) continue;
+      candidato.front() = fora ? '2' : '1';
+      std::string semPonto = candidato;
+      semPonto.erase(std::remove(semPonto.begin(), semPonto.end(), '.'), semPonto.end());
+      for (const std::string& v : validos)
+        if (v == candidato || v == semPonto) return v;
+    }
+  }
+  return {};
 }
 
 void JanelaImportacao::Falhou(const std::exception& e) {

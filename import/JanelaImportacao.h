@@ -133,6 +133,10 @@ class JanelaImportacao {
   // F5 in the product lookup: "0" in front up to 6 characters.
   static std::string F5ListaProdutos(std::string_view texto);
 
+  // The codes of the shop's CFOP table the state rule accepts for a supplier
+  // in another state (2...) or in the shop's (1...).
+  std::vector<std::string> CFOPsValidos(bool foraDoEstado);
+
   // ---- "Importar" ------------------------------------------------------
   // Work the program wants committed with every booking (GanchoLancamento),
   // run in the order given.
@@ -172,6 +176,9 @@ class JanelaImportacao {
   bool ValidarItens();
   bool ValidarDataEntrada();
   bool ValidarFrete();
+  // The CFOP field after a load: a code the shop's table holds and the
+  // state rule accepts, from the items' converted codes ("" when none).
+  std::string CFOPSugerido(const nfe::TNFe& nfe);
   bool VerificarNota(LancamentoNota& lancamento);
   void PreencherResultado();
 

@@ -312,11 +312,28 @@ TEST_P(ImportacaoSquareEnix, TabelaDeImportacaoComCFOPDeOutroEstadoEIPI) {
   EXPECT_EQ(r.FieldByName("ProdDestino").AsString(), "000008");
 }
 
+TEST_P(ImportacaoSquareEnix, CFOPPreenchidoComUmQueATabelaEARegraAceitam) {
+  // The same invoice for a shop in the supplier's state: the items' codes
+  // turned in-state, never a 2... code the booking would refuse.
+  const std::string uf = janela->TextoCabecalho("varUF");
+  conexao().Executar("UPDATE Parametr SET UF = ?", {app::Valor(uf)});
+  dm->Parametros.Refresh();
+  janela->Escolher(Fixture(kSquareEnix));
+  ASSERT_FALSE(janela->cfop.empty());
+  EXPECT_EQ(janela->cfop.front(), '1') << janela->cfop;
+  EXPECT_TRUE(dm->CFOP.Locate("CODIGO", app::Valor(janela->cfop))) << janela->cfop;
+  // And a refused file leaves no code of the last one behind.
+  janela->Escolher(std::string("/nao/existe/nota.xml"));
+  EXPECT_EQ(janela->cfop, "");
+}
+
 TEST_P(ImportacaoSquareEnix, CFOPDoEstadoRecusadoAntesDeGravar) {
   // In-state CFOP for a supplier from another state.
   janela->cfop = "1102";
   janela->Importar();
-  EXPECT_EQ(operador.Textos("erro"), std::vector<std::string>{"Codigo Fiscal Inválido para este Fornecedor!"});
+  EXPECT_EQ(operador.Textos("erro"),
+            std::vector<std::string>{"Codigo Fiscal Inválido para este Fornecedor!\rCódigos válidos para esta nota: "
+                                     "2.102, 2.402, 2101, 2102, 2403."});
   EXPECT_EQ(operador.foco, Controle::CampoCFOP);
   EXPECT_EQ(operador.confirmacoesImportacao, 0);
   EXPECT_EQ(Contar("Log"), 0);
