@@ -390,11 +390,31 @@ void JanelaImportacao::F4() {
     r.Edit();
     r.FieldByName("ProdDestino").SetAsString(r.FieldByName("varCProd").AsString());
     r.Post();
+    AjustarNovo("ProdDestino");
   } catch (const std::exception& e) {
     if (dm_.ResultadoXML.Active() && dm_.ResultadoXML.State() != app::EstadoConjunto::Navegando)
       dm_.ResultadoXML.Cancel();
     operador_.Erro(e.what());
   }
+}
+
+void JanelaImportacao::AjustarNovo(std::string_view campo) {
+  auto& r = dm_.ResultadoXML;
+  if (!r.Active() || r.IsEmpty()) return;
+  const std::string destino = r.FieldByName("ProdDestino").AsString();
+  if (destino.empty()) return;
+  const bool existe = !dm_.Produtos.Lookup("CODIGO", {app::Valor(destino)}, "CODIGO").Nulo();
+  const std::string atual = r.FieldByName("ProdutoNovo").AsString();
+  std::string novo = atual;
+  // An existing code is never registered again (the booking would refuse it
+  // only at the end); a free one is a new product unless the operator says so.
+  if (existe) novo = "N";
+  else if (campo == "ProdDestino") novo = "S";
+  if (novo == atual) return;
+  const bool editando = r.State() != app::EstadoConjunto::Navegando;
+  if (!editando) r.Edit();
+  r.FieldByName("ProdutoNovo").SetAsString(novo);
+  if (!editando) r.Post();
 }
 
 void JanelaImportacao::DuploClique() {
@@ -408,6 +428,12 @@ void JanelaImportacao::SepararQuantidades() {
     ExigirStagingAberto();
     if (r.State() != app::EstadoConjunto::Navegando) r.Post();
     const nfe::Localidade& loc = dm_.conexao().Localidade();
+    // Asked first: the rows cannot be joined again but by loading the file anew.
+    if (!operador_.PerguntaSimNao("Separar a quantidade " + r.FieldByName("varQCom").AsString() + " do item " +
+                                  r.FieldByName("varCProd").AsString() +
+                                  " em linhas de quantidade 1? Cada linha mantém o destino do item.\r"
+                                  "Separar Quantidades?"))
+      return;
     const int n = r.FieldCount();
     std::vector<std::pair<std::string, app::Valor>> colunas;
     for (int i = 0; i < n; ++i) {
@@ -429,8 +455,6 @@ void JanelaImportacao::SepararQuantidades() {
       r.FieldByName("varQCom").SetAsString("1");
       r.FieldByName("varVunCom").SetAsString(TextoDecimal(unitario, loc));
       r.FieldByName("varVProd").SetAsFloat(unitario.ParaDouble());
-      r.FieldByName("FatorConversao").SetAsFloat(1);
-      r.FieldByName("ProdDestino").SetAsString("");
       r.Post();
     }
   } catch (const std::exception& e) {

@@ -123,9 +123,14 @@ class JanelaImportacao {
   // ---- Item mapping ----------------------------------------------------
   // F4: the current row's varCProd becomes its ProdDestino.
   void F4();
+  // The current row's `campo` ("ProdDestino" or "ProdutoNovo") was changed:
+  // "Novo?" follows the destination (an existing code N, a free one S); S
+  // stays only on a free code.
+  void AjustarNovo(std::string_view campo);
   // Double click on the grid: varCProd, a blank and varQCom.
   void DuploClique();
-  // "Separar Quantidades" on the current row.
+  // "Separar Quantidades" on the current row, once the operator says yes:
+  // one row of quantity 1 per unit, each keeping the row's mapping.
   void SepararQuantidades();
   // Opening the product lookup of ProdDestino: Produtos from its first row,
   // ordered by NOME from now on.

@@ -96,6 +96,8 @@ bool ModeloConjunto::setData(const QModelIndex& indice, const QVariant& valor, i
     Falhou(e.what());
     return false;
   }
+  // Before the row is read back: a listener may set other fields of it.
+  emit campoEditado(indice.row(), QString::fromStdString(coluna.campo));
   // Show what the field holds now (a number reads back in its own form).
   auto& linha = linhas_[static_cast<std::size_t>(indice.row())];
   for (std::size_t c = 0; c < colunas_.size(); ++c) {

@@ -357,8 +357,17 @@ void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
   // Only the shop's side of an item is the operator's: the invoice's
   // quantities, prices, totals and descriptions stay as the supplier sent them.
   modelo_->DefinirEditaveis({"ProdDestino", "ProdutoNovo", "FatorConversao", "varCFOP"});
-  connect(modelo_.get(), &QAbstractItemModel::dataChanged, this, [this] {
-    if (!ocupado_) editada_ = true;
+  connect(modelo_.get(), &ModeloConjunto::campoEditado, this, [this](int, const QString& campo) {
+    if (ocupado_) return;
+    editada_ = true;
+    // "Novo?" follows what was typed in "Destino".
+    if (campo == QLatin1String("ProdDestino") || campo == QLatin1String("ProdutoNovo")) {
+      try {
+        logica_->AjustarNovo(Us(campo));
+      } catch (const std::exception& e) {
+        CaixaMensagem(this, e.what());
+      }
+    }
   });
   modelo_->DefinirAoFalhar([this](const std::string& m) { CaixaAviso(this, m); });
   grade_ = new GradeDados(*modelo_, grupo);

@@ -33,11 +33,13 @@ class ImportacaoPlotag : public AmbienteImportacao {
     IrParaItem("1070100752");
     janela->F4();
     IrParaItem("B17040056");
+    const std::string destino = r.FieldByName("ProdDestino").AsString();
+    operador.aceitas.push_back("Separar a quantidade");
     janela->SepararQuantidades();
     EXPECT_TRUE(operador.Textos("erro").empty());
     r.Last();
     EXPECT_EQ(r.FieldByName("varCProd").AsString(), "B17040056");
-    EXPECT_EQ(r.FieldByName("ProdDestino").AsString(), "");
+    EXPECT_EQ(r.FieldByName("ProdDestino").AsString(), destino);  // the mapping stays
     Digitar("ProdDestino", JanelaImportacao::F5ListaProdutos("2"));
     janela->frete = "10,00";
 

@@ -290,12 +290,16 @@ TEST_F(JanelaImportacao, ImportacaoCompletaPelasJanelas) {
   EXPECT_EQ(duplo, "B17025056 1");
   Ativar();
 
-  // "Separar Quantidades" on the fourth: one row of quantity 1 at the end, unmapped.
+  // "Separar Quantidades" on the fourth, once asked: one row of quantity 1 at
+  // the end, with the row's mapping.
   grade->setCurrentIndex(Modelo().index(3, 0));
+  const QString destino = Celula(3, "ProdDestino");
+  teste::AoAbrirModal([](QWidget& caixa) { teste::Clicar(caixa, "Sim"); });
   janela->PopupMenu1()->actions()[0]->trigger();
+  Ativar();
   ASSERT_EQ(Linhas(), 5);
   EXPECT_EQ(Celula(4, "varCProd"), "B17040056");
-  EXPECT_EQ(Celula(4, "ProdDestino"), "");
+  EXPECT_EQ(Celula(4, "ProdDestino"), destino);
   EXPECT_EQ(Celula(4, "FatorConversao"), "1");
 
   // Its destination typed in the grid: "2" and F5 in the product lookup pad it.

@@ -226,6 +226,30 @@ TEST_F(Saidas, SoOLadoDaLojaSeEditaNaGrade) {
   EXPECT_NE(QApplication::focusWidget(), grade);
 }
 
+TEST_F(Saidas, NovoSegueODestinoDigitado) {
+  Escolher();
+  auto* grade = janela->wwDBGrid1();
+  const auto digitar = [&](int linha, const char* texto) {
+    grade->setCurrentIndex(Modelo().index(linha, Coluna("ProdDestino")));
+    grade->setFocus();
+    QTest::keyClick(grade, Qt::Key_F2);
+    teste::Processar();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, texto);
+    QTest::keyClick(editor, Qt::Key_Return);
+    teste::Processar();
+    grade->GravarLinha();
+    teste::Processar();
+  };
+  digitar(1, "000003");  // a product the shop has
+  EXPECT_EQ(Modelo().Texto(1, "ProdDestino").value_or("?"), "000003");
+  EXPECT_EQ(Modelo().Texto(1, "ProdutoNovo").value_or("?"), "N");
+  digitar(1, "123456");  // a free code
+  EXPECT_EQ(Modelo().Texto(1, "ProdutoNovo").value_or("?"), "S");
+}
+
 TEST_F(Saidas, FreteQueNaoENumeroRecusadoNaHora) {
   Escolher();
   QString texto;
