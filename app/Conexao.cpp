@@ -75,24 +75,75 @@ bool Comeca(std::string_view t, std::string_view prefixo) {
 struct DadosPg {
   QString host, banco, usuario, senha;
   int porta = -1;
-  QStringList opcoes;
+  QStringList opcoes;  // "chave='valor'", each value quoted as libpq reads it
 };
+
+// A keyword for a message: a text that is not one may hold a piece of a
+// password written without its "password=", and is never quoted.
+bool PodeMostrar(const std::string& chave) {
+  return !chave.empty() && chave.size() <= 40 &&
+         chave.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") == std::string::npos;
+}
+
+// A port that is not a number would quietly become the default one.
+int PortaPg(const QString& texto) {
+  bool ok = false;
+  const int porta = texto.toInt(&ok);
+  if (!ok || porta < 1 || porta > 65535)
+    throw nfe::Erro("Texto de conexão PostgreSQL inválido: a porta deve ser um número de 1 a 65535.");
+  return porta;
+}
+
+// An option for Qt, which pastes the options after the connection's own
+// values (turning every ";" into a space): the keyword must be one, and the
+// value is quoted as libpq reads quoted values, so that no value can add a
+// keyword of its own. A ";" cannot travel at all and is refused.
+QString OpcaoPg(const std::string& chave, const QString& valor) {
+  if (chave.empty() || chave.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") != std::string::npos)
+    throw nfe::Erro("Texto de conexão PostgreSQL inválido: " +
+                    (PodeMostrar(chave) ? "\"" + chave + "\" não é o nome de uma opção"
+                                        : std::string("há um trecho que não é chave=valor")) +
+                    " (escreva chave=valor, o nome em letras minúsculas, como application_name='caixa 2').");
+  if (valor.contains(QLatin1Char(';')))
+    throw nfe::Erro("Texto de conexão PostgreSQL inválido: o valor da opção " + chave +
+                    " tem um \";\", que a conexão não consegue passar; retire-o.");
+  QString v = valor;
+  v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+  return QString::fromStdString(chave) + QStringLiteral("='") + v + QLatin1Char('\'');
+}
 
 // "postgresql://user:pass@host:port/db?sslmode=require" or
 // "host=... port=... dbname=... user=... password=... sslmode=...".
 DadosPg LerTextoPg(std::string_view local) {
   DadosPg d;
   if (Comeca(local, "postgresql://") || Comeca(local, "postgres://")) {
+    // A "@" or "/" of the password written as it is moves the parts of the
+    // address around, and a piece of the password would show as the host or
+    // the database in messages: refused before anything is read, without
+    // quoting the text.
+    const std::string_view resto = local.substr(local.find("//") + 2);
+    const std::string_view semConsulta = resto.substr(0, resto.find_first_of("?#"));
+    const auto fimAutoridade = semConsulta.find('/');
+    const auto arroba = semConsulta.find('@');
+    if (arroba != std::string_view::npos &&
+        (semConsulta.find('@', arroba + 1) != std::string_view::npos || arroba > fimAutoridade))
+      throw nfe::Erro("Endereço do banco de dados PostgreSQL inválido: um \"@\", \"/\" ou \":\" no usuário ou na senha "
+                      "deve ser escrito codificado (%40 para @, %2F para /, %3A para :), ou a senha dada em "
+                      "PGPASSWORD ou ~/.pgpass.");
     const QUrl url(QString::fromUtf8(local.data(), static_cast<qsizetype>(local.size())));
     if (!url.isValid()) throw nfe::Erro("Endereço do banco de dados PostgreSQL inválido.");
     d.host = url.host();
     d.porta = url.port(-1);
-    d.banco = url.path().mid(1);
-    d.usuario = url.userName();
-    d.senha = url.password();
+    d.banco = url.path(QUrl::FullyDecoded).mid(1);
+    d.usuario = url.userName(QUrl::FullyDecoded);
+    d.senha = url.password(QUrl::FullyDecoded);
     for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
       if (k == QLatin1String("host")) d.host = v;
-      else d.opcoes << k + QLatin1Char('=') + v;
+      else if (k == QLatin1String("dbname")) d.banco = v;
+      else if (k == QLatin1String("user")) d.usuario = v;
+      else if (k == QLatin1String("password")) d.senha = v;
+      else if (k == QLatin1String("port")) d.porta = PortaPg(v);
+      else d.opcoes << OpcaoPg(k.toStdString(), v);
     }
     return d;
   }
@@ -108,23 +159,39 @@ DadosPg LerTextoPg(std::string_view local) {
     while (i < local.size() && local[i] == ' ') ++i;
     std::string valor;
     if (i < local.size() && local[i] == '\'') {
-      for (++i; i < local.size() && local[i] != '\''; ++i) {
+      bool fechado = false;
+      for (++i; i < local.size(); ++i) {
+        if (local[i] == '\'') {
+          fechado = true;
+          break;
+        }
         if (local[i] == '\\' && i + 1 < local.size()) ++i;
         valor += local[i];
       }
+      if (!fechado)
+        throw nfe::Erro("Texto de conexão PostgreSQL inválido: o valor da opção " +
+                        (PodeMostrar(chave) ? chave : std::string("dada")) + " abre aspas e não as fecha.");
       ++i;
     } else {
       while (i < local.size() && local[i] != ' ') valor += local[i++];
     }
     const QString v = QString::fromStdString(valor);
     if (chave == "host" || chave == "hostaddr") d.host = v;
-    else if (chave == "port") d.porta = v.toInt();
+    else if (chave == "port") d.porta = PortaPg(v);
     else if (chave == "dbname") d.banco = v;
     else if (chave == "user") d.usuario = v;
     else if (chave == "password") d.senha = v;
-    else d.opcoes << QString::fromStdString(chave) + QLatin1Char('=') + v;
+    else d.opcoes << OpcaoPg(chave, v);
   }
   return d;
+}
+
+// An engine's message with the password, should it quote it, blotted out.
+std::string SemSenha(std::string texto, const QString& senha) {
+  const std::string s = senha.toStdString();
+  if (s.size() < 3) return texto;
+  for (auto p = texto.find(s); p != std::string::npos; p = texto.find(s, p)) texto.replace(p, s.size(), "***");
+  return texto;
 }
 
 }  // namespace
@@ -174,6 +241,7 @@ Conexao::Conexao(std::string_view local, std::string nome, nfe::Localidade local
   const bool pg = impl_->motor == Motor::PostgreSQL;
   QSqlDatabase db = QSqlDatabase::addDatabase(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), impl_->nomeQt);
   std::string descricao;
+  QString senhaPg;
   if (pg) {
     DadosPg d;
     try {
@@ -190,7 +258,8 @@ Conexao::Conexao(std::string_view local, std::string nome, nfe::Localidade local
     // A password given in the text is used, never shown; libpq also reads
     // PGPASSWORD and ~/.pgpass, which keep it off the command line.
     db.setPassword(d.senha);
-    db.setConnectOptions(d.opcoes.join(QLatin1Char(';')));
+    db.setConnectOptions(d.opcoes.join(QLatin1Char(' ')));
+    senhaPg = d.senha;
     descricao = "PostgreSQL " + d.banco.toStdString() + (d.host.isEmpty() ? "" : " em " + d.host.toStdString());
   } else {
     db.setDatabaseName(QString::fromUtf8(local.data(), static_cast<qsizetype>(local.size())));
@@ -199,7 +268,7 @@ Conexao::Conexao(std::string_view local, std::string nome, nfe::Localidade local
   }
   impl_->descricao = descricao;
   if (!db.open()) {
-    const std::string erro = TextoDoErro(db.lastError());
+    const std::string erro = SemSenha(TextoDoErro(db.lastError()), senhaPg);
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(impl_->nomeQt);
     throw nfe::Erro("Não foi possível abrir o banco de dados " + descricao + ": " + erro);

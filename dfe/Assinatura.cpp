@@ -1,5 +1,6 @@
 #include "dfe/Assinatura.h"
 
+#include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/templates.h>
@@ -8,6 +9,7 @@
 #include <xmlsec/xmltree.h>
 
 #include <memory>
+#include <string>
 #include <mutex>
 
 #include "dfe/XmlDoc.h"
@@ -23,6 +25,9 @@ void IniciarXmlSec() {
     ok = xmlSecInit() >= 0 && xmlSecCheckVersion() == 1 && xmlSecCryptoAppInit(nullptr) >= 0 && xmlSecCryptoInit() >= 0;
     // Failures are reported through our own messages, not printed by the library.
     xmlSecErrorsDefaultCallbackEnableOutput(0);
+    // Digest, signature and certificate in one line each: the services refuse
+    // line breaks in the message (rejection 588).
+    xmlSecBase64SetDefaultLineSize(1 << 20);
   });
   if (!ok) throw nfe::Erro("Não foi possível iniciar a biblioteca de assinatura digital (xmlsec).");
 }
@@ -38,6 +43,34 @@ void DeclararIds(xmlDoc* doc) {
     xmlChar* v = xmlNodeListGetString(doc, a->children, 1);
     if (v && !xmlGetID(doc, v)) xmlAddID(nullptr, doc, v, a);
     xmlFree(v);
+  }
+}
+
+// The template comes with line breaks between its tags; the event services
+// refuse any whitespace between tags. Dropped before signing, since
+// SignedInfo is signed as it stands.
+void SemEspacosEntreTags(xmlNode* no) {
+  for (xmlNode* n = no->children; n;) {
+    xmlNode* proximo = n->next;
+    if (n->type == XML_TEXT_NODE && xmlIsBlankNode(n)) {
+      xmlUnlinkNode(n);
+      xmlFreeNode(n);
+    } else if (n->type == XML_ELEMENT_NODE) {
+      SemEspacosEntreTags(n);
+    }
+    n = proximo;
+  }
+}
+
+// xmlsec ends the certificate's base64 with a line break; KeyInfo is not
+// signed, so the break is taken out after signing.
+void CertificadoNumaLinha(xmlDoc* doc, xmlNode* sig) {
+  for (xmlNode* cert : xml::Nos(doc, ".//*[local-name()='X509Certificate']", sig)) {
+    xmlChar* v = xmlNodeGetContent(cert);
+    std::string texto = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    std::erase_if(texto, [](char c) { return c == '\n' || c == '\r' || c == ' ' || c == '\t'; });
+    xmlNodeSetContent(cert, reinterpret_cast<const xmlChar*>(texto.c_str()));
   }
 }
 
@@ -62,6 +95,7 @@ std::string AssinarEventos(std::string_view envEvento, const Certificado& certif
     xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
     xmlNode* x509 = xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr));
     xmlSecTmplX509DataAddCertificate(x509);
+    SemEspacosEntreTags(sig);
 
     Ctx ctx(xmlSecDSigCtxCreate(nullptr), xmlSecDSigCtxDestroy);
     const auto& chave = certificado.ChavePem();
@@ -74,6 +108,9 @@ std::string AssinarEventos(std::string_view envEvento, const Certificado& certif
                                          static_cast<xmlSecSize>(cert.size()), xmlSecKeyDataFormatPem) < 0)
       throw nfe::Erro("O certificado não pôde ser anexado à assinatura.");
     if (xmlSecDSigCtxSign(ctx.get(), sig) < 0) throw nfe::Erro("Falha ao assinar o evento " + id + ".");
+    // Signing writes the values only; KeyInfo is outside what is signed.
+    SemEspacosEntreTags(sig);
+    CertificadoNumaLinha(doc.get(), sig);
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml::Serializar(doc.get());
 }

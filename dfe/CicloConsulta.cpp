@@ -3,23 +3,34 @@
 #include <chrono>
 #include <ctime>
 #include <optional>
+#include <random>
+#include <atomic>
+
+#include <unistd.h>
 
 #include "nfe/Erro.h"
 
 namespace dfe {
 namespace {
 
-// A number for PostgreSQL's advisory lock, the same on every workstation.
-std::int64_t ChaveDeBloqueio(const std::string& cnpj) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (char c : "korvane-dfe:" + cnpj) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
-  return static_cast<std::int64_t>(h >> 1);
+bool Menor(const std::string& a, const std::string& b) { return a.size() == b.size() ? a < b : a.size() < b.size(); }
+
+// Who holds a lease: this machine and process, and a number of its own so
+// that two cycles of one process differ too.
+std::string Dono() {
+  char maquina[64] = {0};
+  if (gethostname(maquina, sizeof maquina - 1) != 0) maquina[0] = '\0';
+  static std::atomic<unsigned> serie{0};
+  std::random_device aleatorio;
+  return std::string(maquina).substr(0, 40) + ":" + std::to_string(getpid()) + ":" + std::to_string(++serie) + ":" +
+         std::to_string(aleatorio() % 100000);
 }
 
-bool Menor(const std::string& a, const std::string& b) { return a.size() == b.size() ? a < b : a.size() < b.size(); }
+void Juntar(std::string& erro, const std::string& mais) { erro += (erro.empty() ? "" : "; ") + mais; }
+
+// The lease went to another workstation while this cycle waited on the
+// service: nothing more of it is stored.
+struct ArrendamentoPerdido {};
 
 }  // namespace
 
@@ -71,107 +82,204 @@ ResultadoCiclo ExecutarCiclo(app::Conexao& conexao, ClienteDFe& cliente, bool ma
     return r;
   }
 
-  std::optional<app::Transacao> transacao;
+  const int limite = cliente.Config().tempoLimiteSegundos;
+  const Instante prazo = std::chrono::steady_clock::now() + std::chrono::seconds(limite);
+  // The lease outlives the cycle's own deadline by a margin; one left by a
+  // cycle that died frees itself after that.
+  const std::string dono = Dono();
   try {
-    transacao.emplace(conexao);
+    if (!repo.TomarControle(cnpj, dono, AgoraUtc(), AgoraUtc() + limite + 120)) {
+      r.estado = EstadoCiclo::Ocupado;
+      r.erro = "outra estação está consultando as notas deste CNPJ agora; tente de novo em alguns minutos.";
+      return r;
+    }
   } catch (const std::exception& e) {
-    r.estado = EstadoCiclo::Ocupado;
-    r.erro = std::string("outra estação está consultando as notas deste CNPJ agora; tente de novo em alguns minutos (") +
-             e.what() + ").";
+    r.erro = std::string("falha no banco de dados ao reservar a consulta; nada foi consultado (") + e.what() + ").";
     return r;
   }
-  try {
-    if (conexao.motor() == app::Motor::PostgreSQL) {
-      const app::Valor livre = conexao.ValorUnico("SELECT pg_try_advisory_xact_lock(?)", {static_cast<long long>(ChaveDeBloqueio(cnpj))});
-      if (!(std::holds_alternative<bool>(livre.dado()) && std::get<bool>(livre.dado()))) {
-        r.estado = EstadoCiclo::Ocupado;
-        r.erro = "outra estação está consultando as notas deste CNPJ agora; tente de novo em alguns minutos.";
-        return r;
+  struct Devolver {
+    Repositorio& repo;
+    const std::string& cnpj;
+    const std::string& dono;
+    ~Devolver() {
+      try {
+        repo.LiberarControle(cnpj, dono);
+      } catch (const std::exception&) {
+        // The lease frees itself when its time passes.
       }
     }
-    Controle c = repo.LerControleBloqueando(cnpj);
+  };
+  cliente.DefinirPrazo(prazo);
+  struct SemPrazo {
+    ClienteDFe& c;
+    ~SemPrazo() { c.DefinirPrazo(std::nullopt); }
+  } semPrazo{cliente};
+
+  {
+    Devolver devolver{repo, cnpj, dono};
+    Controle c;
+    try {
+      c = *repo.LerControle(cnpj);
+    } catch (const std::exception& e) {
+      r.erro = std::string("falha no banco de dados; nada foi consultado (") + e.what() + ").";
+      return r;
+    }
     r.ultNSU = c.ultNSU;
     r.proximaConsulta = c.proximaConsulta;
     if (relogio() < c.proximaConsulta) {
       r.estado = EstadoCiclo::Aguardando;
       return r;
     }
-    c.proximaConsulta = 0;
     for (int lote = 0; lote < kLotesPorCiclo; ++lote) {
+      if (lote > 0 && std::chrono::steady_clock::now() >= prazo) {
+        Juntar(r.erro, "a consulta chegou ao seu tempo limite (" + std::to_string(limite) +
+                           " segundos, --dfe-tempo-limite); o que chegou foi guardado e a próxima consulta continua dele.");
+        break;
+      }
+      const std::string pedido = c.ultNSU;
       RetornoDistribuicao ret;
       try {
         ++r.lotes;
-        ret = cliente.Consultar(TipoConsulta::UltimoNSU, c.ultNSU);
+        ret = cliente.Consultar(TipoConsulta::UltimoNSU, pedido);
+      } catch (const ErroRespostaGrande& e) {
+        // The same answer would come again: wait as after a refusal.
+        r.estado = EstadoCiclo::Erro;
+        Juntar(r.erro, std::string(e.what()) + " A próxima consulta fica para daqui a uma hora.");
+        Controle espera = c;
+        espera.proximaConsulta = relogio() + kEsperaSegundos;
+        try {
+          if (repo.GravarControle(espera, dono)) c = espera;
+        } catch (const std::exception& falha) {
+          Juntar(r.erro, std::string("(a espera não pôde ser anotada no banco: ") + falha.what() + ")");
+        }
+        break;
       } catch (const nfe::Erro& e) {
         r.estado = EstadoCiclo::Erro;
-        r.erro = e.what() + (r.erro.empty() ? std::string() : "; " + r.erro);
+        Juntar(r.erro, e.what());
         break;
       }
       r.cStat = ret.cStat;
       r.xMotivo = ret.xMotivo;
-      c.ultimoCStat = ret.cStat;
-      c.ultimoMotivo = ret.xMotivo;
+      Controle novo = c;
+      novo.ultimoCStat = ret.cStat;
+      novo.ultimoMotivo = ret.xMotivo;
+      bool parar = true;
+      std::vector<std::pair<const DocZip*, std::string>> ilegiveis;
+      std::vector<std::pair<const DocZip*, DadosDocumento>> legiveis;
       if (ret.cStat == 138) {
-        for (const auto& doc : ret.documentos) {
-          ++r.documentos;
-          DadosDocumento dados;
-          try {
-            dados = InterpretarDocumento(doc);
-          } catch (const nfe::Erro&) {
-            // Nothing to show or book; the NSU moves on as the service says, and
-            // the operator is told which one to ask for again (consNSU).
-            ++r.ilegiveis;
-            r.erro += (r.erro.empty() ? "documento(s) ilegível(is) nos NSU " : ", ") + doc.nsu;
-            continue;
+        if (ret.ultNSU.empty() || !Menor(pedido, ret.ultNSU)) {
+          // Backwards or standing still: asking again would repeat this
+          // answer (and earn the service's block).
+          r.estado = EstadoCiclo::Erro;
+          Juntar(r.erro, "a SEFAZ respondeu ao NSU " + pedido + " com o último NSU " +
+                             (ret.ultNSU.empty() ? std::string("vazio") : ret.ultNSU) +
+                             ", que não avança; nada desta resposta foi guardado e a próxima consulta fica para daqui "
+                             "a uma hora.");
+          novo.proximaConsulta = relogio() + kEsperaSegundos;
+        } else {
+          for (const auto& doc : ret.documentos) {
+            std::string motivo;
+            DadosDocumento dados;
+            if (doc.nsu.empty() || !Menor(pedido, doc.nsu) || Menor(ret.ultNSU, doc.nsu)) {
+              motivo = "documento com NSU fora da faixa desta resposta.";
+            } else {
+              try {
+                dados = InterpretarDocumento(doc);
+              } catch (const nfe::Erro& e) {
+                motivo = e.what();
+              }
+            }
+            if (motivo.empty()) legiveis.emplace_back(&doc, std::move(dados));
+            else ilegiveis.emplace_back(&doc, std::move(motivo));
           }
-          if (!repo.Registrar(cnpj, doc, dados)) continue;
-          if (dados.Cancelamento()) ++r.cancelamentos;
-          else if (dados.tipo == TipoDocumento::NFeCompleta) ++r.completas;
-          else if (dados.tipo == TipoDocumento::ResumoNFe) {
-            ++r.resumos;
-            r.chavesNovosResumos.push_back(dados.chave);
-          }
+          novo.ultNSU = ret.ultNSU;
+          r.estado = EstadoCiclo::Consultado;
+          parar = ret.maxNSU.empty() || !Menor(novo.ultNSU, ret.maxNSU);
+          novo.proximaConsulta = parar ? relogio() + kEsperaSegundos : 0;
         }
-        if (!ret.ultNSU.empty()) c.ultNSU = ret.ultNSU;
+      } else if (ret.cStat == 137) {
         r.estado = EstadoCiclo::Consultado;
-        if (ret.maxNSU.empty() || !Menor(c.ultNSU, ret.maxNSU)) {
-          c.proximaConsulta = relogio() + kEsperaSegundos;
-          break;
-        }
-        continue;
-      }
-      if (ret.cStat == 137) {
-        if (!ret.ultNSU.empty()) c.ultNSU = ret.ultNSU;
-        c.proximaConsulta = relogio() + kEsperaSegundos;
-        r.estado = EstadoCiclo::Consultado;
-        break;
-      }
-      if (ret.cStat == 656) {
+        if (!ret.ultNSU.empty() && Menor(ret.ultNSU, pedido))
+          Juntar(r.erro, "a SEFAZ devolveu o último NSU " + ret.ultNSU + ", anterior ao NSU " + pedido +
+                             " já recebido; o NSU guardado foi mantido.");
+        else if (!ret.ultNSU.empty())
+          novo.ultNSU = ret.ultNSU;
+        novo.proximaConsulta = relogio() + kEsperaSegundos;
+      } else if (ret.cStat == 656) {
         // The answer carries the last NSU delivered (zero in older answers).
-        if (!ret.ultNSU.empty() && Menor(c.ultNSU, ret.ultNSU)) c.ultNSU = ret.ultNSU;
-        c.proximaConsulta = relogio() + kEsperaSegundos;
+        if (!ret.ultNSU.empty() && Menor(c.ultNSU, ret.ultNSU)) novo.ultNSU = ret.ultNSU;
+        novo.proximaConsulta = relogio() + kEsperaSegundos;
         r.estado = EstadoCiclo::Bloqueado;
+      } else {
+        r.estado = EstadoCiclo::Erro;
+        Juntar(r.erro, "a SEFAZ recusou a consulta (" + std::to_string(ret.cStat) + ": " + ret.xMotivo + ").");
+      }
+
+      // One short transaction per answer: its documents and the NSU they reached.
+      int resumos = 0, completas = 0, cancelamentos = 0;
+      std::vector<std::string> chaves;
+      try {
+        app::Transacao transacao(conexao);
+        for (const auto& [doc, motivo] : ilegiveis)
+          if (!doc->nsu.empty()) repo.RegistrarIlegivel(cnpj, *doc, motivo);
+        for (const auto& [doc, dados] : legiveis) {
+          if (!repo.Registrar(cnpj, *doc, dados)) continue;
+          if (dados.Cancelamento()) ++cancelamentos;
+          else if (dados.tipo == TipoDocumento::NFeCompleta) ++completas;
+          else if (dados.tipo == TipoDocumento::ResumoNFe) {
+            ++resumos;
+            chaves.push_back(dados.chave);
+          }
+        }
+        if (!repo.GravarControle(novo, dono)) throw ArrendamentoPerdido{};
+        transacao.Confirmar();
+      } catch (const ArrendamentoPerdido&) {
+        r.estado = EstadoCiclo::Erro;
+        Juntar(r.erro, "a consulta demorou além da sua reserva e outra estação a assumiu; a última resposta não foi "
+                       "guardada.");
+        break;
+      } catch (const std::exception& e) {
+        r.estado = EstadoCiclo::Erro;
+        Juntar(r.erro, std::string("falha no banco de dados; a última resposta não foi guardada e será pedida de novo (") +
+                           e.what() + ").");
         break;
       }
-      r.estado = EstadoCiclo::Erro;
-      r.erro += std::string(r.erro.empty() ? "" : "; ") + "a SEFAZ recusou a consulta (" + std::to_string(ret.cStat) + ": " + ret.xMotivo + ").";
-      break;
+      c = novo;
+      r.documentos += static_cast<int>(legiveis.size() + ilegiveis.size());
+      r.resumos += resumos;
+      r.completas += completas;
+      r.cancelamentos += cancelamentos;
+      r.chavesNovosResumos.insert(r.chavesNovosResumos.end(), chaves.begin(), chaves.end());
+      for (const auto& [doc, motivo] : ilegiveis) {
+        ++r.ilegiveis;
+        r.nsusIlegiveis.push_back(doc->nsu.empty() ? "(sem NSU)" : doc->nsu);
+      }
+      if (parar) break;
     }
     r.ultNSU = c.ultNSU;
     r.proximaConsulta = c.proximaConsulta;
-    repo.GravarControle(c);
-    transacao->Confirmar();
-  } catch (const std::exception& e) {
-    transacao.reset();  // rolls back
-    ResultadoCiclo falha;
-    falha.erro = std::string("falha no banco de dados; nada desta consulta foi guardado (") + e.what() + ").";
-    return falha;
   }
 
-  if (manifestarCiencia && !r.chavesNovosResumos.empty()) {
-    std::vector<std::string> erros;
-    r.manifestadas = ManifestarEMarcar(conexao, cliente, r.chavesNovosResumos, TipoManifestacao::Ciencia, erros);
-    if (!erros.empty()) r.erro += std::string(r.erro.empty() ? "" : "; ") + "ciência não registrada: " + erros.front() + (erros.size() > 1 ? " (e mais " + std::to_string(erros.size() - 1) + ")" : "");
+  if (!r.nsusIlegiveis.empty()) {
+    std::string lista;
+    for (const auto& n : r.nsusIlegiveis) lista += (lista.empty() ? "" : ", ") + n;
+    Juntar(r.erro, "documento(s) ilegível(is) nos NSU " + lista + " (guardados em DFE_ILEGIVEL com o motivo).");
+  }
+
+  if (manifestarCiencia) {
+    std::vector<std::string> pendentes;
+    try {
+      pendentes = repo.ResumosSemCiencia(cnpj);
+    } catch (const std::exception& e) {
+      Juntar(r.erro, std::string("ciência não enviada: falha ao ler os resumos (") + e.what() + ").");
+    }
+    if (!pendentes.empty()) {
+      std::vector<std::string> erros;
+      r.manifestadas = ManifestarEMarcar(conexao, cliente, pendentes, TipoManifestacao::Ciencia, erros);
+      if (!erros.empty())
+        Juntar(r.erro, "ciência não registrada: " + erros.front() +
+                           (erros.size() > 1 ? " (e mais " + std::to_string(erros.size() - 1) + ")" : ""));
+    }
   }
   return r;
 }

@@ -31,10 +31,18 @@ std::string HoraDeBrasilia(std::int64_t segundosUtc) {
 
 RetornoLoteEvento ClienteDFe::Manifestar(const std::vector<std::string>& chaves, TipoManifestacao tipo,
                                          const std::string& justificativa, std::string dhEvento) {
-  const auto agora = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  if (dhEvento.empty()) dhEvento = HoraDeBrasilia(agora);
   std::vector<PedidoEvento> eventos;
   for (const auto& c : chaves) eventos.push_back({configuracao_.ambiente, cnpj_, c, tipo, justificativa, dhEvento, 1});
+  return Enviar(std::move(eventos));
+}
+
+RetornoLoteEvento ClienteDFe::Enviar(std::vector<PedidoEvento> eventos) {
+  const auto agora = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  for (auto& e : eventos) {
+    e.ambiente = configuracao_.ambiente;
+    e.cnpj = cnpj_;
+    if (e.dhEvento.empty()) e.dhEvento = HoraDeBrasilia(agora);
+  }
   const std::string idLote = std::to_string(agora);
   const std::string assinado = AssinarEventos(MontarEnvEvento(eventos, idLote), certificado_);
   // The signed document goes inside the envelope without its XML declaration.

@@ -2,6 +2,7 @@
 // The calls to the national services for one CNPJ: the three distribution
 // queries and the recipient's events, over a Transporte.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ class ClienteDFe {
   ClienteDFe(const Configuracao& configuracao, std::string cnpj, const Certificado& certificado, Transporte& transporte);
 
   const std::string& Cnpj() const { return cnpj_; }
+  const Configuracao& Config() const { return configuracao_; }
+  // Every call ends by `prazo` at the latest (a cycle's deadline); none =
+  // each call's own limit only.
+  void DefinirPrazo(std::optional<Instante> prazo) { transporte_.DefinirPrazo(prazo); }
 
   // One distribution query. Raises ErroComunicacao when no answer came and
   // nfe::Erro when the answer cannot be read; a refusal by the service is an
@@ -29,6 +34,9 @@ class ClienteDFe {
   // Brasília time; "" = now.
   RetornoLoteEvento Manifestar(const std::vector<std::string>& chaves, TipoManifestacao tipo,
                                const std::string& justificativa = {}, std::string dhEvento = {});
+  // Sends one signed batch (1 to 20) of events as given; an empty dhEvento
+  // is now, the environment and author are the client's.
+  RetornoLoteEvento Enviar(std::vector<PedidoEvento> eventos);
 
  private:
   const Configuracao& configuracao_;

@@ -4,23 +4,18 @@
 
 #include <QByteArray>
 
-#include "nfe/Erro.h"
-
 namespace dfe {
 namespace {
-constexpr std::size_t kLimite = 64u << 20;
-}
 
-std::string AbrirDocZip(std::string_view base64) {
-  const auto dec = QByteArray::fromBase64Encoding(QByteArray(base64.data(), static_cast<qsizetype>(base64.size())),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
-  if (!dec) throw nfe::Erro("Documento recebido com conteúdo inválido (base64 corrompido).");
-  const QByteArray& gz = *dec;
+// Inflates `gz` into `saida` when given, else only counts. Returns the size
+// unpacked, or stops past `limite` (returning limite + 1); -1 when the stream
+// is broken or incomplete.
+long long Inflar(const QByteArray& gz, std::size_t limite, std::string* saida) {
   z_stream z{};
-  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) throw nfe::Erro("Falha ao preparar a descompactação do documento.");
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return -1;
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
   z.avail_in = static_cast<uInt>(gz.size());
-  std::string saida;
+  std::size_t total = 0;
   char bloco[16384];
   int r = Z_OK;
   do {
@@ -28,12 +23,34 @@ std::string AbrirDocZip(std::string_view base64) {
     z.avail_out = sizeof bloco;
     r = inflate(&z, Z_NO_FLUSH);
     if (r != Z_OK && r != Z_STREAM_END) break;
-    saida.append(bloco, sizeof bloco - z.avail_out);
-    if (saida.size() > kLimite) break;
+    const std::size_t n = sizeof bloco - z.avail_out;
+    total += n;
+    if (total > limite) break;
+    if (saida) saida->append(bloco, n);
   } while (r != Z_STREAM_END);
   inflateEnd(&z);
-  if (r != Z_STREAM_END || saida.size() > kLimite)
-    throw nfe::Erro("Documento recebido com conteúdo inválido (compactação gzip incompleta ou corrompida).");
+  if (total > limite) return static_cast<long long>(limite) + 1;
+  if (r != Z_STREAM_END) return -1;
+  return static_cast<long long>(total);
+}
+
+}  // namespace
+
+std::string AbrirDocZip(std::string_view base64, std::size_t limite) {
+  const auto dec = QByteArray::fromBase64Encoding(QByteArray(base64.data(), static_cast<qsizetype>(base64.size())),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+  if (!dec || (dec.decoded.isEmpty() && !base64.empty()))
+    throw nfe::Erro("Documento recebido com conteúdo inválido (base64 corrompido).");
+  // Counted first, then unpacked into a buffer of the right size: the
+  // memory held is the document's, never a growing guess.
+  const long long tamanho = Inflar(*dec, limite, nullptr);
+  if (tamanho < 0) throw nfe::Erro("Documento recebido com conteúdo inválido (compactação gzip incompleta ou corrompida).");
+  if (static_cast<unsigned long long>(tamanho) > limite)
+    throw ErroDocumentoGrande("Documento recebido maior que o limite de " + std::to_string(limite >> 20) +
+                              " MB ao descompactar; não foi lido.");
+  std::string saida;
+  saida.reserve(static_cast<std::size_t>(tamanho));
+  Inflar(*dec, limite, &saida);
   return saida;
 }
 

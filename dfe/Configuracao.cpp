@@ -66,7 +66,9 @@ Configuracao LerConfiguracao(const std::vector<std::string>& argumentos,
                                {"url-distribuicao", "KORVANE_DFE_URL_DISTRIBUICAO", {}},
                                {"url-evento", "KORVANE_DFE_URL_EVENTO", {}},
                                {"ca", "KORVANE_DFE_CA", {}},
-                               {"tempo-limite", "KORVANE_DFE_TEMPO_LIMITE", {}}};
+                               {"tempo-limite", "KORVANE_DFE_TEMPO_LIMITE", {}},
+                               {"ciencia-automatica", "KORVANE_DFE_CIENCIA_AUTOMATICA", {}},
+                               {"confirmar-ao-lancar", "KORVANE_DFE_CONFIRMAR_AO_LANCAR", {}}};
   for (auto& o : opcoes)
     if (const char* v = ambiente(o.variavel)) {
       o.valor = v;
@@ -117,6 +119,14 @@ Configuracao LerConfiguracao(const std::vector<std::string>& argumentos,
     }
     if (s < 1 || s > 600) throw nfe::Erro("Tempo limite inválido: \"" + t + "\". Use de 1 a 600 segundos (--dfe-tempo-limite).");
     c.tempoLimiteSegundos = s;
+  }
+  for (auto [campo, nome] : {std::pair{&c.cienciaAutomatica, "ciencia-automatica"},
+                             std::pair{&c.confirmarAoLancar, "confirmar-ao-lancar"}}) {
+    const std::string& v = valor(nome);
+    if (v == "sim" || v == "1") *campo = true;
+    else if (v == "nao" || v == "não" || v == "0") *campo = false;
+    else if (!v.empty())
+      throw nfe::Erro("Valor inválido em --dfe-" + std::string(nome) + ": \"" + v + "\". Use sim ou nao.");
   }
   return c;
 }

@@ -11,6 +11,10 @@
 //   --dfe-ca=                KORVANE_DFE_CA                PEM bundle of the authorities trusted for
 //                                                          the servers (added to the system's)
 //   --dfe-tempo-limite=      KORVANE_DFE_TEMPO_LIMITE      seconds per call (default 60)
+//   --dfe-ciencia-automatica= KORVANE_DFE_CIENCIA_AUTOMATICA sim/nao: ciência for new summaries
+//                                                          after each query of the window (default nao)
+//   --dfe-confirmar-ao-lancar= KORVANE_DFE_CONFIRMAR_AO_LANCAR sim (default)/nao: Confirmação da
+//                                                          Operação queued when an invoice is booked
 //
 // The certificate's password is never a setting: the window asks for it, and
 // unattended runs read it from KORVANE_DFE_SENHA when they start.
@@ -35,6 +39,8 @@ struct Configuracao {
   std::string urlEvento;
   std::string ca;
   int tempoLimiteSegundos = 60;
+  bool cienciaAutomatica = false;
+  bool confirmarAoLancar = true;
 
   // The address in use: the setting, or the national one for the environment.
   std::string UrlDistribuicao() const;

@@ -1,10 +1,12 @@
 #include "dfe/Mensagens.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "dfe/Compactacao.h"
 #include "dfe/XmlDoc.h"
 #include "nfe/Erro.h"
+#include "nfe/Funcoes.h"
 
 namespace dfe {
 namespace xml {
@@ -144,7 +146,7 @@ std::string EnvelopeDistribuicao(std::string_view distDFeInt) {
               std::string(distDFeInt) + "</nfeDadosMsg></nfeDistDFeInteresse>");
 }
 
-RetornoDistribuicao LerRetornoDistribuicao(std::string_view resposta) {
+RetornoDistribuicao LerRetornoDistribuicao(std::string_view resposta, const LimitesDocumentos& limites) {
   auto doc = xml::Ler(resposta, "A resposta do serviço de distribuição");
   auto nos = xml::Nos(doc.get(), "//*[local-name()='retDistDFeInt']");
   if (nos.empty()) {
@@ -155,26 +157,45 @@ RetornoDistribuicao LerRetornoDistribuicao(std::string_view resposta) {
   RetornoDistribuicao r;
   r.cStat = Numero(xml::Texto(ret, "cStat"));
   r.xMotivo = xml::Texto(ret, "xMotivo");
+  // The reason is shown and stored: a service's text is short.
+  if (r.xMotivo.size() > 255) r.xMotivo.resize(255);
   r.dhResp = xml::Texto(ret, "dhResp");
   const std::string ult = xml::Texto(ret, "ultNSU"), max = xml::Texto(ret, "maxNSU");
   if (SoDigitos(ult) && ult.size() <= 15) r.ultNSU = Nsu15(ult);
   if (SoDigitos(max) && max.size() <= 15) r.maxNSU = Nsu15(max);
+  std::size_t total = 0;
   for (xmlNode* z : xml::Nos(doc.get(), ".//*[local-name()='docZip']", ret)) {
     DocZip d;
     const std::string nsu = xml::Atributo(z, "NSU");
     d.nsu = SoDigitos(nsu) && nsu.size() <= 15 ? Nsu15(nsu) : "";
     d.schema = xml::Atributo(z, "schema");
+    if (d.schema.size() > 40) d.schema.resize(40);
     xmlChar* t = xmlNodeGetContent(z);
-    const std::string b64 = t ? reinterpret_cast<const char*>(t) : "";
-    xmlFree(t);
+    std::string_view b64 = t ? reinterpret_cast<const char*>(t) : "";
     try {
-      d.xml = AbrirDocZip(b64);
+      d.xml = AbrirDocZip(b64, std::min(limites.porDocumento, limites.total));
     } catch (const nfe::Erro& e) {
-      throw nfe::Erro("NSU " + nsu + ": " + e.what());
+      d.erro = e.what();
     }
+    xmlFree(t);
+    total += d.xml.size();
+    if (total > limites.total)
+      throw ErroRespostaGrande("Os documentos desta resposta passam de " + std::to_string(limites.total >> 20) +
+                               " MB ao descompactar; a resposta não foi guardada.");
     r.documentos.push_back(std::move(d));
   }
   return r;
+}
+
+std::string ProblemaNaChave(std::string_view chave) {
+  if (chave.empty()) return "sem chave de acesso";
+  if (chave.size() != 44) return "chave de acesso com " + std::to_string(chave.size()) + " caracteres (deve ter 44)";
+  if (nfe::ChaveLimpa(chave) != chave || !nfe::CaractereInvalidoNaChave(chave, "chave").empty())
+    return "chave de acesso com caracteres que uma chave não tem";
+  const std::string_view modelo = chave.substr(20, 2);
+  if (modelo != "55" && modelo != "65") return "chave de acesso de modelo " + std::string(modelo) + " (só NF-e 55 ou NFC-e 65)";
+  if (!nfe::ChaveValida(chave)) return "chave de acesso inválida (dígito verificador, UF, data ou CNPJ do emitente)";
+  return {};
 }
 
 std::optional<nfe::DataHora> LerDataHoraXml(std::string_view t) {
@@ -197,7 +218,24 @@ std::optional<nfe::DataHora> LerDataHoraXml(std::string_view t) {
   return nfe::DataHora::DePartes(n(0, 4), n(5, 2), n(8, 2), h, m, s);
 }
 
+namespace {
+
+// The emitter of a document is the one its key names (positions 7-20: the
+// CNPJ, or a CPF after three zeros).
+void ConferirEmitente(const DadosDocumento& d, const std::string& nsu) {
+  const std::string noDocumento = d.cnpjEmitente.size() == 11 ? "000" + d.cnpjEmitente : d.cnpjEmitente;
+  if (noDocumento != d.chave.substr(6, 14))
+    throw nfe::Erro("O documento do NSU " + nsu + " tem um emitente diferente do que a sua chave de acesso indica.");
+}
+
+void ConferirChave(const std::string& chave, const std::string& nsu) {
+  if (const std::string p = ProblemaNaChave(chave); !p.empty()) throw nfe::Erro("O documento do NSU " + nsu + " tem " + p + ".");
+}
+
+}  // namespace
+
 DadosDocumento InterpretarDocumento(const DocZip& z) {
+  if (!z.erro.empty()) throw nfe::Erro(z.erro);
   auto doc = xml::Ler(z.xml, "O documento do NSU " + z.nsu);
   xmlNode* raiz = xmlDocGetRootElement(doc.get());
   const std::string nomeRaiz = reinterpret_cast<const char*>(raiz->name);
@@ -206,28 +244,39 @@ DadosDocumento InterpretarDocumento(const DocZip& z) {
   if (nomeRaiz == "resNFe") {
     d.tipo = TipoDocumento::ResumoNFe;
     d.chave = xml::Texto(raiz, "chNFe");
+    ConferirChave(d.chave, z.nsu);
     d.cnpjEmitente = xml::Texto(raiz, "CNPJ");
     if (d.cnpjEmitente.empty()) d.cnpjEmitente = xml::Texto(raiz, "CPF");
+    ConferirEmitente(d, z.nsu);
     d.nomeEmitente = xml::Texto(raiz, "xNome");
     d.emissao = LerDataHoraXml(xml::Texto(raiz, "dhEmi"));
     d.total = valor(xml::Texto(raiz, "vNF"));
     // The summary has no nNF; the key carries it (9 digits after model and series).
-    if (d.chave.size() == 44) d.numero = SemZerosAEsquerda(d.chave.substr(25, 9));
+    d.numero = SemZerosAEsquerda(d.chave.substr(25, 9));
   } else if (nomeRaiz == "nfeProc" || nomeRaiz == "NFe") {
     d.tipo = TipoDocumento::NFeCompleta;
     xmlNode* inf = xml::Primeiro(raiz, "infNFe");
     if (!inf) throw nfe::Erro("O documento do NSU " + z.nsu + " é uma NF-e sem o grupo infNFe.");
-    d.chave = xml::Texto(raiz, "chNFe");
-    if (d.chave.empty()) {
-      const std::string id = xml::Atributo(inf, "Id");
-      d.chave = id.rfind("NFe", 0) == 0 ? id.substr(3) : id;
+    const std::string id = xml::Atributo(inf, "Id");
+    d.chave = id.rfind("NFe", 0) == 0 ? id.substr(3) : id;
+    ConferirChave(d.chave, z.nsu);
+    if (nomeRaiz == "nfeProc") {
+      // The authorization must be this invoice's: a protocol of another key
+      // would pass another invoice off as authorized.
+      const std::string protocolo = xml::Texto(xml::Primeiro(raiz, "protNFe"), "chNFe");
+      if (protocolo != d.chave)
+        throw nfe::Erro("O documento do NSU " + z.nsu +
+                        (protocolo.empty() ? " é uma NF-e sem a chave no protocolo de autorização."
+                                           : " traz um protocolo de autorização de outra chave que a da nota."));
     }
     xmlNode* emit = xml::Primeiro(inf, "emit");
     d.cnpjEmitente = xml::Texto(emit, "CNPJ");
     if (d.cnpjEmitente.empty()) d.cnpjEmitente = xml::Texto(emit, "CPF");
+    ConferirEmitente(d, z.nsu);
     d.nomeEmitente = xml::Texto(emit, "xNome");
     xmlNode* ide = xml::Primeiro(inf, "ide");
     d.numero = SemZerosAEsquerda(xml::Texto(ide, "nNF"));
+    if (d.numero.size() > 9) d.numero.resize(9);
     std::string dh = xml::Texto(ide, "dhEmi");
     if (dh.empty()) dh = xml::Texto(ide, "dEmi");
     d.emissao = LerDataHoraXml(dh);
@@ -235,6 +284,11 @@ DadosDocumento InterpretarDocumento(const DocZip& z) {
   } else if (nomeRaiz == "resEvento" || nomeRaiz == "procEventoNFe" || nomeRaiz == "evento") {
     d.tipo = TipoDocumento::Evento;
     d.chave = xml::Texto(raiz, "chNFe");
+    ConferirChave(d.chave, z.nsu);
+    // The service's registration must be of this event's invoice.
+    if (xmlNode* ret = nomeRaiz == "procEventoNFe" ? xml::Primeiro(raiz, "retEvento") : nullptr;
+        ret && !xml::Texto(ret, "chNFe").empty() && xml::Texto(ret, "chNFe") != d.chave)
+      throw nfe::Erro("O documento do NSU " + z.nsu + " traz o registro de um evento de outra chave que a do evento.");
     d.tpEvento = xml::Texto(raiz, "tpEvento");
   }
   return d;
@@ -269,7 +323,8 @@ std::string MontarEnvEvento(const std::vector<PedidoEvento>& eventos, std::strin
   if (eventos.empty() || eventos.size() > 20) throw nfe::Erro("Um lote de manifestação leva de 1 a 20 notas.");
   std::string r = std::string("<envEvento xmlns=\"") + kNsNFe + "\" versao=\"1.00\"><idLote>" + std::string(idLote) + "</idLote>";
   for (const auto& e : eventos) {
-    if (e.chave.size() != 44 || !SoDigitos(e.chave)) throw nfe::Erro("Chave de acesso inválida para manifestação: " + e.chave + ".");
+    if (const std::string p = ProblemaNaChave(e.chave); !p.empty())
+      throw nfe::Erro("Manifestação não enviada: " + p + ".");
     if (e.nSeqEvento < 1 || e.nSeqEvento > 20) throw nfe::Erro("Sequência de evento inválida.");
     if (e.tipo == TipoManifestacao::NaoRealizada) {
       std::size_t letras = 0;
@@ -279,7 +334,7 @@ std::string MontarEnvEvento(const std::vector<PedidoEvento>& eventos, std::strin
     }
     r += "<evento versao=\"1.00\"><infEvento Id=\"" + IdEvento(e) + "\"><cOrgao>91</cOrgao><tpAmb>" +
          std::to_string(static_cast<int>(e.ambiente)) + "</tpAmb>" +
-         (e.cnpj.size() == 11 ? "<CPF>" + e.cnpj + "</CPF>" : "<CNPJ>" + xml::Escapar(e.cnpj) + "</CNPJ>") +
+         (e.cnpj.size() == 11 ? "<CPF>" + xml::Escapar(e.cnpj) + "</CPF>" : "<CNPJ>" + xml::Escapar(e.cnpj) + "</CNPJ>") +
          "<chNFe>" + e.chave + "</chNFe><dhEvento>" + xml::Escapar(e.dhEvento) + "</dhEvento><tpEvento>" +
          CodigoEvento(e.tipo) + "</tpEvento><nSeqEvento>" + std::to_string(e.nSeqEvento) +
          "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>" + DescricaoEvento(e.tipo) +

@@ -12,6 +12,8 @@
 #include "dfe/Configuracao.h"
 #include "nfe/DataHora.h"
 #include "nfe/Moeda.h"
+#include "nfe/TextoXML.h"
+#include "nfe/Erro.h"
 
 namespace dfe {
 
@@ -44,9 +46,25 @@ std::string EnvelopeDistribuicao(std::string_view distDFeInt);
 std::string Nsu15(std::string_view nsu);
 
 struct DocZip {
-  std::string nsu;     // 15 digits
+  std::string nsu;     // 15 digits; "" when the attribute was missing or not an NSU
   std::string schema;  // "resNFe_v1.01.xsd", "procNFe_v4.00.xsd", ...
   std::string xml;     // unpacked
+  std::string erro;    // why it could not be unpacked (then `xml` is empty)
+};
+
+// How much of an answer is unpacked: each document at most the file-size
+// setting, all documents of one answer together at most `total` (real
+// answers bring at most 50 documents of about 500 KB).
+inline constexpr std::size_t kLimiteDocumentosResposta = 64u << 20;
+struct LimitesDocumentos {
+  std::size_t porDocumento = nfe::kTamanhoMaximoArquivoPadrao;
+  std::size_t total = kLimiteDocumentosResposta;
+};
+
+// The documents of one answer unpack to more than LimitesDocumentos::total.
+class ErroRespostaGrande : public nfe::Erro {
+ public:
+  using nfe::Erro::Erro;
 };
 
 struct RetornoDistribuicao {
@@ -59,9 +77,12 @@ struct RetornoDistribuicao {
 };
 
 // Reads the answer (the whole SOAP envelope, or a bare retDistDFeInt).
-// Raises nfe::Erro when it is not XML, has no retDistDFeInt (a SOAP fault's
-// text is quoted) or a docZip cannot be unpacked.
-RetornoDistribuicao LerRetornoDistribuicao(std::string_view resposta);
+// Raises nfe::Erro when it is not XML or has no retDistDFeInt (a SOAP
+// fault's text is quoted), ErroRespostaGrande past `limites.total`. A docZip
+// that cannot be unpacked (not base64, broken gzip, larger than
+// `limites.porDocumento`) comes back with its `erro` set: it is that
+// document's fault, not the answer's.
+RetornoDistribuicao LerRetornoDistribuicao(std::string_view resposta, const LimitesDocumentos& limites = {});
 
 // ---- what a document says ------------------------------------------------
 
@@ -79,9 +100,21 @@ struct DadosDocumento {
   bool Cancelamento() const { return tipo == TipoDocumento::Evento && (tpEvento == "110111" || tpEvento == "110112"); }
 };
 
-// What the tables keep of one document. Raises nfe::Erro when the XML
-// cannot be parsed; an unknown kind gives TipoDocumento::Outro.
+// What the tables keep of one document. Raises nfe::Erro with the reason
+// when the XML cannot be parsed or does not hold together: an access key
+// that ChaveAceita refuses, a protocol for another key than its invoice's,
+// an emitter other than the key's. An unknown kind gives
+// TipoDocumento::Outro.
 DadosDocumento InterpretarDocumento(const DocZip& doc);
+
+// ---- access keys as they arrive -----------------------------------------
+
+// "" when `chave` is an access key exactly as it must be stored and may
+// name a file: 44 characters with nothing to clean away, model 55 or 65 and
+// nfe::ChaveValida (check digit, state, year-month, a numeric or
+// alphanumeric CNPJ). Otherwise why not, in Portuguese, without the key.
+std::string ProblemaNaChave(std::string_view chave);
+inline bool ChaveAceita(std::string_view chave) { return ProblemaNaChave(chave).empty(); }
 
 // ---- recipient's events --------------------------------------------------
 
@@ -103,8 +136,9 @@ std::string DescricaoEvento(TipoManifestacao tipo); // "Ciencia da Operacao", ..
 std::string IdEvento(const PedidoEvento& e);
 
 // An envEvento with one evento per request (1 to 20), unsigned (the caller
-// signs every infEvento). Raises nfe::Erro for a bad key, a missing or
-// ill-sized justification, or more than 20 events.
+// signs every infEvento), without any whitespace between tags. Raises
+// nfe::Erro for a key ChaveAceita refuses, a missing or ill-sized
+// justification, or more than 20 events.
 std::string MontarEnvEvento(const std::vector<PedidoEvento>& eventos, std::string_view idLote);
 // The SOAP 1.2 envelope of the event call carrying `envEvento`.
 std::string EnvelopeEvento(std::string_view envEvento);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <openssl/crypto.h>
+
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "dfe/ClienteDFe.h"
@@ -34,19 +37,20 @@ bool NotasRecebidas::AbrirCertificado() {
   if (configuracao_.certificado.empty())
     throw nfe::Erro("Nenhum certificado digital configurado: informe o arquivo .pfx da loja em --dfe-certificado "
                     "ou na variável KORVANE_DFE_CERTIFICADO.");
-  std::string senha;
+  // One buffer holds the password, whichever way it came, and is wiped when
+  // the file is open, whatever happens (moving a short string copies it, so
+  // the typed one is used where it lies).
+  std::optional<std::string> digitada;
   if (const char* s = ambiente_ ? ambiente_(kVariavelSenha) : nullptr) {
-    senha = s;
+    digitada.emplace(s);
   } else {
-    std::optional<std::string> digitada = pedirSenha_ ? pedirSenha_() : std::nullopt;
+    digitada = pedirSenha_ ? pedirSenha_() : std::nullopt;
     if (!digitada) return false;
-    senha = std::move(*digitada);
-    std::fill(digitada->begin(), digitada->end(), '\0');
   }
-  // The password opens the file and is wiped at once, whatever happens.
+  std::string& senha = *digitada;
   struct Apagar {
     std::string& s;
-    ~Apagar() { std::fill(s.begin(), s.end(), '\0'); }
+    ~Apagar() { OPENSSL_cleanse(s.data(), s.size()); }
   } apagar{senha};
   Certificado certificado = Certificado::Abrir(configuracao_.certificado, senha);
   std::string cnpj = configuracao_.cnpj.empty() ? certificado.Cnpj() : configuracao_.cnpj;
@@ -87,7 +91,7 @@ NotasRecebidas::Resposta NotasRecebidas::ConsultarAgora() {
     return {false, "Consulta não feita: a SEFAZ só permite nova consulta a partir de " +
                        HoraLocal(controle->proximaConsulta) + "."};
   if (!AbrirCertificado()) return {false, "Consulta não feita: a senha do certificado não foi informada."};
-  const ResultadoCiclo r = ExecutarCiclo(conexao_, *sessao_->cliente, false, relogio_);
+  const ResultadoCiclo r = ExecutarCiclo(conexao_, *sessao_->cliente, configuracao_.cienciaAutomatica, relogio_);
   return {r.estado == EstadoCiclo::Consultado && r.erro.empty(), r.Resumo()};
 }
 
@@ -121,6 +125,10 @@ NotasRecebidas::Resposta NotasRecebidas::ManifestarCiencia(const std::vector<std
 NotasRecebidas::Entrega NotasRecebidas::Importar(const std::string& chave) {
   const std::string cnpj = Cnpj();
   if (cnpj.empty()) throw nfe::Erro("Nota não importada: a senha do certificado não foi informada.");
+  // The key names the file: only one that passes every check of a key
+  // (44 letters and digits) does, never a path.
+  if (const std::string p = ProblemaNaChave(chave); !p.empty())
+    throw nfe::Erro("Nota não importada: " + p + ".");
   Repositorio repo(conexao_);
   repo.GarantirTabelas();
   const auto doc = repo.Buscar(cnpj, chave);
@@ -142,15 +150,21 @@ NotasRecebidas::Entrega NotasRecebidas::Importar(const std::string& chave) {
   if (!QDir().mkpath(pasta))
     throw nfe::Erro("Não foi possível criar a pasta " + pasta.toStdString() + " para a nota; verifique as permissões.");
   const QString caminho = QDir(pasta).filePath(QString::fromStdString(chave) + "-nfe.xml");
-  // Written aside and renamed: the import never reads half a file.
+  if (QFileInfo(caminho).absoluteDir() != QDir(QDir(pasta).absolutePath()))
+    throw nfe::Erro("Nota não importada: o nome do arquivo sairia da pasta " + pasta.toStdString() + ".");
+  // Written aside and renamed: the import never reads half a file. Only the
+  // shop's user reads it (an invoice is the shop's business).
   QSaveFile arquivo(caminho);
   if (!arquivo.open(QIODevice::WriteOnly) ||
+      !arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
       arquivo.write(doc->xml.data(), static_cast<qint64>(doc->xml.size())) != static_cast<qint64>(doc->xml.size()) ||
       !arquivo.commit())
     throw nfe::Erro("Não foi possível gravar a nota em " + caminho.toStdString() + "; verifique o espaço e as permissões (" +
                     arquivo.errorString().toStdString() + ").");
   return {chave, QDir::toNativeSeparators(caminho).toStdString()};
 }
+
+ClienteDFe* NotasRecebidas::Cliente() { return AbrirCertificado() ? sessao_->cliente.get() : nullptr; }
 
 void NotasRecebidas::MarcarLancada(const std::string& chave) {
   const std::string cnpj = CnpjConhecido();

@@ -81,6 +81,13 @@ class NotasRecebidas {
   // The import booked the invoice.
   void MarcarLancada(const std::string& chave);
 
+  const Configuracao& Config() const { return configuracao_; }
+  const Relogio& RelogioUsado() const { return relogio_; }
+  app::Conexao& Conexao() { return conexao_; }
+  // The client of the open certificate (opened when needed); null when the
+  // operator gave up the password. Raises as AbrirCertificado does.
+  ClienteDFe* Cliente();
+
  private:
   struct Sessao;
   app::Conexao& conexao_;

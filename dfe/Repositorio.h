@@ -1,16 +1,24 @@
 #pragma once
 // The tables the DF-e client keeps in the shop's database, on either engine:
 //
-//   DFE_CONTROLE   one row per CNPJ queried: the last NSU received and when
-//                  the next query is allowed (UTC, "AAAA-MM-DDThh:mm:ssZ")
+//   DFE_CONTROLE   one row per CNPJ queried: the last NSU received, when
+//                  the next query is allowed (UTC, "AAAA-MM-DDThh:mm:ssZ"),
+//                  and the lease of the cycle running now (DONO, who holds
+//                  it; ARRENDADO_ATE, until when: a lease past its time is
+//                  free, so a cycle that died does not block the CNPJ)
 //   DFE_DOCUMENTO  one row per invoice received (CNPJ + key): the latest
 //                  NSU that brought news of it, the emitter, number, issue
 //                  date, total, situation and the XML (the summary until the
-//                  complete invoice arrives)
+//                  complete invoice arrives); CIENCIA_CSTAT/CIENCIA_MOTIVO,
+//                  the service's last refusal of its ciência (0: none)
+//   DFE_ILEGIVEL   one row per document that could not be taken in (CNPJ +
+//                  NSU): its schema and why, for the operator to look at
 //
-// The tables are created on first use, like the import's staging tables.
+// The tables are created on first use, like the import's staging tables;
+// a table of an older version gets the columns it lacks.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,14 +64,39 @@ class Repositorio {
  public:
   explicit Repositorio(app::Conexao& conexao) : conexao_(conexao) {}
 
-  // Creates the two tables when missing. Raises nfe::Erro when they cannot be.
+  // Brings the DF-e tables to this program's version (group "dfe" of
+  // app/VersaoTabelas.h): creates them, or upgrades an older database in one
+  // transaction. Raises app::ErroVersaoTabelas for a newer database and
+  // nfe::Erro when they cannot be made; either way nothing is changed.
   void GarantirTabelas();
 
-  // The control row of `cnpj`, created (NSU zero, no wait) when missing.
-  // Inside a transaction on PostgreSQL the row stays locked until its end.
-  Controle LerControleBloqueando(const std::string& cnpj);
   std::optional<Controle> LerControle(const std::string& cnpj);
-  void GravarControle(const Controle& c);
+
+  // Takes the control row of `cnpj` (created, NSU zero and no wait, when
+  // missing) for `dono` until `ate`: false when another owner's lease has not
+  // yet passed `agora` (seconds since 1970 UTC). Each statement commits on
+  // its own: nothing stays locked.
+  bool TomarControle(const std::string& cnpj, const std::string& dono, std::int64_t agora, std::int64_t ate);
+  // Gives `dono`'s lease back (nothing when it is no longer `dono`'s).
+  void LiberarControle(const std::string& cnpj, const std::string& dono);
+  // Writes the NSU, the wait and the last answer of `c` while `dono` holds
+  // the lease; false (nothing written) when the lease went to another.
+  bool GravarControle(const Controle& c, const std::string& dono);
+
+  // A document that could not be taken in: kept with its NSU and why (once
+  // per NSU).
+  void RegistrarIlegivel(const std::string& cnpj, const DocZip& doc, const std::string& motivo);
+  struct Ilegivel {
+    std::string nsu, esquema, motivo;
+  };
+  std::vector<Ilegivel> Ilegiveis(const std::string& cnpj);
+
+  // Keys of the summaries still waiting for ciência (situation Resumo),
+  // oldest NSU first; without `recusadas`, not those the service already
+  // refused (sent again, they would earn the same refusal).
+  std::vector<std::string> ResumosSemCiencia(const std::string& cnpj, bool recusadas = false);
+  // The service refused the ciência of `chave` with `cStat`.
+  void AnotarRecusaCiencia(const std::string& cnpj, const std::string& chave, int cStat, const std::string& motivo);
 
   // Merges what a received document says into its invoice's row. Returns
   // true when the row is new or changed situation. Documents that are not
@@ -77,6 +110,10 @@ class Repositorio {
   // Every invoice of `cnpj`, newest issue first; with `situacao`, only those.
   std::vector<Documento> Documentos(const std::string& cnpj, std::optional<Situacao> situacao = std::nullopt);
   std::optional<Documento> Buscar(const std::string& cnpj, const std::string& chave);
+  // The situation of each of `chaves` the distribution brought, whatever
+  // CNPJ it came for (a key names one invoice); unknown keys are left out,
+  // and so is everything while the tables do not exist yet.
+  std::map<std::string, Situacao> Situacoes(const std::vector<std::string>& chaves);
 
  private:
   app::Conexao& conexao_;

@@ -40,10 +40,9 @@ std::vector<std::string> Chaves(const std::vector<FatosNota>& fatos) {
 
 // The names of the stored products the staged rows go to, by code: one read
 // for the whole invoice instead of one search per item.
-std::map<std::string, Valor> ProdutosDestino(app::TDm& dm) {
-  auto& r = dm.ResultadoXML;
+std::map<std::string, Valor> ProdutosDestino(app::TDm& dm, const NotaEncenada& nota) {
   std::vector<Valor> codigos;
-  for (r.First(); !r.Eof(); r.Next()) codigos.emplace_back(S(r, "ProdDestino"));
+  for (const auto& item : nota.Itens()) codigos.emplace_back(item.S("ProdDestino"));
   app::Lote produtos(dm.conexao(), "Acadprod");
   std::map<std::string, Valor> nomes;
   for (const auto& p : produtos.LerPorChaves("CODIGO", codigos)) {
@@ -83,35 +82,38 @@ bool JanelaImportacao::ValidarCFOP() {
   return true;
 }
 
-bool JanelaImportacao::ValidarItens() {
+bool JanelaImportacao::ValidarItens(const NotaEncenada& nota, const std::map<std::string, Valor>& produtos) {
   auto& r = dm_.ResultadoXML;
   const nfe::Localidade& loc = dm_.conexao().Localidade();
+  std::size_t linha = 0;
   const auto Falha = [&](const std::string& msg) {
+    // The grid shows the row refused.
+    r.First();
+    for (std::size_t i = 0; i < linha && !r.Eof(); ++i) r.Next();
     operador_.Focar(Controle::GradeItens);
     operador_.Erro(msg);
     return false;
   };
-  const auto produtos = ProdutosDestino(dm_);
   const auto ExisteProduto = [&](const std::string& codigo) { return produtos.count(codigo) > 0; };
-  for (r.First(); !r.Eof(); r.Next()) {
-    const std::string nome = S(r, "varxProd");
-    const std::string destino = S(r, "ProdDestino");
+  for (; linha < nota.Itens().size(); ++linha) {
+    const NotaEncenada::Item& item = nota.Itens()[linha];
+    const std::string nome = item.S("varxProd");
+    const std::string destino = item.S("ProdDestino");
     if (destino.empty()) return Falha("Destino Não Informado!\r\rProduto: " + nome);
     // Factor and quantity divide the unit price and the costs: anything but a
     // number above zero is refused before a row is stored.
-    const auto fator = r.FieldByName("FatorConversao");
-    if (fator.IsNull() || !(fator.AsFloat() > 0)) return Falha(nome + "\rFator de Conversão Não Informado!");
-    const auto quantidade = LerDecimal(S(r, "varQCom"), loc);
+    if (item.Nulo("FatorConversao") || !(item.F("FatorConversao") > 0))
+      return Falha(nome + "\rFator de Conversão Não Informado!");
+    const auto quantidade = LerDecimal(item.S("varQCom"), loc);
     if (!quantidade || !(*quantidade > 0)) return Falha(nome + "\rQuantidade Não Informada!");
-    if (S(r, "ProdutoNovo") == "S" && ExisteProduto(destino))
+    if (item.S("ProdutoNovo") == "S" && ExisteProduto(destino))
       return Falha(nome + "\rCodigo de Destino Já Existe!");
     // An existing destination that is not there would fail the booking.
-    if (!LancamentoNota::ProdutoNovo(S(r, "ProdutoNovo")) && !ExisteProduto(destino))
+    if (!LancamentoNota::ProdutoNovo(item.S("ProdutoNovo")) && !ExisteProduto(destino))
       return Falha(nome + "\rProduto de Destino Não Cadastrado: " + destino);
   }
-  r.First();
   // The invoice total divides every item's share of freight and IPI.
-  if (!(F(r, "varTotal_vNF") > 0)) {
+  if (!(nota.Itens().front().F("varTotal_vNF") > 0)) {
     operador_.Erro("Valor Total da Nota Fiscal Não Informado!");
     return false;
   }
@@ -140,6 +142,8 @@ bool JanelaImportacao::VerificarNota(LancamentoNota& lancamento) {
     Pendencias p = Avaliar(f, cnpjLoja);
     todas.recusas.insert(todas.recusas.end(), p.recusas.begin(), p.recusas.end());
     todas.perguntas.insert(todas.perguntas.end(), p.perguntas.begin(), p.perguntas.end());
+    todas.perguntasPadraoNao.insert(todas.perguntasPadraoNao.end(), p.perguntasPadraoNao.begin(),
+                                    p.perguntasPadraoNao.end());
   }
   if (!todas.recusas.empty()) {
     operador_.Erro(todas.recusas.front());
@@ -149,6 +153,9 @@ bool JanelaImportacao::VerificarNota(LancamentoNota& lancamento) {
   if (LancamentoNota::JaLancada(dm_, Chaves(fatos_))) {
     operador_.Aviso("Nota Fiscal Já Importada!");
     return false;
+  }
+  for (const std::string& pergunta : todas.perguntasPadraoNao) {
+    if (!operador_.PerguntaSimNaoPadraoNao(pergunta)) return false;
   }
   for (const std::string& pergunta : todas.perguntas) {
     if (!operador_.PerguntaSimNao(pergunta)) return false;
@@ -166,22 +173,20 @@ bool JanelaImportacao::VerificarNota(LancamentoNota& lancamento) {
   return true;
 }
 
-void JanelaImportacao::PreencherResultado() {
+void JanelaImportacao::PreencherResultado(const NotaEncenada& nota, const std::map<std::string, Valor>& produtos) {
   auto& res = dm_.Resultado;
-  auto& r = dm_.ResultadoXML;
   if (!res.Active()) res.Open();
   res.EmptyTable();
-  const auto produtos = ProdutosDestino(dm_);
-  for (r.First(); !r.Eof(); r.Next()) {
-    const std::string destino = S(r, "ProdDestino");
-    const double quantidade = F(r, "varQCom");
-    const double fator = F(r, "FatorConversao");
+  for (const NotaEncenada::Item& item : nota.Itens()) {
+    const std::string destino = item.S("ProdDestino");
+    const double quantidade = item.F("varQCom");
+    const double fator = item.F("FatorConversao");
     res.Append();
-    res.FieldByName("COD_ORIGEM").SetAsString(S(r, "varCProd"));
+    res.FieldByName("COD_ORIGEM").SetAsString(item.S("varCProd"));
     res.FieldByName("COD_DESTINO").SetAsString(destino);
-    res.FieldByName("DESCRICAO_ORIGEM").SetAsString(S(r, "varxProd"));
-    if (LancamentoNota::ProdutoNovo(S(r, "ProdutoNovo"))) {
-      res.FieldByName("DESCRICAO_DESTINO").SetAsString("*" + S(r, "varxProd"));
+    res.FieldByName("DESCRICAO_ORIGEM").SetAsString(item.S("varxProd"));
+    if (LancamentoNota::ProdutoNovo(item.S("ProdutoNovo"))) {
+      res.FieldByName("DESCRICAO_DESTINO").SetAsString("*" + item.S("varxProd"));
     } else {
       const auto nome = produtos.find(destino);
       if (nome != produtos.end())
@@ -199,26 +204,32 @@ void JanelaImportacao::PreencherResultado() {
 void JanelaImportacao::Importar() {
   if (processando_) return;
   auto& r = dm_.ResultadoXML;
+  // The typed fields as values: an entry date that is no date, or freight
+  // that is no number, is refused below, before anything reads it.
+  const nfe::Localidade& loc = dm_.conexao().Localidade();
   LancamentoNota lancamento(dm_, operador_,
-                            {usuario_, cfop, frete, dataEntrada, relogio, Chaves(fatos_), {}, codigosPrevistos_},
-                            FornecedorInformado);
+                            {usuario_, cfop, nfe::Moeda(LerDecimal(frete, loc).value_or(0)),
+                             nfe::LerDataCurta(dataEntrada, loc).value_or(nfe::DataHora()), relogio, Chaves(fatos_),
+                             {}, codigosPrevistos_});
   try {
-    FornecedorInformado.clear();
     if (Pendente(r)) r.Post();
     if (!r.Active() || r.IsEmpty()) throw nfe::Erro("Nenhuma nota fiscal carregada.");
+    // The staged rows, read once for every step below.
+    NotaEncenada nota = NotaEncenada::Ler(r);
     // Every check before the first dialog and the first write: a refusal
     // leaves the shop's tables as they were, and the operator mends the field
     // and presses again.
-    if (!ValidarCFOP() || !ValidarItens() || !ValidarDataEntrada() || !ValidarFrete() ||
-        !VerificarNota(lancamento)) return;
-    PreencherResultado();
-    ImportacaoConfirmada = true;
-    DialogoConfirmaImportacao confirmacao(ImportacaoConfirmada);
+    if (!ValidarCFOP()) return;
+    const auto produtos = ProdutosDestino(dm_, nota);
+    if (!ValidarItens(nota, produtos) || !ValidarDataEntrada() || !ValidarFrete() || !VerificarNota(lancamento))
+      return;
+    PreencherResultado(nota, produtos);
+    DialogoConfirmaImportacao confirmacao;
     operador_.ConfirmaImportacao(confirmacao);
     // Only "Continuar" books the invoice: a window closed any other way
     // leaves it unbooked.
-    if (!confirmacao.Fechado() || !ImportacaoConfirmada) return;
-    lancamento.Perguntar();
+    if (!confirmacao.Fechado() || !confirmacao.Confirmada()) return;
+    lancamento.Perguntar(std::move(nota));
   } catch (const LancamentoCancelado&) {
     // The operator's own choice: nothing to tell, the invoice stays staged
     // and "Importar" starts again from the first question.

@@ -107,4 +107,8 @@ std::optional<CustoMedio> CalcularCustoMedio(const DadosCustoMedio& d) {
   return r;
 }
 
+std::string PerguntaDiferencaAliquota(std::string_view nome) {
+  return "Aplicar Difença de Aliquota ao Preço de Custo? \r" + std::string(nome);
+}
+
 }  // namespace importacao

@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "nfe/Moeda.h"
 
@@ -80,6 +82,10 @@ struct CustoMedio {
 // The product's new average costs; empty when its stock S is 0 or less (the
 // product keeps its costs). Raises nfe::Erro when TOT_NOTA is 0.
 std::optional<CustoMedio> CalcularCustoMedio(const DadosCustoMedio& d);
+
+// The question asked before the ICMS rate difference goes into the cost of
+// the product named `nome`.
+std::string PerguntaDiferencaAliquota(std::string_view nome);
 
 // "########0.000" of a value, read back as a number.
 double TresCasas(double valor);

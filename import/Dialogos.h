@@ -23,9 +23,10 @@ class DialogoCadastraProduto {
  public:
   static constexpr std::string_view kTitulo = "Cadastro Produto Novo";
 
-  // `fornecedorInformado` is the import window's FornecedorInformado.
-  DialogoCadastraProduto(app::TDm& dm, Operador& operador, std::string& fornecedorInformado)
-      : dm_(dm), operador_(operador), fornecedorInformado_(fornecedorInformado) {}
+  // `fornecedorInformado`: the supplier confirmed in the last "Cadastro
+  // Produto Novo" of this booking (empty: none yet).
+  DialogoCadastraProduto(app::TDm& dm, Operador& operador, std::string fornecedorInformado)
+      : dm_(dm), operador_(operador), fornecedorInformado_(std::move(fornecedorInformado)) {}
 
   // On show: a supplier confirmed earlier in this commit replaces the one the
   // commit put into FORNECEDOR; the focus goes to "Grupo".
@@ -53,11 +54,11 @@ class DialogoCadastraProduto {
   bool AbreListaAoDigitar(CampoLookup campo) const;
 
   // "&Continuar (F5)": the "Fornecedor" field's text becomes
-  // FornecedorInformado and the window closes.
+  // FornecedorInformado() and the window closes.
   void Continuar();
   // F5 anywhere is "Continuar"; returns true when the key was used.
   bool Tecla(int codigo);
-  // The close box closes without touching FornecedorInformado.
+  // The close box closes without touching FornecedorInformado().
   void FecharPelaCaixa() { fechado_ = true; }
   // "Cancelar" (also Escape and the close box of the real window): the
   // booking stops, nothing of it is stored.
@@ -69,11 +70,13 @@ class DialogoCadastraProduto {
   std::string TextoGrupo() const;
   bool Fechado() const { return fechado_; }
   std::string_view Foco() const { return foco_; }
+  // The supplier the next "Cadastro Produto Novo" of the booking starts from.
+  const std::string& FornecedorInformado() const { return fornecedorInformado_; }
 
  private:
   app::TDm& dm_;
   Operador& operador_;
-  std::string& fornecedorInformado_;
+  std::string fornecedorInformado_;
   bool fechado_ = false;
   bool cancelado_ = false;
   bool listaAutoFornecedor_ = false;

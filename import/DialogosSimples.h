@@ -7,11 +7,10 @@
 
 namespace importacao {
 
-// "Importação Nota Fiscal": answers through the shared flag
-// ImportacaoConfirmada, which the caller set to true before showing it.
+// "Importação Nota Fiscal": Confirmada() is the answer, true only after
+// "Continuar".
 class DialogoConfirmaImportacao {
  public:
-  explicit DialogoConfirmaImportacao(bool& importacaoConfirmada) : confirmada_(importacaoConfirmada) {}
 
   // "Continuar (F5)": confirms and closes.
   void Continuar();
@@ -24,9 +23,10 @@ class DialogoConfirmaImportacao {
   bool Tecla(int codigo);
 
   bool Fechado() const { return fechado_; }
+  bool Confirmada() const { return confirmada_; }
 
  private:
-  bool& confirmada_;
+  bool confirmada_ = false;
   bool fechado_ = false;
 };
 

@@ -154,7 +154,7 @@ void JanelaImportacao::ReceberNota(std::string bytes, std::string nome, std::str
                                    const std::string& gerado) {
   if (processando_) return;
   arquivo = nome;
-  ArquivoXMLPortal = gerado;
+  arquivoXMLPortal_ = gerado;
   Carregar({std::move(nome), std::move(origem), std::move(bytes)});
 }
 
@@ -212,6 +212,7 @@ void JanelaImportacao::EncenarAtual() {
     throw Recusa(TextoNotaJaImportada(*registro, dm_.conexao().Localidade()));
   if (const auto recusas = Avaliar(fatos, {}).recusas; !recusas.empty()) throw Recusa(recusas.front());
   auto& nota = componente_->NotasFiscais[notas_[atual_].indice];
+  if (conferirAssinatura) notas_[atual_].fatos.assinatura = conferirAssinatura(nota.XMLOriginal(), origem_);
   Preencher({&nota.NFe});
   // The checks before booking know what the reading found out.
   fatos_ = {notas_[atual_].fatos};
@@ -236,6 +237,11 @@ void JanelaImportacao::Pular() {
   }
   Concluir();
   frete = TextoCabecalho("varTotal_vFrete");
+}
+
+const nfe::TNFe* JanelaImportacao::NotaEncenada() const {
+  if (processando_ || atual_ >= notas_.size()) return nullptr;
+  return &componente_->NotasFiscais[notas_[atual_].indice].NFe;
 }
 
 std::string JanelaImportacao::NotaDoArquivo() const {

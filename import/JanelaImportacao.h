@@ -1,7 +1,7 @@
 #pragma once
 // The import window TFrmImportaXML without its drawing: the state it keeps
 // (operator, file, CFOP, freight and entry-date fields, the "Importar" flag,
-// the NF-e component, FornecedorInformado, ImportacaoConfirmada), its events
+// the NF-e component), its events
 // as operations, the processing of a file into the staging tables
 // (import/LeituraNotas.h, one invoice of the file at a time), the editing of
 // the item mapping, and "Importar", which checks the staged rows, hands them
@@ -19,6 +19,7 @@
 #include "app/Dm.h"
 #include "import/LeituraNotas.h"
 #include "import/Operador.h"
+#include "import/NotaEncenada.h"
 #include "import/ResumoLancamento.h"
 #include "import/Verificacao.h"
 #include "nfe/DataHora.h"
@@ -59,6 +60,9 @@ class JanelaImportacao {
   // Of a file with several invoices, the one staged: "Nota 2 de 5 — nº
   // 992346, PLOTAG SISTEMAS ..."; "" when the file holds one.
   std::string NotaDoArquivo() const;
+  // The invoice staged, as read from the file (for its DANFE); null while
+  // none is.
+  const nfe::TNFe* NotaEncenada() const;
   // Whether "Pular" has a next invoice to stage.
   bool PularHabilitado() const { return !processando_ && atual_ + 1 < notas_.size(); }
   // What the last booking of this window stored (also when the window stays
@@ -69,10 +73,8 @@ class JanelaImportacao {
   // How often the file was read and its documents parsed and checked.
   const ContagemLeitura& Contagem() const { return contagem_; }
   nfe::TComponenteNFe& Componente() { return *componente_; }
-  std::string FornecedorInformado;
-  bool ImportacaoConfirmada = false;
   // The conversion's own file of the last invoice fetched from the portal.
-  std::string ArquivoXMLPortal;
+  const std::string& ArquivoXMLPortal() const { return arquivoXMLPortal_; }
 
   // A header field as its data-bound edit shows it: the column's text in the
   // current staging row ("" while the staging table is closed or empty).
@@ -83,6 +85,14 @@ class JanelaImportacao {
   // The clock (today's date for the entry date, the log, a missing departure
   // date); tests pin it.
   std::function<nfe::DataHora()> relogio = [] { return nfe::DataHora::Agora(); };
+
+  // The check of an invoice's own digital signature, run before it is
+  // staged (the program sets it; while none is set nothing is checked). It
+  // receives the document's decoded text and its origin (kOrigemArquivo,
+  // ...) and returns why the signature does not hold, which "Importar"
+  // asks about; nothing when it holds.
+  std::function<std::optional<FalhaAssinatura>(std::string_view documento, std::string_view origem)>
+      conferirAssinatura;
 
   // ---- What the operator does in the window ----------------------------
   // Shown: recreates the staging tables and sets the entry date to today.
@@ -96,7 +106,7 @@ class JanelaImportacao {
   // its text as received, `nome` the archive copy's path (the file field
   // shows it; it is not read), `origem` kOrigemPortal or
   // kOrigemNotasRecebidas, `gerado` the conversion's own file (the portal's,
-  // into ArquivoXMLPortal). Processed at once, as a picked file is, but for
+  // into ArquivoXMLPortal()). Processed at once, as a picked file is, but for
   // the freight field, which is left as typed.
   void ReceberNota(std::string bytes, std::string nome, std::string origem, const std::string& gerado = {});
   // "Pular": leaves the staged invoice unbooked and stages the file's next
@@ -154,7 +164,8 @@ class JanelaImportacao {
   // date, a credit or debit note (finNFe 5, 6), a cancelled invoice and one
   // booked before ("Nota Fiscal Já Importada!"). It then asks, each question
   // answered No ending here: recipient other than the shop (Parametros.CGC,
-  // when filled), test environment, no authorization protocol, a return
+  // when filled), test environment, a signature that does not hold
+  // (conferirAssinatura), no authorization protocol, a return
   // (finNFe 4), instalments that do not add up to the amount billed. Then
   // the confirmation list; confirmed, every product and price dialog; and
   // only then the booking, in one transaction committed here with no window
@@ -178,18 +189,20 @@ class JanelaImportacao {
   void Concluir();
   void ExigirStagingAberto();
   bool ValidarCFOP();
-  bool ValidarItens();
+  // `produtos`: the names of the stored products the rows go to.
+  bool ValidarItens(const NotaEncenada& nota, const std::map<std::string, app::Valor>& produtos);
   bool ValidarDataEntrada();
   bool ValidarFrete();
   // The CFOP field after a load: a code the shop's table holds and the
   // state rule accepts, from the items' converted codes ("" when none).
   std::string CFOPSugerido(const nfe::TNFe& nfe);
   bool VerificarNota(LancamentoNota& lancamento);
-  void PreencherResultado();
+  void PreencherResultado(const NotaEncenada& nota, const std::map<std::string, app::Valor>& produtos);
 
   app::TDm& dm_;
   Operador& operador_;
   std::string usuario_;
+  std::string arquivoXMLPortal_;
   std::unique_ptr<nfe::TComponenteNFe> componente_;
   bool importar_ = false;
   bool fechada_ = false;

@@ -1,16 +1,15 @@
 #pragma once
-// LancamentoNota: books the invoice held in the staging table (ResultadoXML
-// and PARCELA_XML) into the shop's tables, on the data module's datasets.
-// One object serves one "Importar", after the window has checked the staged
-// rows and the operator has confirmed them: the staging table holds the
-// invoice, its current row any of the invoice's rows.
+// LancamentoNota: books the staged invoice (its rows read once, NotaEncenada,
+// and the instalments of PARCELA_XML) into the shop's tables. One object
+// serves one "Importar", after the window has checked the staged rows and
+// the operator has confirmed them.
 //
-// The booking comes in two calls. Perguntar() shows every window the
+// The booking comes in two calls. Perguntar(nota) shows every window the
 // booking needs and keeps the answers, writing nothing; Lancar() then books
 // everything inside the transaction the caller opened, with no window open,
 // so no other workstation waits on an operator who is thinking.
 //
-// Perguntar() (outside any transaction; stores nothing):
+// Perguntar(nota) (outside any transaction; stores nothing):
 //   - finds the invoice's supplier by its formatted CNPJ; a missing one is
 //     shown with the code the counter would give it now;
 //   - shows "Cadastro Produto Novo" for every row that goes to a product
@@ -84,10 +83,12 @@
 #include <string_view>
 
 #include "app/Dm.h"
+#include "import/NotaEncenada.h"
 #include "import/Operador.h"
 #include "import/ResumoLancamento.h"
 #include "nfe/DataHora.h"
 #include "nfe/Erro.h"
+#include "nfe/Moeda.h"
 
 namespace app {
 class Lote;
@@ -95,6 +96,8 @@ struct Registro;
 }  // namespace app
 
 namespace importacao {
+
+struct MemoriaLancamento;
 
 // A product code the operator registers as new was registered by another
 // workstation while this invoice was being checked. Its text says so and
@@ -117,8 +120,8 @@ class LancamentoNota {
   struct Entrada {
     std::string usuario;      // the operator, for the log row
     std::string cfop;         // the header's CFOP (checked by the window)
-    std::string frete;        // "Frete/Despesas" as typed; not a number counts 0
-    std::string dataEntrada;  // the entry date as typed (the locale's short date)
+    nfe::Moeda frete;          // "Frete/Despesas" (typed text that is not a number counts 0)
+    nfe::DataHora dataEntrada;  // "Data Entrada" (checked by the window)
     std::function<nfe::DataHora()> relogio;
     std::vector<std::string> chaves;  // the access keys of the staged invoices
     // Set when the operator chose one payable of this value, due on the
@@ -130,17 +133,17 @@ class LancamentoNota {
   };
   enum class Resultado { Lancada, JaImportada };
 
-  // `fornecedorInformado` is the window's FornecedorInformado: the supplier
-  // confirmed in the last "Cadastro Produto Novo", which the next one puts
-  // into its product. All three must outlive the object.
-  LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada, std::string& fornecedorInformado);
+  // `dm` and `operador` must outlive the object.
+  LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada);
   ~LancamentoNota();
 
   // The operator's answer to instalments that do not add up (Entrada::contaUnica).
   void DefinirContaUnica(nfe::Moeda valor) { entrada_.contaUnica = valor; }
 
   // See the header comment for what each does.
-  void Perguntar();
+  // `nota` is the staged invoice as read when "Importar" was pressed; the
+  // booking books it.
+  void Perguntar(NotaEncenada nota);
   [[nodiscard]] Resultado Lancar();
   // What the last Lancar that returned Lancada stored (the origin, file and
   // XML are the caller's to add).
@@ -177,14 +180,12 @@ class LancamentoNota {
     bool diferencaAliquota = false;
   };
 
-  // What the booking reads of the shop's tables (all items at once) and the
-  // rows it is to write; defined in the .cpp.
-  struct Memoria;
+  using Memoria = MemoriaLancamento;
   // Puts Produtos (and Trib, for a new product) into the pending row the
   // current staging row gives its product, as the booking writes it; false
   // when the row leaves products alone. The product is there when `previa`
   // read it or an earlier row prepared it (`anterior`, its whole row then).
-  bool PrepararProduto(Memoria& previa, const Alteracoes* anterior);
+  bool PrepararProduto(const NotaEncenada::Item& item, Memoria& previa, const Alteracoes* anterior);
   void PerguntarPrecos(Memoria& previa, std::map<std::string, Alteracoes>& produtos,
                        std::map<std::string, double>& percIcm);
   void CadastrarFornecedor();
@@ -199,7 +200,9 @@ class LancamentoNota {
   app::TDm& dm_;
   Operador& operador_;
   Entrada entrada_;
-  std::string& fornecedorInformado_;
+  // The supplier confirmed in the last "Cadastro Produto Novo", which the
+  // next one puts into its product.
+  std::string fornecedorInformado_;
   // Set by Cadastrar: the invoice's supplier, found or registered.
   std::string fornecedorCodigo_;
   std::string fornecedorNome_;
@@ -207,6 +210,7 @@ class LancamentoNota {
   // the operator's answers.
   std::string fornecedorPrevisto_;
   std::vector<RespostasItem> respostas_;
+  NotaEncenada nota_;
   // The products to register as new that did not exist when asked about.
   std::set<std::string> novosAusentes_;
   // Read by CadastrarProdutos inside the transaction, completed item by item

@@ -4,10 +4,12 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "app/Conexao.h"
 #include "app/Dm.h"
@@ -88,6 +90,23 @@ void MostrarResumo(QWidget& janela, const QString& resumo) {
   caixa->open();
 }
 
+// With KORVANE_SAIR_APOS_PINTAR=1 the program ends (status 0) right after
+// the main window's first paint: the start-up benchmark measures the whole
+// process up to its first painted window.
+class SairAposPintar : public QObject {
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (evento->type() == QEvent::Paint)
+      QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    return QObject::eventFilter(objeto, evento);
+  }
+};
+
+bool SairAposPrimeiraPintura() {
+  const char* v = std::getenv("KORVANE_SAIR_APOS_PINTAR");
+  return v && std::string_view(v) == "1";
+}
+
 int CriarBanco(const Argumentos& a) {
   try {
     app::Conexao conexao(a.banco);
@@ -161,6 +180,10 @@ int Executar(int& argc, char** argv, const FabricaJanela& fabrica,
     return 3;
   }
 
+  // The embedded browser, loaded only when the portal window first opens,
+  // shares its OpenGL contexts with the application's; that must be asked
+  // for before the application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication programa(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kTituloAplicacao));
   std::vector<std::unique_ptr<QTranslator>> tradutores;
@@ -197,9 +220,11 @@ int Executar(int& argc, char** argv, const FabricaJanela& fabrica,
   // its place with the summary of what was booked; "Sair" or the close box
   // end the program.
   QString resumo;
+  SairAposPintar sair;
   for (;;) {
     std::unique_ptr<QWidget> janela = fabrica(*dm, a);
     if (janela->windowTitle().isEmpty()) janela->setWindowTitle(QString::fromUtf8(kTituloAplicacao));
+    if (SairAposPrimeiraPintura()) janela->installEventFilter(&sair);
     janela->show();
     if (!resumo.isEmpty()) MostrarResumo(*janela, resumo);
     codigo = QApplication::exec();

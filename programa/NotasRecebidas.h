@@ -1,8 +1,13 @@
 #pragma once
 // "Notas Recebidas" of the import window: the DF-e window, its chosen
 // invoice handed to the import as the portal's is, and the invoice marked
-// booked in the DF-e tables inside the booking's own transaction. The two windows
-// do not know each other; the program joins them here.
+// booked in the DF-e tables inside the booking's own transaction, with its
+// Confirmação da Operação queued there too (programa/Confirmacao.h) and sent
+// after the commit. With a certificate configured, "Recuperar XML" fetches
+// an invoice by its key instead of opening the portal; and invoices
+// cancelled after their booking are told as the window opens until someone
+// marks them as seen. The two windows do not know each other; the program
+// joins them here.
 
 #include <memory>
 #include <string>

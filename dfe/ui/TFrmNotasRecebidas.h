@@ -3,16 +3,26 @@
 // shop's CNPJ, with their emitter, number, issue date, total and situation
 // (sortable by any column, filtered by situation), and the buttons
 // "Consultar agora", "Manifestar ciência" (every selected summary at once),
-// "Importar" (the selected complete invoice goes to the import window) and
-// "Fechar". Everything it does is the logic's (dfe/NotasRecebidas.h); the
-// window shows the list and the logic's answers.
+// "Importar" (the selected complete invoice goes to the import window),
+// "Ver DANFE" (its DANFE and receiving sheet), "Notas Lançadas" (when the
+// program gives it) and "Fechar"; the conclusive events "Confirmar operação",
+// "Desconhecer operação" and "Operação não realizada" (asks the
+// justification) for the selected invoices, each offered only where it is
+// still allowed, with the manifestation and "Prazo" (days left of the 180,
+// highlighted under 30) in the list; "Buscar pela chave" (a complete invoice
+// found goes to the import window). The title and a banner say whether the
+// service is homologação or produção. Everything it does is the logic's
+// (dfe/NotasRecebidas.h, dfe/EventosConclusivos.h); the window shows the
+// list and the answers.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QDialog>
 
+#include "dfe/EventosConclusivos.h"
 #include "dfe/NotasRecebidas.h"
 
 class QComboBox;
@@ -30,6 +40,12 @@ class TFrmNotasRecebidas : public QDialog {
   // `logica` must outlive the window. The list is read when shown.
   explicit TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai = nullptr);
 
+  // "Notas Lançadas", shown over this window; the button shows while one is set.
+  void DefinirNotasLancadas(std::function<void(QWidget* pai)> notas);
+  // What "Ver DANFE" opens for the XML of the selected complete invoice (the
+  // document window by default). Replaceable (tests).
+  std::function<void(QWidget* pai, const std::string& xml)> verDocumento;
+
   // What "Importar" handed over (the window then closes accepted).
   const std::optional<NotasRecebidas::Entrega>& Entrega() const { return entrega_; }
 
@@ -44,7 +60,18 @@ class TFrmNotasRecebidas : public QDialog {
   QPushButton* Consultar() const { return consultar_; }
   QPushButton* Manifestar() const { return manifestar_; }
   QPushButton* BotaoImportar() const { return importar_; }
+  QPushButton* BotaoDanfe() const { return danfe_; }
+  QPushButton* BotaoNotasLancadas() const { return lancadas_; }
   QLabel* Mensagem() const { return mensagem_; }
+  QLabel* Faixa() const { return faixa_; }
+  QPushButton* Confirmar() const { return confirmar_; }
+  QPushButton* Desconhecer() const { return desconhecer_; }
+  QPushButton* NaoRealizada() const { return naoRealizada_; }
+  QPushButton* BuscarChave() const { return buscarChave_; }
+  QPushButton* Configurar() const { return configurar_; }
+
+  // Columns of the list.
+  enum Coluna { kEmitente, kNumero, kEmissao, kTotal, kSituacaoCol, kManifestacao, kPrazo };
 
  protected:
   void showEvent(QShowEvent* evento) override;
@@ -53,10 +80,14 @@ class TFrmNotasRecebidas : public QDialog {
   void ConsultarAgora();
   void ManifestarCiencia();
   void Importar();
+  void VerDanfe();
   void Mostrar(const NotasRecebidas::Resposta& r);
   void AtualizarBotoes();
+  void Conclusivo(TipoManifestacao tipo);
+  void BuscarPelaChave();
 
   NotasRecebidas& logica_;
+  EventosConclusivos conclusivos_;
   std::optional<NotasRecebidas::Entrega> entrega_;
   bool mostrada_ = false;
   QComboBox* filtro_ = nullptr;
@@ -66,9 +97,26 @@ class TFrmNotasRecebidas : public QDialog {
   QPushButton* consultar_ = nullptr;
   QPushButton* manifestar_ = nullptr;
   QPushButton* importar_ = nullptr;
+  QPushButton* danfe_ = nullptr;
+  QPushButton* lancadas_ = nullptr;
+  std::function<void(QWidget*)> notasLancadas_;
+  // The rows listed, by their index in the model.
+  std::vector<Documento> documentos_;
   QPushButton* fechar_ = nullptr;
   QLabel* mensagem_ = nullptr;
+  QLabel* faixa_ = nullptr;
+  QPushButton* confirmar_ = nullptr;
+  QPushButton* desconhecer_ = nullptr;
+  QPushButton* naoRealizada_ = nullptr;
+  QPushButton* buscarChave_ = nullptr;
+  QPushButton* configurar_ = nullptr;
 };
+
+// "Justificativa" of "Operação não realizada": asked until it has 15 to 255
+// characters (the rule said in the window); nothing when cancelled.
+std::optional<std::string> PedirJustificativa(QWidget* pai);
+// The key typed or scanned; nothing when cancelled.
+std::optional<std::string> PedirChave(QWidget* pai);
 
 // Asks for the certificate's password in a small window (typing hidden);
 // nothing when the operator cancels.
@@ -76,6 +124,8 @@ std::optional<std::string> PedirSenhaCertificado(QWidget* pai);
 
 // The window over `dono`, modal; returns what "Importar" handed over once it
 // has closed.
-std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica);
+// `notasLancadas`, when given, is the window's "Notas Lançadas".
+std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica,
+                                                           std::function<void(QWidget* pai)> notasLancadas = {});
 
 }  // namespace dfe::ui

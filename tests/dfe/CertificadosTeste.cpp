@@ -34,6 +34,11 @@ CertificadosTeste Criar() {
   Rodar(c.pasta, req + "-keyout servidor.key -out servidor.csr -subj '/CN=127.0.0.1'");
   Rodar(c.pasta, "openssl x509 -req -in servidor.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -sha256 "
                  "-extfile servidor.ext -out servidor.pem");
+  std::ofstream(c.pasta + "/outro.ext")
+      << "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=DNS:outro.exemplo\n";
+  Rodar(c.pasta, req + "-keyout outro.key -out outro.csr -subj '/CN=outro.exemplo'");
+  Rodar(c.pasta, "openssl x509 -req -in outro.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -sha256 "
+                 "-extfile outro.ext -out outro.pem");
   for (const char* q : {"loja", "estranho"}) {
     const std::string ac = std::string(q) == "loja" ? "ca" : "outra";
     Rodar(c.pasta, req + "-keyout " + q + ".key -out " + q + ".csr -subj '/CN=LOJA TESTE LTDA:" + c.cnpj + "'");
@@ -45,6 +50,8 @@ CertificadosTeste Criar() {
   c.caPem = c.pasta + "/ca.pem";
   c.servidorPem = c.pasta + "/servidor.pem";
   c.servidorChave = c.pasta + "/servidor.key";
+  c.outroNomePem = c.pasta + "/outro.pem";
+  c.outroNomeChave = c.pasta + "/outro.key";
   c.lojaPfx = c.pasta + "/loja.pfx";
   c.estranhoPfx = c.pasta + "/estranho.pfx";
   c.caTexto = LerArquivo(c.caPem);

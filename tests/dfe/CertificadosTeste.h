@@ -12,6 +12,7 @@ struct CertificadosTeste {
   std::string pasta;
   std::string caPem;             // the test authority (file)
   std::string servidorPem, servidorChave;
+  std::string outroNomePem, outroNomeChave;  // server certificate for "outro.exemplo", same authority
   std::string lojaPfx;           // issued by caPem
   std::string estranhoPfx;       // issued by another authority
   std::string senha;             // of both .pfx

@@ -62,7 +62,7 @@ std::string RetDist(int cStat, const std::string& xMotivo, const std::string& ul
 }
 
 std::string ChaveDe(const std::string& fixture) {
-  return dfe::InterpretarDocumento({"1", "procNFe_v4.00.xsd", Fixture(fixture)}).chave;
+  return dfe::InterpretarDocumento({"1", "procNFe_v4.00.xsd", Fixture(fixture), {}}).chave;
 }
 
 }  // namespace teste

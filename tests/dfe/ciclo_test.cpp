@@ -8,12 +8,18 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include "app/VersaoTabelas.h"
 #include "tests/app/BancoDeTeste.h"
 #include "CertificadosTeste.h"
 #include "RespostasTeste.h"
 #include "ServicoSimulado.h"
 #include "dfe/CicloConsulta.h"
 #include "app/Consulta.h"
+#include "app/Esquema.h"
+#include "nfe/Funcoes.h"
+#include "nfe/Texto.h"
+#include <filesystem>
+#include <regex>
 #include "dfe/Transporte.h"
 
 using ::testing::ElementsAre;
@@ -32,6 +38,8 @@ class Ciclo : public teste::TesteNosMotores {
  protected:
   void SetUp() override {
     teste::TesteNosMotores::SetUp();
+    if (IsSkipped()) return;
+    app::CriarBancoVazio(conexao());  // korvane-dfe works only on a shop's database
     const auto& c = teste::Certificados();
     cfg_.certificado = c.lojaPfx;
     cfg_.uf = "35";
@@ -269,6 +277,170 @@ TEST_P(Ciclo, ComandoUmaLinhaECodigosDeSaida) {
       for (int i = 0; i < q.FieldCount(); ++i) EXPECT_THAT(q.Fields(i).AsString(), Not(HasSubstr(c.senha))) << tabela;
     EXPECT_GT(linhas, 0) << tabela;
   }
+}
+
+// An access key with an alphanumeric CNPJ (valid since July 2026).
+std::string ChaveAlfanumerica() {
+  const std::string cnpj = "12ABC34501DE35";
+  EXPECT_TRUE(nfe::CNPJValido(cnpj));
+  const auto k = nfe::MontarChaveNFe(35, 12345678, 55, 1, 4242, 1, *nfe::DataHora::DePartes(2026, 8, 3, 10, 0, 0), cnpj);
+  EXPECT_TRUE(k);
+  return k ? k->substr(3) : std::string();
+}
+
+TEST_P(Ciclo, LoteComChaveRuimManifestaAsOutrasSemEspacosEntreTags) {
+  const std::string a = ChaveDe(kNotaA), alfa = ChaveAlfanumerica();
+  ASSERT_TRUE(dfe::ChaveAceita(alfa)) << alfa;
+  repo().GarantirTabelas();
+  std::vector<std::string> erros;
+  const int n = dfe::ManifestarEMarcar(conexao(), *cliente_, {a, "3526", alfa}, dfe::TipoManifestacao::Ciencia, erros);
+  EXPECT_EQ(n, 2);
+  ASSERT_EQ(erros.size(), 1u) << ::testing::PrintToString(erros);
+  EXPECT_THAT(erros[0], HasSubstr("4 caracteres"));
+  EXPECT_THAT(servico_.ChavesManifestadas(), ElementsAre(a, alfa));
+  // The services refuse any whitespace between tags (rejection 588).
+  const std::string recebido = servico_.Recebido();
+  const auto ini = recebido.find("<envEvento");
+  ASSERT_NE(ini, std::string::npos);
+  const std::string env = recebido.substr(ini, recebido.find("</envEvento>", ini) - ini);
+  EXPECT_FALSE(std::regex_search(env, std::regex(">\\s+<"))) << env;
+  EXPECT_THAT(env, Not(HasSubstr("\n")));
+}
+
+TEST_P(Ciclo, CienciaQueFalhouEEnviadaNaProximaConsulta) {
+  const std::string a = teste::Fixture(kNotaA);
+  servico_.Enfileirar(teste::RetDist(138, "Documento(s) localizado(s)", "1", "1", {{"1", "resNFe_v1.01.xsd", teste::ResumoDe(a)}}));
+  cfg_.urlEvento = "https://127.0.0.1:1/evento";  // the event service is down
+  const auto falhou = Rodar(/*manifestarCiencia=*/true);
+  EXPECT_EQ(falhou.manifestadas, 0);
+  EXPECT_THAT(falhou.erro, HasSubstr("ciência não registrada"));
+  EXPECT_EQ(Doc(kNotaA)->situacao, dfe::Situacao::Resumo);
+
+  cfg_.urlEvento = servico_.UrlEvento();
+  agora_ += 3600;
+  const auto r = Rodar(true);
+  EXPECT_EQ(r.manifestadas, 1) << r.Resumo();
+  EXPECT_THAT(servico_.ChavesManifestadas(), ElementsAre(ChaveDe(kNotaA)));
+  EXPECT_EQ(Doc(kNotaA)->situacao, dfe::Situacao::Manifestada);
+}
+
+TEST_P(Ciclo, CienciaNemParaCanceladaNemRepetidaDepoisDeRecusada) {
+  const std::string a = teste::Fixture(kNotaA), b = teste::Fixture(kNotaB), c = teste::Fixture(kNotaC);
+  servico_.Enfileirar(teste::RetDist(138, "Documento(s) localizado(s)", "4", "4",
+                                     {{"1", "resNFe_v1.01.xsd", teste::ResumoDe(a)},
+                                      {"2", "resNFe_v1.01.xsd", teste::ResumoDe(b)},
+                                      {"3", "resNFe_v1.01.xsd", teste::ResumoDe(c)},
+                                      {"4", "resEvento_v1.01.xsd", teste::CancelamentoDe(c)}}));
+  servico_.DefinirResultadoEvento(ChaveDe(kNotaA), 573);  // already registered: done
+  servico_.DefinirResultadoEvento(ChaveDe(kNotaB), 596);
+  const auto r = Rodar(true);
+  EXPECT_EQ(r.manifestadas, 1) << r.Resumo();
+  EXPECT_THAT(servico_.ChavesEnviadas(), ElementsAre(ChaveDe(kNotaA), ChaveDe(kNotaB)));
+  EXPECT_EQ(Doc(kNotaA)->situacao, dfe::Situacao::Manifestada);
+  EXPECT_EQ(Doc(kNotaB)->situacao, dfe::Situacao::Resumo);
+  EXPECT_EQ(Doc(kNotaC)->situacao, dfe::Situacao::Cancelada);
+
+  agora_ += 3600;
+  Rodar(true);
+  EXPECT_EQ(servico_.ChavesEnviadas().size(), 2u);  // the refused one is not sent again
+}
+
+// A lot the service refuses is not sent again (the same lot would earn the
+// same refusal, and twenty of them the service's block), unless the service
+// was out of order.
+TEST_P(Ciclo, LoteRecusadoNaoEReenviadoSalvoServicoForaDoAr) {
+  const std::string a = teste::Fixture(kNotaA);
+  servico_.Enfileirar(teste::RetDist(138, "Documento(s) localizado(s)", "1", "1", {{"1", "resNFe_v1.01.xsd", teste::ResumoDe(a)}}));
+  servico_.DefinirResultadoLote(109);  // out of order
+  EXPECT_EQ(Rodar(true).manifestadas, 0);
+  EXPECT_EQ(servico_.ChavesEnviadas().size(), 1u);
+
+  servico_.DefinirResultadoLote(588);
+  agora_ += 3600;
+  const auto recusado = Rodar(true);
+  EXPECT_THAT(recusado.erro, HasSubstr("recusou o lote (588"));
+  EXPECT_EQ(servico_.ChavesEnviadas().size(), 2u);
+
+  servico_.DefinirResultadoLote(0);
+  agora_ += 3600;
+  Rodar(true);
+  EXPECT_EQ(servico_.ChavesEnviadas().size(), 2u);
+  EXPECT_EQ(Doc(kNotaA)->situacao, dfe::Situacao::Resumo);
+}
+
+TEST_P(Ciclo, ComandoSoAbreUmBancoDaLojaQueExiste) {
+  const auto& c = teste::Certificados();
+  const auto args = ArgsServico(servico_);
+  const auto vazio = RodarComando("", args, c.senha);
+  EXPECT_EQ(vazio.codigo, 2);
+  EXPECT_THAT(vazio.texto, HasSubstr("--db= sem valor"));
+
+  if (GetParam() == app::Motor::SQLite) {
+    const std::string digitado = banco_->Pasta() + "/lojaa.db";
+    const auto errado = RodarComando(digitado, args, c.senha);
+    EXPECT_EQ(errado.codigo, 2);
+    EXPECT_THAT(errado.texto, HasSubstr("não existe"));
+    EXPECT_FALSE(std::filesystem::exists(digitado));
+  }
+  // Another program's database: refused, and given no table.
+  teste::BancoDeTeste alheio(GetParam());
+  {
+    auto cx = alheio.Conectar("alheio");
+    cx->Executar("CREATE TABLE CLIENTES (ID INTEGER)");
+  }
+  const auto outro = RodarComando(alheio.Local(), args, c.senha);
+  EXPECT_EQ(outro.codigo, 2);
+  EXPECT_THAT(outro.texto, HasSubstr("não é um banco deste sistema"));
+  EXPECT_FALSE(alheio.Conectar("alheio2")->ExisteTabela("DFE_CONTROLE"));
+  EXPECT_EQ(servico_.PedidosDistribuicao(), 0);
+}
+
+// A database of the earlier version: its DF-e tables get the new columns and
+// keep their rows.
+TEST_P(Ciclo, TabelasAntigasGanhamAsColunasNovas) {
+  conexao().Executar("CREATE TABLE DFE_CONTROLE (CNPJ VARCHAR(14), ULTNSU VARCHAR(15), PROXIMA_CONSULTA VARCHAR(20), "
+                     "ULTIMO_CSTAT INTEGER, ULTIMO_MOTIVO VARCHAR(255), PRIMARY KEY (CNPJ))");
+  conexao().Executar("INSERT INTO DFE_CONTROLE (CNPJ, ULTNSU, PROXIMA_CONSULTA, ULTIMO_CSTAT, ULTIMO_MOTIVO) VALUES (?, ?, ?, ?, ?)",
+                     {teste::Certificados().cnpj, std::string("000000000000007"), std::string(), 137, std::string("x")});
+  servico_.Enfileirar(teste::RetDist(137, "Nenhum documento localizado", "7", "7"));
+  const auto r = Rodar();
+  EXPECT_EQ(r.estado, dfe::EstadoCiclo::Consultado) << r.Resumo();
+  EXPECT_THAT(servico_.NsusPedidos(), ElementsAre("000000000000007"));
+  for (const char* coluna : {"DONO", "ARRENDADO_ATE"}) {
+    bool tem = false;
+    for (const auto& n : conexao().ColunasDaTabela("DFE_CONTROLE")) tem = tem || nfe::texto::Minusculas(n) == nfe::texto::Minusculas(coluna);
+    EXPECT_TRUE(tem) << coluna;
+  }
+  EXPECT_TRUE(conexao().ExisteTabela("DFE_ILEGIVEL"));
+  EXPECT_EQ(app::VersaoRegistrada(conexao(), "dfe"), 2);
+}
+
+// A database whose DF-e tables were upgraded by a newer program is left alone:
+// no request, nothing written, both versions named.
+TEST_P(Ciclo, TabelasDeVersaoMaisNovaSaoRecusadas) {
+  dfe::Repositorio(conexao()).GarantirTabelas();
+  conexao().Executar("UPDATE KORVANE_VERSAO SET VERSAO = 9 WHERE GRUPO = 'dfe'");
+  servico_.Enfileirar(teste::RetDist(137, "Nenhum documento localizado", "7", "7"));
+  const auto r = Rodar();
+  EXPECT_EQ(r.estado, dfe::EstadoCiclo::Erro);
+  EXPECT_THAT(r.Resumo(), HasSubstr("versão 9, mais nova que a versão 2"));
+  EXPECT_EQ(servico_.PedidosDistribuicao(), 0);
+  EXPECT_TRUE(conexao().ValorUnico("SELECT CNPJ FROM DFE_CONTROLE").Nulo());
+}
+
+// A stale lease (a cycle that died) frees itself; a live one is respected.
+TEST_P(Ciclo, ArrendamentoVencidoLibera) {
+  dfe::Repositorio r(conexao());
+  r.GarantirTabelas();
+  const auto& cnpj = teste::Certificados().cnpj;
+  ASSERT_TRUE(r.TomarControle(cnpj, "outra", dfe::AgoraUtc(), dfe::AgoraUtc() + 600));
+  const auto ocupado = Rodar();
+  EXPECT_EQ(ocupado.estado, dfe::EstadoCiclo::Ocupado);
+  EXPECT_EQ(servico_.PedidosDistribuicao(), 0);
+  ASSERT_TRUE(r.TomarControle(cnpj, "outra", dfe::AgoraUtc() - 1000, dfe::AgoraUtc() - 1));
+  const auto livre = Rodar();
+  EXPECT_EQ(livre.estado, dfe::EstadoCiclo::Consultado) << livre.Resumo();
+  EXPECT_EQ(servico_.PedidosDistribuicao(), 1);
 }
 
 KORVANE_NOS_MOTORES(Ciclo);

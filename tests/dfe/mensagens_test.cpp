@@ -8,6 +8,7 @@
 #include "dfe/Compactacao.h"
 #include "dfe/Configuracao.h"
 #include "dfe/Mensagens.h"
+#include "nfe/Funcoes.h"
 #include "nfe/Erro.h"
 
 using ::testing::HasSubstr;
@@ -57,7 +58,7 @@ TEST(Mensagens, RespostaComDocumentosDaFixture) {
     EXPECT_EQ(d->total->Texto(2), teste::Tag(nota, "vNF"));
     EXPECT_TRUE(d->emissao);
   }
-  const auto canc = dfe::InterpretarDocumento({"9", "resEvento_v1.01.xsd", teste::CancelamentoDe(nota)});
+  const auto canc = dfe::InterpretarDocumento({"9", "resEvento_v1.01.xsd", teste::CancelamentoDe(nota), {}});
   EXPECT_TRUE(canc.Cancelamento());
   EXPECT_EQ(canc.chave, completa.chave);
 }
@@ -70,12 +71,6 @@ TEST(Mensagens, RespostaRuimDaErroClaro) {
       {"<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault><soap:Reason>"
        "<soap:Text>Server was unable to process request</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>",
        "sem o retorno esperado (Server was unable"},
-      {"<retDistDFeInt><cStat>138</cStat><loteDistDFeInt><docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">H4sI***</docZip>"
-       "</loteDistDFeInt></retDistDFeInt>",
-       "base64"},
-      {"<retDistDFeInt><cStat>138</cStat><loteDistDFeInt><docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">" +
-           dfe::MontarDocZip("<resNFe/>").substr(0, 16) + "</docZip></loteDistDFeInt></retDistDFeInt>",
-       "gzip"},
   };
   for (const auto& c : casos) {
     try {
@@ -84,6 +79,62 @@ TEST(Mensagens, RespostaRuimDaErroClaro) {
     } catch (const nfe::Erro& e) {
       EXPECT_THAT(e.what(), HasSubstr(c.esperado));
     }
+  }
+}
+
+// A document that cannot be unpacked is that document's fault: the others
+// of the answer are read, and the answer's size is bounded as a whole.
+TEST(Mensagens, DocumentoRuimNaoDerrubaAResposta) {
+  const std::string bom = dfe::MontarDocZip("<resNFe/>");
+  const std::string resposta =
+      "<retDistDFeInt><cStat>138</cStat><loteDistDFeInt>"
+      "<docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">H4sI***</docZip>"
+      "<docZip NSU=\"2\" schema=\"resNFe_v1.01.xsd\">" + bom.substr(0, 16) + "</docZip>"
+      "<docZip NSU=\"3\" schema=\"resNFe_v1.01.xsd\">" + dfe::MontarDocZip(std::string(5000, 'x')) + "</docZip>"
+      "<docZip NSU=\"4\" schema=\"resNFe_v1.01.xsd\">" + bom + "</docZip>"
+      "<docZip NSU=\"5\" schema=\"resNFe_v1.01.xsd\">" + bom + "</docZip></loteDistDFeInt></retDistDFeInt>";
+  const auto ret = dfe::LerRetornoDistribuicao(resposta, {4096, 1u << 20});
+  ASSERT_EQ(ret.documentos.size(), 5u);
+  EXPECT_THAT(ret.documentos[0].erro, HasSubstr("base64"));
+  EXPECT_THAT(ret.documentos[1].erro, HasSubstr("gzip"));
+  EXPECT_THAT(ret.documentos[2].erro, HasSubstr("maior que o limite"));
+  EXPECT_TRUE(ret.documentos[2].xml.empty());
+  EXPECT_EQ(ret.documentos[3].xml, "<resNFe/>");
+  EXPECT_TRUE(ret.documentos[3].erro.empty());
+  // Two documents of 9 bytes pass 12 together.
+  EXPECT_THROW(dfe::LerRetornoDistribuicao(resposta, {4096, 12}), dfe::ErroRespostaGrande);
+}
+
+// Keys as they arrive: only one that is a key exactly as stored passes.
+TEST(Mensagens, ChaveConferidaNaEntrada) {
+  const std::string boa = "35210258716523000119550000000573661346317847";
+  ASSERT_TRUE(nfe::ChaveValida(boa));
+  EXPECT_TRUE(dfe::ChaveAceita(boa));
+  std::string digito = boa;
+  digito[43] = digito[43] == '0' ? '1' : '0';
+  std::string modelo57 = boa;
+  modelo57.replace(20, 2, "57");
+  for (const std::string& ruim : {std::string(), boa + "00000000000000000000", boa.substr(0, 43), digito,
+                                  std::string("../../../../tmp/") + boa.substr(0, 28), "NFe" + boa.substr(3),
+                                  boa.substr(0, 10) + "." + boa.substr(11), std::string("/tmp/x"), modelo57})
+    EXPECT_FALSE(dfe::ChaveAceita(ruim)) << ruim;
+}
+
+// A cancellation whose registration by the service names another invoice
+// cancels neither.
+TEST(Mensagens, EventoRegistradoParaOutraChaveERecusado) {
+  const std::string a = teste::ChaveDe(teste::kNotaA), b = teste::ChaveDe(teste::kNotaB);
+  auto proc = [](const std::string& doEvento, const std::string& doRegistro) {
+    return "<procEventoNFe xmlns=\"" + std::string(dfe::kNsNFe) + "\" versao=\"1.00\"><evento versao=\"1.00\"><infEvento>"
+           "<chNFe>" + doEvento + "</chNFe><tpEvento>110111</tpEvento></infEvento></evento><retEvento versao=\"1.00\">"
+           "<infEvento><cStat>135</cStat><chNFe>" + doRegistro + "</chNFe></infEvento></retEvento></procEventoNFe>";
+  };
+  EXPECT_TRUE(dfe::InterpretarDocumento({"1", "procEventoNFe_v1.00.xsd", proc(a, a), {}}).Cancelamento());
+  try {
+    dfe::InterpretarDocumento({"2", "procEventoNFe_v1.00.xsd", proc(a, b), {}});
+    ADD_FAILURE() << "accepted";
+  } catch (const nfe::Erro& e) {
+    EXPECT_THAT(e.what(), HasSubstr("evento de outra chave"));
   }
 }
 

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -14,6 +16,7 @@
 #include "ServicoSimulado.h"
 #include "app/Consulta.h"
 #include "dfe/NotasRecebidas.h"
+#include "dfe/Repositorio.h"
 #include "nfe/Erro.h"
 #include "tests/app/BancoDeTeste.h"
 
@@ -144,6 +147,14 @@ TEST_P(NotasRecebidas, CienciaEmVariasDeUmaVezEImportarSoANotaCompleta) {
   EXPECT_EQ(entrega.chave, ChaveDe(kNotaC));
   EXPECT_EQ(entrega.caminho, QDir(pasta_.path()).filePath(QString::fromStdString(ChaveDe(kNotaC)) + "-nfe.xml").toStdString());
   EXPECT_EQ(teste::LerArquivo(entrega.caminho), c);
+  // An invoice is the shop's business: only its user reads the file.
+  EXPECT_EQ(std::filesystem::status(entrega.caminho).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // A key names a file only when it is a key: never a path.
+  for (const std::string& hostil : {"../../../../tmp/" + ChaveDe(kNotaC).substr(0, 28), "/tmp/" + ChaveDe(kNotaC).substr(5),
+                                   ChaveDe(kNotaC).substr(0, 40) + "/../"}) {
+    EXPECT_THROW(logica_->Importar(hostil), nfe::Erro) << hostil;
+  }
   try {
     logica_->Importar(ChaveDe(kNotaA));
     ADD_FAILURE() << "a summary was handed over";
@@ -160,6 +171,13 @@ TEST_P(NotasRecebidas, CienciaEmVariasDeUmaVezEImportarSoANotaCompleta) {
   EXPECT_EQ(logica_->Documentos(dfe::Situacao::Completa).size(), 3u);
   logica_->MarcarLancada(ChaveDe(kNotaC));
   EXPECT_THAT(Chaves(logica_->Documentos(dfe::Situacao::Lancada)), ElementsAre(ChaveDe(kNotaC)));
+
+  // What "Notas Lançadas" reads of the keys it lists; unknown keys are left out.
+  const auto situacoes =
+      dfe::Repositorio(conexao()).Situacoes({ChaveDe(kNotaC), ChaveDe(kNotaA), std::string(44, '9')});
+  EXPECT_EQ(situacoes.size(), 2u);
+  EXPECT_EQ(situacoes.at(ChaveDe(kNotaC)), dfe::Situacao::Lancada);
+  EXPECT_EQ(situacoes.at(ChaveDe(kNotaA)), dfe::Situacao::Completa);
 }
 
 TEST_P(NotasRecebidas, CanceladaNaoEImportada) {

@@ -307,7 +307,9 @@ TEST_P(Commit, FalhaEmCadaComandoDoLancamentoNaoDeixaNadaGravado) {
   }
   conexao().DefinirFalhaSimulada({});
   ASSERT_TRUE(janela->Fechada());
-  EXPECT_GT(alvo, 50);  // the booking runs many statements; each one was made to fail
+  // The booking runs many statements (32 for these 5 items since the staged
+  // rows are read once); each one was made to fail.
+  EXPECT_GT(alvo, 25);
   EXPECT_EQ(Contar("LCOMPRAS"), 1);
   EXPECT_EQ(Contar("Compitem"), 5);
   EXPECT_EQ(Contar("Ctapagar"), 7);

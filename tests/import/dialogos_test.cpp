@@ -19,8 +19,7 @@ TEST_P(Dialogos, DialogoDoProdutoNovo) {
   ASSERT_TRUE(p.Locate("CODIGO", app::Valor("000003")));
   p.Edit();
   dm->Trib.Edit();
-  std::string fornecedorInformado = "000001";
-  DialogoCadastraProduto d(*dm, operador, fornecedorInformado);
+  DialogoCadastraProduto d(*dm, operador, "000001");
   d.AoMostrar();
   EXPECT_EQ(d.TextoFornecedor(), "000001");
   EXPECT_EQ(d.Foco(), "Grupo");
@@ -57,16 +56,16 @@ TEST_P(Dialogos, DialogoDoProdutoNovo) {
   // F5 stores the supplier field's text, even one that names no supplier.
   EXPECT_TRUE(d.Tecla(tecla::F5));
   EXPECT_TRUE(d.Fechado());
-  EXPECT_EQ(fornecedorInformado, "000000");
+  EXPECT_EQ(d.FornecedorInformado(), "000000");
   dm->Trib.Cancel();
   p.Cancel();
 
   // Outside an edit the tax situation changes nothing.
-  DialogoCadastraProduto fechado(*dm, operador, fornecedorInformado);
+  DialogoCadastraProduto fechado(*dm, operador, d.FornecedorInformado());
   fechado.MudarSituacaoICMS("Isento");
   EXPECT_EQ(dm->Trib.FieldByName("COD_STRIB").AsString(), "000");
   fechado.FecharPelaCaixa();
-  EXPECT_EQ(fornecedorInformado, "000000");
+  EXPECT_EQ(fechado.FornecedorInformado(), "000000");
 }
 
 TEST_P(Dialogos, DialogoDoPrecoDeVenda) {

@@ -1,10 +1,10 @@
-// Stock movement with running balances, code allocation, and the average
-// costs over the store.
+// The stock ledger of one product as a function of its rows, and the code
+// allocation over the store.
 #include <gtest/gtest.h>
 
 #include "BancoDemo.h"
 #include "import/CodigoSequencial.h"
-#include "import/EstoqueCusto.h"
+#include "import/LivroEstoque.h"
 #include "nfe/Erro.h"
 
 using namespace importacao;
@@ -12,73 +12,87 @@ using namespace importacao::teste;
 
 namespace {
 
-class Estoque : public BancoDemo {
- protected:
-  struct Linha {
-    nfe::DataHora data;
-    double entrada, saida, saldo;
-  };
-  std::vector<Linha> Movimento(const std::string& produto) {
-    std::vector<Linha> r;
-    auto q = Consultar("select * from Mvtoprod where PRODUTO = '" + produto + "' order by DATA");
-    for (; !q->Eof(); q->Next())
-      r.push_back({q->FieldByName("DATA").AsDateTime(), q->FieldByName("ENTRADA").AsFloat(),
-                   q->FieldByName("SAIDA").AsFloat(), q->FieldByName("SALDO").AsFloat()});
-    return r;
-  }
-  double Saldo(const std::string& produto) {
-    return Numero("select SALDO_ATU from Acadprod where CODIGO = '" + produto + "'");
-  }
+nfe::DataHora Dia(int a, int m, int d) { return *nfe::DataHora::DePartes(a, m, d); }
+
+// A product's ledger rows as the store gives them (date order), written
+// short: date, ENTRADA, SAIDA, SALDO.
+struct Linha {
+  nfe::DataHora data;
+  double entrada, saida, saldo;
+  bool nova = false, alterada = false;
 };
 
-nfe::DataHora Dia(int a, int m, int d) { return *nfe::DataHora::DePartes(a, m, d); }
+std::vector<LinhaLivro> Livro(const std::vector<Linha>& linhas) {
+  std::vector<LinhaLivro> r;
+  for (const auto& l : linhas) {
+    LinhaLivro x;
+    x.data = l.data;
+    x.entrada = l.entrada;
+    x.saida = l.saida;
+    x.saldo = l.saldo;
+    r.push_back(x);
+  }
+  return r;
+}
+
+class Estoque : public BancoDemo {};
 
 }  // namespace
 
-TEST_P(Estoque, MovimentoDiarioComSaldoCorrente) {
-  // 000001: stock 12, one movement row on 2016-01-04 (entry 12).
-  Mvto_Produto(*dm, "+", "1", Dia(2016, 2, 26), "000001", 10);
-  Mvto_Produto(*dm, "+", "1", Dia(2016, 2, 26), "000001", 4);
-  EXPECT_EQ(Saldo("000001"), 26);
-  auto m = Movimento("000001");
-  ASSERT_EQ(m.size(), 2u);
-  EXPECT_EQ(m[1].entrada, 14);
-  EXPECT_EQ(m[1].saldo, 26);
-  EXPECT_EQ(dm->Produtos.FieldByName("CODIGO").AsString(), "000001");
-
-  // An issue (CFOP digit 5) lowers the stock and raises SAIDA.
-  Mvto_Produto(*dm, "+", "5", Dia(2016, 2, 27), "000001", 6);
-  EXPECT_EQ(Saldo("000001"), 20);
-  m = Movimento("000001");
-  ASSERT_EQ(m.size(), 3u);
-  EXPECT_EQ(m[2].saida, 6);
-  EXPECT_EQ(m[2].saldo, 20);
-
-  // A booking dated before every row comes first and every later balance
-  // follows from it (the first row starts from 0).
-  Mvto_Produto(*dm, "+", "2", Dia(2015, 12, 1), "000001", 3);
-  m = Movimento("000001");
-  ASSERT_EQ(m.size(), 4u);
-  EXPECT_EQ(m[0].data, Dia(2015, 12, 1));
-  EXPECT_EQ(m[0].saldo, 3);
-  EXPECT_EQ(m[1].saldo, 15);
-  EXPECT_EQ(m[2].saldo, 29);
-  EXPECT_EQ(m[3].saldo, 23);
-  EXPECT_EQ(Saldo("000001"), 23);
-
-  // Sign "-": the entry is taken back.
-  Mvto_Produto(*dm, "-", "1", Dia(2016, 2, 26), "000001", 4);
-  m = Movimento("000001");
-  EXPECT_EQ(m[2].entrada, 10);
-  EXPECT_EQ(m[3].saldo, 19);
-  EXPECT_EQ(Saldo("000001"), 19);
-}
-
-TEST_P(Estoque, ProdutoInexistenteNaoMovimentaOutro) {
-  ASSERT_TRUE(dm->Produtos.Locate("CODIGO", app::Valor("000002")));
-  EXPECT_THROW(Mvto_Produto(*dm, "+", "1", Dia(2016, 2, 26), "999999", 5), nfe::Erro);
-  EXPECT_EQ(Saldo("000002"), 4);
-  EXPECT_EQ(Contar("Mvtoprod"), 5);
+TEST(LivroEstoque, LancamentoNoLivroDeUmProduto) {
+  const auto d4 = Dia(2016, 1, 4), d26 = Dia(2016, 2, 26), d27 = Dia(2016, 2, 27), d10 = Dia(2016, 3, 10);
+  struct Caso {
+    const char* nome;
+    std::vector<Linha> antes;
+    nfe::DataHora dia;
+    bool saida;
+    double quantidade;
+    std::vector<Linha> depois;
+  };
+  const Caso casos[] = {
+      {"sem linhas: a do dia parte de 0", {}, d26, false, 10, {{d26, 10, 0, 10, true}}},
+      {"o dia já tem linha: soma nela",
+       {{d4, 12, 0, 12}, {d26, 10, 0, 22}},
+       d26,
+       false,
+       4,
+       {{d4, 12, 0, 12}, {d26, 14, 0, 26, false, true}}},
+      {"CFOP de saída: SAIDA do dia", {{d4, 12, 0, 12}}, d27, true, 6, {{d4, 12, 0, 12}, {d27, 0, 6, 6, true}}},
+      {"dia antes das linhas seguintes: entra na ordem e os saldos seguintes acompanham",
+       {{d4, 12, 0, 12}, {d27, 0, 6, 6}, {d10, 5, 0, 11}},
+       d26,
+       false,
+       3,
+       {{d4, 12, 0, 12}, {d26, 3, 0, 15, true}, {d27, 0, 6, 9, false, true}, {d10, 5, 0, 14, false, true}}},
+      {"dia antes de todas: a primeira parte de 0",
+       {{d26, 10, 0, 10}, {d10, 0, 3, 7}},
+       d4,
+       false,
+       2,
+       {{d4, 2, 0, 2, true}, {d26, 10, 0, 12, false, true}, {d10, 0, 3, 9, false, true}}},
+      {"saldo seguinte já certo não é regravado",
+       {{d4, 1, 0, 1}, {d10, 0, 0, 6}},
+       d26,
+       false,
+       5,
+       {{d4, 1, 0, 1}, {d26, 5, 0, 6, true}, {d10, 0, 0, 6}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto livro = Livro(c.antes);
+    const LinhaLivro& doDia = LancarNoLivro(livro, c.dia, c.saida, c.quantidade);
+    EXPECT_EQ(doDia.data, c.dia);
+    ASSERT_EQ(livro.size(), c.depois.size());
+    for (std::size_t i = 0; i < livro.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(livro[i].data, c.depois[i].data);
+      EXPECT_EQ(livro[i].entrada, c.depois[i].entrada);
+      EXPECT_EQ(livro[i].saida, c.depois[i].saida);
+      EXPECT_EQ(livro[i].saldo, c.depois[i].saldo);
+      EXPECT_EQ(livro[i].nova, c.depois[i].nova);
+      EXPECT_EQ(livro[i].alterada, c.depois[i].alterada);
+    }
+  }
 }
 
 TEST_P(Estoque, CodigoSequencialPulaOsOcupados) {
@@ -132,25 +146,6 @@ TEST_P(Estoque, SequenciaDeCodigosPulaOsOcupadosEGravaOContadorUmaVez) {
   }
   dm->TabelaMestre.Refresh();
   EXPECT_EQ(Numero("select MST_PROX from Acadmest where MST_CADS = 'PRD'"), 38);
-}
-
-TEST_P(Estoque, CustoMedioPulaProdutoQueNaoExisteMais) {
-  conexao().Executar(
-      "INSERT INTO LCOMPRAS (NRO_NOTA, SER_NOTA, COD_FORNEC, TOT_NOTA, VLR_FRETE) VALUES ('000100', 'NFE', '000002', "
-      "30, 0)");
-  for (const char* p : {"999999", "000003"})
-    conexao().Executar(
-        "INSERT INTO Compitem (NRO_NOTA, SER_NOTA, COD_FORNEC, COD_PRODUTO, QUANTIDADE, VL_UNITARIO, VL_TOTAL) "
-        "VALUES ('000100', 'NFE', '000002', ?, 10, 3, 30)",
-        {app::Valor(p)});
-  // Product 000003 holds 20 at 45.00; the entry brought 10 of them at 3.00.
-  dm->Compras.Refresh();
-  ASSERT_TRUE(dm->Compras.Locate("NRO_NOTA", app::Valor("000100")));
-  ASSERT_TRUE(dm->Produtos.Locate("CODIGO", app::Valor("000004")));
-  CalculaCM(*dm);
-  EXPECT_DOUBLE_EQ(Numero("select CUSTO_MINI from Acadprod where CODIGO = '000003'"), 24.0);  // (10 x 45 + 30) / 20
-  EXPECT_DOUBLE_EQ(Numero("select CUSTO_MINI from Acadprod where CODIGO = '000004'"), 12.4);
-  EXPECT_EQ(Contar("Acadprod"), 5);
 }
 
 KORVANE_NOS_MOTORES(Estoque);

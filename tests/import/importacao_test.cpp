@@ -424,5 +424,42 @@ TEST_P(ImportacaoSquareEnix, ContaAPagarELog) {
   EXPECT_EQ(Contar("Log"), 1);
 }
 
+// The shop's INSC_MUNICIPAL "True" makes the real costs the gross ones: the
+// 7 % ICMS credit of these items stays out of CUSTO_REAL and CUSTO_MEDIO.
+TEST_P(ImportacaoSquareEnix, InscricaoMunicipalTrueTiraOCreditoDeICMSDosCustosReais) {
+  for (const char* insc : {"True", ""}) {
+    SCOPED_TRACE(insc);
+    if (*insc == '\0') {
+      // Back to the shop before the first booking, the invoice staged again.
+      for (const char* t : {"LCOMPRAS", "Compitem", "Ctapagar", "NFE_IMPORTADA", "Log", "Mvtoprod"})
+        conexao().Executar(std::string("delete from ") + t);
+      conexao().Executar("delete from Acadprod where CODIGO not in ('000001', '000002', '000003', '000004', '000005')");
+      janela = std::make_unique<JanelaImportacao>(*dm, operador, "operador");
+      janela->relogio = [] { return *nfe::DataHora::DePartes(2016, 2, 26, 10, 20, 30); };
+      janela->AoMostrar();
+      janela->Escolher(Fixture(kSquareEnix));
+    }
+    conexao().Executar("UPDATE Parametr SET INSC_MUNICIPAL = ?", {app::Valor(std::string(insc))});
+    dm->Parametros.Refresh();
+    ImportarMapeada();
+    auto p = Consultar("select * from Acadprod where CODIGO in (select COD_PRODUTO from Compitem)");
+    int produtos = 0;
+    for (; !p->Eof(); p->Next(), ++produtos) {
+      SCOPED_TRACE(p->FieldByName("CODIGO").AsString());
+      const double preco = p->FieldByName("PRECO_CUST").AsFloat(), real = p->FieldByName("CUSTO_REAL").AsFloat();
+      const double mini = p->FieldByName("CUSTO_MINI").AsFloat(), medio = p->FieldByName("CUSTO_MEDIO").AsFloat();
+      ASSERT_GT(preco, 0);
+      if (*insc) {
+        EXPECT_DOUBLE_EQ(real, preco);
+        EXPECT_DOUBLE_EQ(medio, mini);
+      } else {
+        EXPECT_LT(real, preco);
+        EXPECT_LT(medio, mini);
+      }
+    }
+    EXPECT_EQ(produtos, 3);
+  }
+}
+
 KORVANE_NOS_MOTORES(ImportacaoPlotag);
 KORVANE_NOS_MOTORES(ImportacaoSquareEnix);

@@ -19,8 +19,8 @@ class Lancamento : public AmbienteImportacao {
     janela->Escolher(Fixture(kPlotag));
     ASSERT_TRUE(janela->ImportarHabilitado());
     lancamento = std::make_unique<LancamentoNota>(
-        *dm, operador, LancamentoNota::Entrada{"operador", "1101", "0", "26/02/2016", janela->relogio, {}},
-        fornecedorInformado);
+        *dm, operador, LancamentoNota::Entrada{"operador", "1101", nfe::Moeda(), *nfe::DataHora::DePartes(2016, 2, 26),
+                                                 janela->relogio, {}});
   }
   void TearDown() override {
     lancamento.reset();
@@ -30,7 +30,6 @@ class Lancamento : public AmbienteImportacao {
     return Contar("LCOMPRAS") == 0 && Contar("Compitem") == 0 && Contar("Ctapagar") == 0 && Contar("Mvtoprod") == 5;
   }
 
-  std::string fornecedorInformado;
   std::unique_ptr<LancamentoNota> lancamento;
 };
 
@@ -38,7 +37,7 @@ class Lancamento : public AmbienteImportacao {
 
 TEST_P(Lancamento, SoOChamadorConfirmaATransacao) {
   // The questions store nothing; the booking stores all of it.
-  lancamento->Perguntar();
+  lancamento->Perguntar(NotaEncenada::Ler(dm->ResultadoXML));
   EXPECT_EQ(Contar("Log"), 0);
   EXPECT_EQ(Contar("Acadprod"), 5);
 

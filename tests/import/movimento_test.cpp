@@ -59,6 +59,40 @@ TEST_P(Movimento, EntradaNoDiaDeUmMovimentoLevaOSaldoAsLinhasSeguintes) {
   EXPECT_DOUBLE_EQ(m->FieldByName("SALDO").AsFloat(), anterior + 1 + quantidade - 3);
 }
 
+TEST_P(Movimento, EntradaNumDiaAntesDeLinhasSeguintesEntraNaOrdemESeusSaldosAcompanham) {
+  // 000001 moved on 04/01 (balance 12) and moves again after the entry day
+  // (26/02/2016): those later balances must take the entry in.
+  conexao().Executar(
+      "insert into Mvtoprod (PRODUTO, DATA, AUXILIAR, ENTRADA, SAIDA, SALDO) values ('000001', ?, 'S', 0, 3, 9)",
+      {app::Valor(*nfe::DataHora::DePartes(2016, 3, 10))});
+  conexao().Executar(
+      "insert into Mvtoprod (PRODUTO, DATA, AUXILIAR, ENTRADA, SAIDA, SALDO) values ('000001', ?, 'S', 5, 0, 14)",
+      {app::Valor(*nfe::DataHora::DePartes(2016, 4, 1))});
+
+  janela->Importar();
+  ASSERT_TRUE(operador.Textos("erro").empty()) << operador.Textos("erro").front();
+  ASSERT_TRUE(janela->Fechada());
+
+  struct Esperada {
+    nfe::DataHora data;
+    double entrada, saldo;
+  };
+  const Esperada esperadas[] = {{*nfe::DataHora::DePartes(2016, 1, 4), 12, 12},
+                                {*nfe::DataHora::DePartes(2016, 2, 26), quantidade, 12 + quantidade},
+                                {*nfe::DataHora::DePartes(2016, 3, 10), 0, 9 + quantidade},
+                                {*nfe::DataHora::DePartes(2016, 4, 1), 5, 14 + quantidade}};
+  auto m = Consultar("select * from Mvtoprod where PRODUTO = '000001' order by DATA");
+  for (const Esperada& e : esperadas) {
+    SCOPED_TRACE(e.data.Valor());
+    ASSERT_FALSE(m->Eof());
+    EXPECT_EQ(m->FieldByName("DATA").AsDateTime(), e.data);
+    EXPECT_DOUBLE_EQ(m->FieldByName("ENTRADA").AsFloat(), e.entrada);
+    EXPECT_DOUBLE_EQ(m->FieldByName("SALDO").AsFloat(), e.saldo);
+    m->Next();
+  }
+  EXPECT_TRUE(m->Eof());
+}
+
 TEST_P(Movimento, ProdutoAlteradoPorOutraEstacaoDuranteOLancamentoNadaGrava) {
   if (GetParam() == app::Motor::SQLite)
     GTEST_SKIP() << "no SQLite, a transação de gravação impede a outra estação de gravar";

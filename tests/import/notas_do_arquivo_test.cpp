@@ -190,9 +190,9 @@ TEST_P(NotasDoArquivo, UsoDenegadoRecusadoAntesDeQualquerDialogo) {
       for (const auto& p : operador.Textos("pergunta"))
         perguntou = perguntou || (c.pergunta && p.find(c.pergunta) != std::string::npos);
       EXPECT_EQ(perguntou, c.pergunta != nullptr) << Mensagens();
-      if (!c.pergunta) EXPECT_EQ(Contar("LCOMPRAS"), 1) << Mensagens();
       // Back to the shop as it was, for the next case.
       if (!c.pergunta) {
+        EXPECT_EQ(Contar("LCOMPRAS"), 1) << Mensagens();
         for (const char* t : {"LCOMPRAS", "Compitem", "Ctapagar", "NFE_IMPORTADA", "Log", "Mvtoprod"})
           conexao().Executar(std::string("delete from ") + t);
       }

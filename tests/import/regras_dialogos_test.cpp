@@ -43,8 +43,7 @@ TEST(RegrasDialogos, PrecoSugerido) {
 TEST(RegrasDialogos, ConfirmacaoSoContinuaComContinuar) {
   struct Caso { const char* acao; bool confirmada; };
   for (const auto& c : {Caso{"continuar", true}, Caso{"f5", true}, Caso{"cancelar", false}, Caso{"caixa", false}}) {
-    bool confirmada = true;
-    DialogoConfirmaImportacao d(confirmada);
+    DialogoConfirmaImportacao d;
     const std::string a = c.acao;
     if (a == "continuar") d.Continuar();
     if (a == "f5") {
@@ -53,10 +52,9 @@ TEST(RegrasDialogos, ConfirmacaoSoContinuaComContinuar) {
     if (a == "cancelar") d.Cancelar();
     if (a == "caixa") d.FecharPelaCaixa();
     EXPECT_TRUE(d.Fechado()) << a;
-    EXPECT_EQ(confirmada, c.confirmada) << a;
+    EXPECT_EQ(d.Confirmada(), c.confirmada) << a;
   }
-  bool confirmada = true;
-  DialogoConfirmaImportacao d(confirmada);
+  DialogoConfirmaImportacao d;
   EXPECT_FALSE(d.Tecla(tecla::Enter));
   EXPECT_FALSE(d.Fechado());
 }

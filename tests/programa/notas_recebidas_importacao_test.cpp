@@ -129,6 +129,11 @@ TEST(NotasRecebidasImportacao, ANotaBuscadaEImportadaEFicaLancada) {
   const auto doc = dfe::Repositorio(*loja.conexao).Buscar(c.cnpj, chave);
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->situacao, dfe::Situacao::Lancada);
+  // The booking's Confirmação da Operação goes once it committed, with the
+  // certificate already open (no second password).
+  EXPECT_TRUE(teste::EsperarAte([&] { return !servico.EventosRegistrados(chave).empty(); }));
+  EXPECT_THAT(servico.EventosRegistrados(chave), ::testing::ElementsAre("210200/1"));
+  EXPECT_EQ(Valor(*loja.conexao, "select count(*) from DFE_EVENTO_FILA"), "0");
   EXPECT_THAT(servico.Falhas(), IsEmpty());
 }
 

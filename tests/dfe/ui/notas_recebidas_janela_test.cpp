@@ -118,7 +118,7 @@ TEST_F(JanelaNotasRecebidas, ConsultaOrdenaFiltraManifestaEImporta) {
   janela_->show();
   ASSERT_TRUE(teste::ModaisRespondidos());
   EXPECT_EQ(Linhas(), 0);
-  EXPECT_EQ(janela_->windowTitle(), "Notas Recebidas");
+  EXPECT_TRUE(janela_->windowTitle().startsWith("Notas Recebidas — SEFAZ homologação"));
   EXPECT_FALSE(janela_->Manifestar()->isEnabled());
   EXPECT_FALSE(janela_->BotaoImportar()->isEnabled());
 
@@ -176,6 +176,17 @@ TEST_F(JanelaNotasRecebidas, ConsultaOrdenaFiltraManifestaEImporta) {
   // The password appears nowhere the window shows.
   for (const auto& t : TextosVisiveis()) EXPECT_THAT(t.toStdString(), Not(HasSubstr(c.senha)));
   EXPECT_EQ(pedidosSenha_, 1);
+
+  // "Ver DANFE" for the complete invoice only, over the XML received.
+  std::string vista;
+  janela_->verDocumento = [&](QWidget*, const std::string& xml) { vista = xml; };
+  EXPECT_FALSE(janela_->BotaoNotasLancadas()->isVisible());  // none given
+  Selecionar({LinhaDoNumero(kNotaA)});
+  EXPECT_FALSE(janela_->BotaoDanfe()->isEnabled());
+  Selecionar({LinhaDoNumero(kNotaB)});
+  ASSERT_TRUE(janela_->BotaoDanfe()->isEnabled());
+  janela_->BotaoDanfe()->click();
+  EXPECT_EQ(vista, b);
 
   // The summary cannot be imported; the complete invoice is handed over.
   Selecionar({LinhaDoNumero(kNotaA)});

@@ -33,15 +33,14 @@ class ConfirmaImportacao : public ::testing::Test {
       r.Post();
     }
   }
-  // Shows the window as the commit does (flag set to true first).
+  // Shows the window as the commit does; its answer.
   bool Responder(const std::function<void(TFConfirmaImportacao&)>& acao) {
-    bool confirmada = true;
-    importacao::DialogoConfirmaImportacao dialogo(confirmada);
+    importacao::DialogoConfirmaImportacao dialogo;
     TFConfirmaImportacao janela(dialogo, loja.dm->Resultado);
     teste::AoAbrirModal([&](QWidget& w) { acao(static_cast<TFConfirmaImportacao&>(w)); });
     janela.exec();
     EXPECT_TRUE(dialogo.Fechado());
-    return confirmada;
+    return dialogo.Confirmada();
   }
   teste::LojaDemo loja;
 };

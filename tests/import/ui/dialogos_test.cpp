@@ -59,11 +59,13 @@ class CadastraProduto : public ::testing::Test {
     janela.exec();
     EXPECT_TRUE(teste::ModaisRespondidos());
     EXPECT_TRUE(dialogo.Fechado());
+    fornecedorInformado = dialogo.FornecedorInformado();
   }
   std::string Produto(const char* campo) { return loja.dm->Produtos.FieldByName(campo).AsString(); }
   std::string Trib(const char* campo) { return loja.dm->Trib.FieldByName(campo).AsString(); }
 
   teste::LojaDemo loja;
+  // Given to the next dialog, and what the last one answered.
   std::string fornecedorInformado;
   std::vector<QString> mensagens;
   void ResponderMensagem() {

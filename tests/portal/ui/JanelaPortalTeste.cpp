@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
     QFile::setPermissions(execucao->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setenv("XDG_RUNTIME_DIR", execucao->path().toUtf8().constData(), 1);
   }
+  // As the program does: the browser may be loaded after the application
+  // exists (the program's own test loads it on first use).
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication aplicacao(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "programa/ErrosBanco.h"
+#include "app/VerificacaoBanco.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -9,9 +9,10 @@
 
 #include "app/Conexao.h"
 #include "app/FalhaBanco.h"
+#include "app/Leiautes.h"
 #include "nfe/Texto.h"
 
-namespace programa {
+namespace app {
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,7 +76,7 @@ class ConexaoVerificacao {
 }  // namespace
 
 std::string DescricaoBanco(const std::string& local) {
-  if (!app::EhPostgreSQL(local)) return local;
+  if (!EhPostgreSQL(local)) return local;
   return "o servidor PostgreSQL";
 }
 
@@ -85,7 +86,7 @@ std::string MensagemErroBanco(const std::string& local, const std::string& erro)
   const std::string m = nfe::texto::Minusculas(motor);
   const std::string onde = DescricaoBanco(local);
   const std::string entre = " (" + motor + ")";
-  if (app::EhPostgreSQL(local)) {
+  if (EhPostgreSQL(local)) {
     if (Contem(m, "password authentication failed") || Contem(m, "no password supplied"))
       return "O servidor PostgreSQL recusou o usuário ou a senha; confira o usuário no endereço dado em --db "
              "e a senha em PGPASSWORD ou ~/.pgpass" + entre;
@@ -126,7 +127,7 @@ std::string MensagemErroBanco(const std::string& local, const std::string& erro)
 }
 
 std::optional<std::string> VerificarBancoSQLite(const std::string& local) {
-  if (app::EhPostgreSQL(local) || local == ":memory:" || local.empty()) return std::nullopt;
+  if (EhPostgreSQL(local) || local == ":memory:" || local.empty()) return std::nullopt;
   std::error_code erro;
   const fs::path arquivo(local);
   const auto estado = fs::status(arquivo, erro);
@@ -146,4 +147,13 @@ std::optional<std::string> VerificarBancoSQLite(const std::string& local) {
   return std::nullopt;
 }
 
-}  // namespace programa
+std::optional<std::string> VerificarBancoDaLoja(Conexao& conexao, const std::string& local) {
+  for (const auto& l : LeiautesDaSuite())
+    if (!conexao.ExisteTabela(l.tabela))
+      return "Falta a tabela " + l.tabela + " no banco de dados " + DescricaoBanco(local) +
+             "; ele não é um banco deste sistema ou está incompleto. Confira o endereço dado em --db ou KORVANE_DB (um "
+             "banco novo se cria com korvane --criar-banco vazio).";
+  return std::nullopt;
+}
+
+}  // namespace app
