@@ -239,7 +239,7 @@ void JanelaImportacao::Pular() {
   frete = TextoCabecalho("varTotal_vFrete");
 }
 
-const nfe::TNFe* JanelaImportacao::NotaEncenada() const {
+const nfe::TNFe* JanelaImportacao::DocumentoEncenado() const {
   if (processando_ || atual_ >= notas_.size()) return nullptr;
   return &componente_->NotasFiscais[notas_[atual_].indice].NFe;
 }

@@ -62,7 +62,7 @@ class JanelaImportacao {
   std::string NotaDoArquivo() const;
   // The invoice staged, as read from the file (for its DANFE); null while
   // none is.
-  const nfe::TNFe* NotaEncenada() const;
+  const nfe::TNFe* DocumentoEncenado() const;
   // Whether "Pular" has a next invoice to stage.
   bool PularHabilitado() const { return !processando_ && atual_ + 1 < notas_.size(); }
   // What the last booking of this window stored (also when the window stays

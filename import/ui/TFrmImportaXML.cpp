@@ -232,7 +232,7 @@ void TFrmImportaXML::DefinirNotasLancadas(std::function<void(QWidget*)> notas) {
 
 void TFrmImportaXML::AbrirDanfe() {
   if (ocupado_) return;
-  if (const nfe::TNFe* nota = logica_->NotaEncenada()) danfe::ui::VerNota(this, *nota);
+  if (const nfe::TNFe* nota = logica_->DocumentoEncenado()) danfe::ui::VerNota(this, *nota);
 }
 
 void TFrmImportaXML::Importar() {
@@ -308,7 +308,7 @@ void TFrmImportaXML::Mostrar() {
   speedButton6_->setEnabled(!ocupado_);
   pular_->setVisible(!logica_->NotaDoArquivo().empty());
   pular_->setEnabled(logica_->PularHabilitado() && !ocupado_);
-  danfe_->setEnabled(logica_->NotaEncenada() != nullptr && !ocupado_);
+  danfe_->setEnabled(logica_->DocumentoEncenado() != nullptr && !ocupado_);
   notaDoArquivo_->setText(Qs(logica_->NotaDoArquivo()));
   notaDoArquivo_->setVisible(!notaDoArquivo_->text().isEmpty());
 }
