@@ -165,6 +165,8 @@ void ModeloConjunto::AbrirLeitor() {
   } else if (auto* consulta = dynamic_cast<app::Consulta*>(&conjunto_)) {
     auto q = std::make_unique<app::Consulta>(consulta->conexao());
     q->SetSQL(consulta->Texto());
+    // Without the query's values a query with parameters would read no row.
+    q->CopiarParametrosDe(*consulta);
     leitor_ = std::move(q);
   } else {
     return;

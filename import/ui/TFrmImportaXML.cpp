@@ -30,6 +30,8 @@
 #include "import/Formatos.h"
 #include "import/JanelaImportacao.h"
 #include "import/LeituraNotas.h"
+#include "import/ProcuraProdutos.h"
+#include "app/Consulta.h"
 #include "import/RegrasDialogos.h"
 #include "ui/Aparencia.h"
 #include "ui/Caixas.h"
@@ -258,9 +260,16 @@ void TFrmImportaXML::Importar() {
 
 std::optional<QString> TFrmImportaXML::ListaProdutos(const QString&) {
   logica_->AbrirListaProdutos();
-  ListaLookup lista(QStringLiteral("Produtos"), dm_.Produtos,
-                    {{"CODIGO", QStringLiteral("Código"), 20}, {"NOME", QStringLiteral("Descrição"), 60}}, "CODIGO",
-                    this);
+  // The list filters as the operator types: code, name, reference or EAN.
+  app::Consulta produtos(dm_.conexao());
+  FiltrarProdutos(produtos, {});
+  ListaLookup lista(QStringLiteral("Produtos"), produtos,
+                    {{"CODIGO", QStringLiteral("Código"), 10},
+                     {"NOME", QStringLiteral("Descrição"), 50},
+                     {"REFERENCIA", QStringLiteral("Referência"), 15},
+                     {"EAN", QStringLiteral("EAN"), 14}},
+                    "CODIGO", this);
+  lista.DefinirFiltro([&produtos](const QString& texto) { FiltrarProdutos(produtos, Us(texto)); });
   lista.LimitarAltura(209);
   lista.exec();
   if (const auto c = lista.Escolhido()) return Qs(*c);
