@@ -11,6 +11,7 @@
 #include "programa/NotasRecebidas.h"
 #include "programa/Portal.h"
 #include "programa/Usuario.h"
+#include "programa/Tabelas.h"
 
 int main(int argc, char** argv) {
   auto janelaPrincipal = [](app::TDm& dm, const programa::Argumentos& argumentos) -> std::unique_ptr<QWidget> {
@@ -24,5 +25,5 @@ int main(int argc, char** argv) {
     programa::LigarNotasLancadas(*janela, dm.conexao());
     return janela;
   };
-  return programa::Executar(argc, argv, janelaPrincipal);
+  return programa::Executar(argc, argv, janelaPrincipal, {}, &programa::PrepararTabelasDaFerramenta);
 }
