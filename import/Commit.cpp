@@ -106,7 +106,9 @@ bool JanelaImportacao::ValidarItens(const NotaEncenada& nota, const std::map<std
       return Falha(nome + "\rFator de Conversão Não Informado!");
     const auto quantidade = LerDecimal(item.S("varQCom"), loc);
     if (!quantidade || !(*quantidade > 0)) return Falha(nome + "\rQuantidade Não Informada!");
-    if (item.S("ProdutoNovo") == "S" && ExisteProduto(destino))
+    // A code the staging foresaw and another desk took since is given the
+    // counter's next one by the booking; one the operator typed is refused.
+    if (item.S("ProdutoNovo") == "S" && ExisteProduto(destino) && !codigosPrevistos_.count(destino))
       return Falha(nome + "\rCodigo de Destino Já Existe!");
     // An existing destination that is not there would fail the booking.
     if (!LancamentoNota::ProdutoNovo(item.S("ProdutoNovo")) && !ExisteProduto(destino))
