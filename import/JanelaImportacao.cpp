@@ -9,10 +9,12 @@
 #include <set>
 
 #include "app/Conexao.h"
+#include "app/Consulta.h"
 #include "app/ConversaoValor.h"
 #include "app/Lote.h"
 
 #include "import/CodigoSequencial.h"
+#include "import/Embalagens.h"
 #include "import/Formatos.h"
 #include "import/LinhaStaging.h"
 #include "import/Staging.h"
@@ -53,6 +55,27 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
     codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
     codigos_ = std::move(codigos);
   }
+  std::vector<ProdutoEncontrado> ProdutosPorEAN(const std::string& ean) override {
+    app::Consulta q(dm_.conexao());
+    q.SetSQL("SELECT CODIGO, FC, UNIDADE FROM Acadprod WHERE EAN = :E ORDER BY CODIGO");
+    q.ParamByName("E").SetAsString(ean);
+    std::vector<ProdutoEncontrado> r;
+    q.Open();
+    for (; !q.Eof() && r.size() < 2; q.Next()) {
+      ProdutoEncontrado e;
+      e.codigo = q.FieldByName("CODIGO").AsString();
+      if (!q.FieldByName("FC").IsNull()) e.fc = q.FieldByName("FC").AsFloat();
+      e.unidade = q.FieldByName("UNIDADE").AsString();
+      r.push_back(std::move(e));
+    }
+    return r;
+  }
+  std::optional<double> EmbalagemLembrada(const std::string& fornecedor, const std::string& codigo,
+                                          const std::string& unidade) override {
+    const auto e = importacao::EmbalagemLembrada(dm_.conexao(), fornecedor, codigo, unidade);
+    if (!e) return std::nullopt;
+    return e->fator;
+  }
   bool CodigosSequenciais() override {
     return dm_.Parametros.FieldByName("CODF_PROD").AsString() == "Sequenc";
   }
@@ -88,6 +111,8 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
           e.codigo = std::get<std::string>(produtos.Ler(r, "CODIGO").dado());
           const app::Valor fc = produtos.Ler(r, "FC");
           if (!fc.Nulo()) e.fc = app::ValorParaFloat(fc, dm_.conexao().Localidade());
+          const app::Valor unidade = produtos.Ler(r, "UNIDADE");
+          if (const auto* t = std::get_if<std::string>(&unidade.dado())) e.unidade = *t;
           const app::Valor chave = produtos.Ler(r, campo);
           if (const auto* t = std::get_if<std::string>(&chave.dado())) i->second.emplace(*t, std::move(e));
         }
@@ -102,6 +127,7 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
     r.codigo = p.FieldByName("CODIGO").AsString();
     const auto fc = p.FieldByName("FC");
     if (!fc.IsNull()) r.fc = fc.AsFloat();
+    r.unidade = p.FieldByName("UNIDADE").AsString();
     return r;
   }
 
@@ -119,6 +145,9 @@ JanelaImportacao::JanelaImportacao(app::TDm& dm, Operador& operador, std::string
       usuario_(std::move(usuario)),
       componente_(std::make_unique<nfe::TComponenteNFe>(dm.conexao().Localidade())) {
   componente_->Configuracoes.Geral.FormaEmissao = nfe::TTipoEmissao::teContingencia;
+  // What the operator confirmed for each item's packaging is proposed on
+  // the supplier's next invoice.
+  ganchos_.push_back(GanchoEmbalagens());
 }
 
 JanelaImportacao::~JanelaImportacao() = default;

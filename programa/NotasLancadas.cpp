@@ -4,7 +4,6 @@
 
 #include "app/Conexao.h"
 #include "app/VersaoTabelas.h"
-#include "assinatura/AssinaturaNFe.h"
 #include "dfe/Repositorio.h"
 #include "import/JanelaImportacao.h"
 #include "import/LeituraNotas.h"
@@ -15,21 +14,6 @@
 #include "nfe/Erro.h"
 
 namespace programa {
-
-std::optional<importacao::FalhaAssinatura> ConferirAssinatura(std::string_view documento, std::string_view origem) {
-  if (origem == importacao::kOrigemPortal) return std::nullopt;
-  const auto r = assinatura::VerificarAssinaturaNFe(documento);
-  if (r.Valida()) return std::nullopt;
-  return importacao::FalhaAssinatura{r.detalhe.empty() ? r.mensagem : r.mensagem + " (" + r.detalhe + ")",
-                                     r.situacao == assinatura::SituacaoAssinatura::SemAssinatura};
-}
-
-importacao::GanchoLancamento GanchoGuardarXml() {
-  return [](app::Conexao& conexao, const importacao::ResumoLancamento& r) {
-    lancadas::Guardar(conexao, {r.xmlOriginal, r.numero, r.fornecedorCodigo, r.fornecedorNome, r.usuario, r.quando,
-                                r.origem, r.arquivo});
-  };
-}
 
 void LigarNotasLancadas(importacao::ui::TFrmImportaXML& janela, app::Conexao& conexao) {
   std::string falha;

@@ -3,6 +3,7 @@
 #include "app/VersaoTabelas.h"
 #include "dfe/FilaEventos.h"
 #include "dfe/Repositorio.h"
+#include "import/Embalagens.h"
 #include "import/NotasImportadas.h"
 #include "lancadas/NotasLancadas.h"
 
@@ -10,6 +11,7 @@ namespace programa {
 
 void PrepararTabelasDaFerramenta(app::Conexao& conexao) {
   app::AtualizarTabelas(conexao, importacao::GrupoNotasImportadas());
+  app::AtualizarTabelas(conexao, importacao::GrupoEmbalagens());
   dfe::Repositorio(conexao).GarantirTabelas();
   dfe::GarantirTabelasManifestacao(conexao);
   app::AtualizarTabelas(conexao, lancadas::GrupoNotasLancadas());

@@ -119,6 +119,12 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai)
   lancadas_ = new QPushButton(QStringLiteral("Notas Lançadas"), this);
   lancadas_->setObjectName(QStringLiteral("btnNotasLancadas"));
   lancadas_->setVisible(false);
+  importarProntas_ = new QPushButton(QStringLiteral("Importar prontas"), this);
+  importarProntas_->setObjectName(QStringLiteral("importarProntas"));
+  importarProntas_->setToolTip(QStringLiteral(
+      "Lança sozinhas as notas completas cujos itens a loja já conhece, sem nenhuma pergunta; as outras ficam com o "
+      "motivo"));
+  importarProntas_->setVisible(false);
   fechar_ = new QPushButton(QStringLiteral("Fechar"), this);
   confirmar_ = new QPushButton(QStringLiteral("Confirmar operação"), this);
   confirmar_->setToolTip(QStringLiteral("Registra a Confirmação da Operação nas notas selecionadas"));
@@ -135,7 +141,7 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai)
     if (dialogo.exec() == QDialog::Accepted)
       Mostrar({true, "Configuração gravada nesta estação; vale a partir da próxima abertura do programa."});
   });
-  for (auto* b : {consultar_, manifestar_, importar_, danfe_, lancadas_, fechar_, confirmar_, desconhecer_, naoRealizada_, buscarChave_,
+  for (auto* b : {consultar_, manifestar_, importar_, danfe_, lancadas_, importarProntas_, fechar_, confirmar_, desconhecer_, naoRealizada_, buscarChave_,
                   configurar_})
     b->setAutoDefault(false);
   connect(confirmar_, &QPushButton::clicked, this, [this] { Conclusivo(TipoManifestacao::Confirmacao); });
@@ -154,6 +160,18 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai)
   connect(lancadas_, &QPushButton::clicked, this, [this] {
     if (notasLancadas_) notasLancadas_(this);
   });
+  connect(importarProntas_, &QPushButton::clicked, this, [this] {
+    if (!prontas_) return;
+    std::string texto;
+    try {
+      texto = prontas_();
+    } catch (const std::exception& e) {
+      ::ui::CaixaErro(this, std::string("As notas prontas não foram importadas. ") + e.what());
+      return;
+    }
+    Mostrar({true, texto});
+    Recarregar();
+  });
   connect(fechar_, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* topo = new QHBoxLayout;
@@ -165,7 +183,7 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai)
   for (auto* b : {confirmar_, desconhecer_, naoRealizada_}) eventos->addWidget(b);
   eventos->addStretch(1);
   auto* botoes = new QHBoxLayout;
-  for (auto* b : {consultar_, manifestar_, importar_, danfe_, lancadas_}) botoes->addWidget(b);
+  for (auto* b : {consultar_, manifestar_, importar_, danfe_, lancadas_, importarProntas_}) botoes->addWidget(b);
   botoes->addStretch(1);
   botoes->addWidget(configurar_);
   botoes->addWidget(fechar_);
@@ -441,10 +459,17 @@ std::optional<std::string> PedirChave(QWidget* pai) {
   return Us(dialogo.textValue());
 }
 
+void TFrmNotasRecebidas::DefinirImportarProntas(ImportarProntas importar) {
+  prontas_ = std::move(importar);
+  importarProntas_->setVisible(static_cast<bool>(prontas_));
+}
+
 std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica,
-                                                           std::function<void(QWidget*)> notasLancadas) {
+                                                           std::function<void(QWidget*)> notasLancadas,
+                                                           TFrmNotasRecebidas::ImportarProntas prontas) {
   TFrmNotasRecebidas janela(logica, dono);
   janela.DefinirNotasLancadas(std::move(notasLancadas));
+  if (prontas) janela.DefinirImportarProntas(std::move(prontas));
   janela.setWindowModality(Qt::ApplicationModal);
   janela.exec();
   return janela.Entrega();

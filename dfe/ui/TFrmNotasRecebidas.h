@@ -45,6 +45,13 @@ class TFrmNotasRecebidas : public QDialog {
   // What "Ver DANFE" opens for the XML of the selected complete invoice (the
   // document window by default). Replaceable (tests).
   std::function<void(QWidget* pai, const std::string& xml)> verDocumento;
+  // "Importar prontas": books every complete invoice that needs nobody and
+  // returns the text to show (one line per invoice and the summary). The
+  // program gives it (the booking is the import's); without it the button
+  // stays hidden.
+  using ImportarProntas = std::function<std::string()>;
+  void DefinirImportarProntas(ImportarProntas importar);
+  QPushButton* BotaoImportarProntas() const { return importarProntas_; }
 
   // What "Importar" handed over (the window then closes accepted).
   const std::optional<NotasRecebidas::Entrega>& Entrega() const { return entrega_; }
@@ -102,6 +109,8 @@ class TFrmNotasRecebidas : public QDialog {
   std::function<void(QWidget*)> notasLancadas_;
   // The rows listed, by their index in the model.
   std::vector<Documento> documentos_;
+  QPushButton* importarProntas_ = nullptr;
+  ImportarProntas prontas_;
   QPushButton* fechar_ = nullptr;
   QLabel* mensagem_ = nullptr;
   QLabel* faixa_ = nullptr;
@@ -124,8 +133,10 @@ std::optional<std::string> PedirSenhaCertificado(QWidget* pai);
 
 // The window over `dono`, modal; returns what "Importar" handed over once it
 // has closed.
-// `notasLancadas`, when given, is the window's "Notas Lançadas".
+// `notasLancadas`, when given, is the window's "Notas Lançadas"; with
+// `prontas`, the window offers "Importar prontas".
 std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica,
-                                                           std::function<void(QWidget* pai)> notasLancadas = {});
+                                                           std::function<void(QWidget* pai)> notasLancadas = {},
+                                                           TFrmNotasRecebidas::ImportarProntas prontas = {});
 
 }  // namespace dfe::ui

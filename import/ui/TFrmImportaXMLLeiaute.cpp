@@ -301,6 +301,7 @@ void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
                                                  {"varVunCom", QStringLiteral("Vl.Unit."), 8, direita, ::ui::FormatoQuantidade(loc)},
                                                  {"varVProd", QStringLiteral("Total R$"), 8, direita, ::ui::FormatoDinheiro(loc)},
                                                  {"varxProd", QStringLiteral("Descrição"), 37},
+                                                 {"Mapeamento", QStringLiteral("Achado por"), 14},
                                              },
                                              "chave");
   // Only the shop's side of an item is the operator's: the invoice's

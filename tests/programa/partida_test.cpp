@@ -203,7 +203,7 @@ TEST_F(Partida, TabelasDaFerramentaAtualizadasOuRecusadas) {
   const auto r = Rodar({"--db", antigo.string(), "MARIA"}, "KORVANE_SAIR_APOS_PINTAR=1");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Sql(antigo, "SELECT GRUPO, VERSAO FROM KORVANE_VERSAO ORDER BY GRUPO"),
-            "dfe=2;dfe_manifestacao=1;importacao=1;notas_lancadas=1;");
+            "dfe=2;dfe_manifestacao=1;embalagens=1;importacao=1;notas_lancadas=1;");
   EXPECT_EQ(Sql(antigo, "SELECT ULTNSU, DONO FROM DFE_CONTROLE"), "000000000000042=;");
 
   const fs::path novo = Copia("novo.db");
