@@ -1,8 +1,12 @@
 #include "import/JanelaImportacao.h"
 
+#include "app/FalhaBanco.h"
+#include "import/NotasImportadas.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "app/Conexao.h"
 #include "app/Consulta.h"
@@ -24,7 +28,8 @@ namespace importacao {
 // The item mapping's view of the shop's tables, for one processing.
 class JanelaImportacao::Fonte : public FonteMapeamento {
  public:
-  explicit Fonte(app::TDm& dm) : dm_(dm) {}
+  // `previstos` collects the codes foreseen for new products.
+  Fonte(app::TDm& dm, std::set<std::string>& previstos) : dm_(dm), previstos_(previstos) {}
 
   std::optional<std::string> FornecedorPorCGC(const std::string& cgc) override {
     // Every item of a document asks for the same supplier.
@@ -75,21 +80,15 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
     return dm_.Parametros.FieldByName("CODF_PROD").AsString() == "Sequenc";
   }
   std::string ProximoCodigoProduto() override {
-    // The codes of one processing are taken in one transaction, begun with
-    // the first: inside it the counter row just stored is known current, so
-    // a code costs no re-read of it. A failure gives the codes back.
-    if (!transacao_ && !dm_.conexao().EmTransacao())
-      transacao_.emplace(dm_.conexao(), app::Conexao::ModoTransacao::TudoOuNada);
-    if (!sequencia_) sequencia_.emplace("PRD", dm_.TabelaMestre, dm_.Produtos, 6);
-    return sequencia_->Proximo();
+    // Looking at an invoice takes no code: its new products show the codes
+    // the counter would give them, and the booking takes them.
+    if (!sequencia_) sequencia_.emplace("PRD", dm_.TabelaMestre, dm_.Produtos, 6, /*prever=*/true);
+    std::string codigo = sequencia_->Proximo();
+    previstos_.insert(codigo);
+    return codigo;
   }
-  // Keeps the codes taken.
-  void Concluir() {
-    if (sequencia_) sequencia_->Gravar();
-    sequencia_.reset();
-    if (transacao_) transacao_->Confirmar();
-    transacao_.reset();
-  }
+  // The codes foreseen are forgotten: the next look foresees them again.
+  void Concluir() { sequencia_.reset(); }
 
  private:
   // Per supplier: the first product (in code order) of each searched code.
@@ -133,10 +132,10 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
   }
 
   app::TDm& dm_;
+  std::set<std::string>& previstos_;
   std::map<std::string, std::optional<std::string>> fornecedores_;
   std::vector<std::string> codigos_;
   Encontrados porCodForn_, porReferencia_;
-  std::optional<app::Transacao> transacao_;
   std::optional<SequenciaDeCodigos> sequencia_;
 };
 
@@ -234,6 +233,13 @@ void JanelaImportacao::Carregar(ArquivoNFe lido) {
 }
 
 void JanelaImportacao::EncenarAtual() {
+  // Refused when picked, before anything is staged: a booked, cancelled or
+  // denied invoice (or a credit or debit note) is told at once, not after the
+  // operator has mapped its items.
+  const FatosNota& fatos = notas_[atual_].fatos;
+  if (auto registro = LerNotaImportada(dm_.conexao(), fatos.chave))
+    throw Recusa(TextoNotaJaImportada(*registro, dm_.conexao().Localidade()));
+  if (const auto recusas = Avaliar(fatos, {}).recusas; !recusas.empty()) throw Recusa(recusas.front());
   auto& nota = componente_->NotasFiscais[notas_[atual_].indice];
   if (conferirAssinatura) notas_[atual_].fatos.assinatura = conferirAssinatura(nota.XMLOriginal(), origem_);
   Preencher({&nota.NFe});
@@ -248,6 +254,13 @@ void JanelaImportacao::Pular() {
   Iniciar();
   try {
     EncenarAtual();
+  } catch (const Recusa& e) {
+    // This invoice only: "Pular" still goes on to the file's next one.
+    TabelasStaging(dm_, operador_).Esvaziar();
+    cfop.clear();
+    fatos_.clear();
+    operador_.EsconderProgresso();
+    operador_.Aviso(e.what());
   } catch (const std::exception& e) {
     Falhou(e);
   }
@@ -282,6 +295,7 @@ void JanelaImportacao::ProcessarDocumentos(const std::vector<nfe::TNFe*>& docume
 
 void JanelaImportacao::Iniciar() {
   TabelasStaging(dm_, operador_).Esvaziar();
+  codigosPrevistos_.clear();
   fatos_.clear();
   importar_ = false;
   operador_.PosicaoProgresso(0);
@@ -307,7 +321,7 @@ void JanelaImportacao::Preencher(const std::vector<nfe::TNFe*>& documentos) {
   }
   staging.InserirParcelas(parcelas);
   operador_.MaximoProgresso(documentos.empty() ? 0 : documentos.front()->Det.Count());
-  Fonte fonte(dm_);
+  Fonte fonte(dm_, codigosPrevistos_);
   {
     std::vector<std::string> codigos;
     for (const nfe::TNFe* doc : documentos)
@@ -334,11 +348,50 @@ void JanelaImportacao::Preencher(const std::vector<nfe::TNFe*>& documentos) {
   }
   fonte.Concluir();
   staging.InserirItens(itens);
-  if (!documentos.empty()) importar_ = true;
+  if (!documentos.empty()) {
+    importar_ = true;
+    cfop = CFOPSugerido(*documentos.front());
+  }
+}
+
+std::vector<std::string> JanelaImportacao::CFOPsValidos(bool foraDoEstado) {
+  auto& t = dm_.CFOP;
+  std::vector<std::string> r;
+  const char digito = foraDoEstado ? '2' : '1';
+  for (t.First(); !t.Eof(); t.Next()) {
+    const std::string codigo = t.FieldByName("CODIGO").AsString();
+    if (!codigo.empty() && codigo.front() == digito) r.push_back(codigo);
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+std::string JanelaImportacao::CFOPSugerido(const nfe::TNFe& nfe) {
+  // The items' own codes turned into incoming ones, with the first digit the
+  // supplier's state asks for: the first one the shop's table holds.
+  const bool fora = nfe.Emit.EnderEmit.UF != dm_.Parametros.FieldByName("UF").AsString();
+  const auto validos = CFOPsValidos(fora);
+  for (int i = 0; i < nfe.Det.Count(); ++i) {
+    const CFOPConvertido c = ConverterCFOP(nfe.Det[i].Prod.CFOP);
+    for (std::string candidato : {c.campo, c.staged}) {
+      if (candidato.empty()) continue;
+      candidato.front() = fora ? '2' : '1';
+      std::string semPonto = candidato;
+      semPonto.erase(std::remove(semPonto.begin(), semPonto.end(), '.'), semPonto.end());
+      for (const std::string& v : validos)
+        if (v == candidato || v == semPonto) return v;
+    }
+  }
+  return {};
 }
 
 void JanelaImportacao::Falhou(const std::exception& e) {
-  operador_.Aviso(std::string("Erro durante a Conversão do XML!\r") + e.what());
+  cfop.clear();
+  // The engine's failures in the operator's words, its own text after ours.
+  if (auto m = app::MensagemFalhaBanco(e, "escolha o arquivo de novo", "Nada foi importado."))
+    operador_.Aviso("Erro durante a Conversão do XML!\r" + *m);
+  else
+    operador_.Aviso(std::string("Erro durante a Conversão do XML!\r") + e.what());
   operador_.EsconderProgresso();
 }
 
@@ -372,11 +425,31 @@ void JanelaImportacao::F4() {
     r.Edit();
     r.FieldByName("ProdDestino").SetAsString(r.FieldByName("varCProd").AsString());
     r.Post();
+    AjustarNovo("ProdDestino");
   } catch (const std::exception& e) {
     if (dm_.ResultadoXML.Active() && dm_.ResultadoXML.State() != app::EstadoConjunto::Navegando)
       dm_.ResultadoXML.Cancel();
     operador_.Erro(e.what());
   }
+}
+
+void JanelaImportacao::AjustarNovo(std::string_view campo) {
+  auto& r = dm_.ResultadoXML;
+  if (!r.Active() || r.IsEmpty()) return;
+  const std::string destino = r.FieldByName("ProdDestino").AsString();
+  if (destino.empty()) return;
+  const bool existe = !dm_.Produtos.Lookup("CODIGO", {app::Valor(destino)}, "CODIGO").Nulo();
+  const std::string atual = r.FieldByName("ProdutoNovo").AsString();
+  std::string novo = atual;
+  // An existing code is never registered again (the booking would refuse it
+  // only at the end); a free one is a new product unless the operator says so.
+  if (existe) novo = "N";
+  else if (campo == "ProdDestino") novo = "S";
+  if (novo == atual) return;
+  const bool editando = r.State() != app::EstadoConjunto::Navegando;
+  if (!editando) r.Edit();
+  r.FieldByName("ProdutoNovo").SetAsString(novo);
+  if (!editando) r.Post();
 }
 
 void JanelaImportacao::DuploClique() {
@@ -390,6 +463,12 @@ void JanelaImportacao::SepararQuantidades() {
     ExigirStagingAberto();
     if (r.State() != app::EstadoConjunto::Navegando) r.Post();
     const nfe::Localidade& loc = dm_.conexao().Localidade();
+    // Asked first: the rows cannot be joined again but by loading the file anew.
+    if (!operador_.PerguntaSimNao("Separar a quantidade " + r.FieldByName("varQCom").AsString() + " do item " +
+                                  r.FieldByName("varCProd").AsString() +
+                                  " em linhas de quantidade 1? Cada linha mantém o destino do item.\r"
+                                  "Separar Quantidades?"))
+      return;
     const int n = r.FieldCount();
     std::vector<std::pair<std::string, app::Valor>> colunas;
     for (int i = 0; i < n; ++i) {
@@ -411,8 +490,6 @@ void JanelaImportacao::SepararQuantidades() {
       r.FieldByName("varQCom").SetAsString("1");
       r.FieldByName("varVunCom").SetAsString(TextoDecimal(unitario, loc));
       r.FieldByName("varVProd").SetAsFloat(unitario.ParaDouble());
-      r.FieldByName("FatorConversao").SetAsFloat(1);
-      r.FieldByName("ProdDestino").SetAsString("");
       r.Post();
     }
   } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,13 @@
 #include "nfe/NFeNotasFiscais.h"
 
 namespace importacao {
+
+class LancamentoNota;
+
+// The refusal of a freight text that is not a number ("Frete/Despesas
+// inválido: \"doze\". ..."); nothing for an empty field or a number written
+// with `loc`'s decimal mark.
+std::optional<std::string> RecusaFrete(std::string_view frete, const nfe::Localidade& loc);
 
 class JanelaImportacao {
  public:
@@ -125,15 +133,24 @@ class JanelaImportacao {
   // ---- Item mapping ----------------------------------------------------
   // F4: the current row's varCProd becomes its ProdDestino.
   void F4();
+  // The current row's `campo` ("ProdDestino" or "ProdutoNovo") was changed:
+  // "Novo?" follows the destination (an existing code N, a free one S); S
+  // stays only on a free code.
+  void AjustarNovo(std::string_view campo);
   // Double click on the grid: varCProd, a blank and varQCom.
   void DuploClique();
-  // "Separar Quantidades" on the current row.
+  // "Separar Quantidades" on the current row, once the operator says yes:
+  // one row of quantity 1 per unit, each keeping the row's mapping.
   void SepararQuantidades();
   // Opening the product lookup of ProdDestino: Produtos from its first row,
   // ordered by NOME from now on.
   void AbrirListaProdutos();
   // F5 in the product lookup: "0" in front up to 6 characters.
   static std::string F5ListaProdutos(std::string_view texto);
+
+  // The codes of the shop's CFOP table the state rule accepts for a supplier
+  // in another state (2...) or in the shop's (1...).
+  std::vector<std::string> CFOPsValidos(bool foraDoEstado);
 
   // ---- "Importar" ------------------------------------------------------
   // Work the program wants committed with every booking (GanchoLancamento),
@@ -175,7 +192,11 @@ class JanelaImportacao {
   // `produtos`: the names of the stored products the rows go to.
   bool ValidarItens(const NotaEncenada& nota, const std::map<std::string, app::Valor>& produtos);
   bool ValidarDataEntrada();
-  bool VerificarNota();
+  bool ValidarFrete();
+  // The CFOP field after a load: a code the shop's table holds and the
+  // state rule accepts, from the items' converted codes ("" when none).
+  std::string CFOPSugerido(const nfe::TNFe& nfe);
+  bool VerificarNota(LancamentoNota& lancamento);
   void PreencherResultado(const NotaEncenada& nota, const std::map<std::string, app::Valor>& produtos);
 
   app::TDm& dm_;
@@ -194,6 +215,9 @@ class JanelaImportacao {
   std::size_t atual_ = 0;
   ContagemLeitura contagem_;
   std::vector<GanchoLancamento> ganchos_;
+  // The codes the staging foresaw for new products (none is taken until the
+  // booking).
+  std::set<std::string> codigosPrevistos_;
   std::optional<ResumoLancamento> ultimo_;
   int lancadas_ = 0;
 };

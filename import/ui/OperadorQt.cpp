@@ -24,7 +24,10 @@ void OperadorQt::Mensagem(std::string_view texto) { CaixaMensagem(janela_, texto
 void OperadorQt::Erro(std::string_view texto) { CaixaErro(janela_, texto); }
 void OperadorQt::Aviso(std::string_view texto) { CaixaAviso(janela_, texto); }
 bool OperadorQt::PerguntaSimNao(std::string_view texto) { return CaixaPergunta(janela_, texto); }
-bool OperadorQt::PerguntaSimNaoPadraoNao(std::string_view texto) { return CaixaPergunta(janela_, texto, true); }
+::ui::RespostaParcelas OperadorQt::PerguntaParcelas(std::string_view texto, std::string_view valorUnico) {
+  return ::ui::CaixaParcelas(janela_, texto, valorUnico);
+}
+bool OperadorQt::PerguntaSimNaoPadraoNao(std::string_view texto) { return CaixaPergunta(janela_, texto); }  // every question defaults to Não
 
 void OperadorQt::CadastraProduto(DialogoCadastraProduto& dialogo) {
   TFCadastraProduto janela(dialogo, dm_, janela_);

@@ -11,6 +11,9 @@
 #include "ui/Aparencia.h"
 #include "ui/Caixas.h"
 #include "ui/GradeDados.h"
+#include "ui/Numeros.h"
+#include "app/ConjuntoDados.h"
+#include "app/Conexao.h"
 #include "ui/ModeloConjunto.h"
 #include "ui/PreviaTeclas.h"
 
@@ -28,7 +31,7 @@ using ::ui::PreviaTeclas;
 
 TFConfirmaImportacao::TFConfirmaImportacao(DialogoConfirmaImportacao& dialogo, app::ConjuntoDados& resultado,
                                            QWidget* pai)
-    : QDialog(pai), dialogo_(dialogo) {
+    : DialogoCancelavel(pai), dialogo_(dialogo) {
   setObjectName(QStringLiteral("TFConfirmaImportacao"));
   setWindowTitle(QStringLiteral("Importação Nota Fiscal"));
   setFont(FonteJanela());
@@ -39,8 +42,10 @@ TFConfirmaImportacao::TFConfirmaImportacao(DialogoConfirmaImportacao& dialogo, a
                                              std::vector<ColunaGrade>{
                                                  {"COD_ORIGEM", QStringLiteral("Origem"), 13},
                                                  {"COD_DESTINO", QStringLiteral("Destino"), 13},
-                                                 {"FATOR", QStringLiteral("FC"), 3, direita},
-                                                 {"ESTOQUE", QStringLiteral("Quant."), 5, direita},
+                                                 {"FATOR", QStringLiteral("FC"), 3, direita,
+                                                  ::ui::FormatoQuantidade(resultado.conexao().Localidade())},
+                                                 {"ESTOQUE", QStringLiteral("Quant."), 5, direita,
+                                                  ::ui::FormatoQuantidade(resultado.conexao().Localidade())},
                                                  {"DESCRICAO_ORIGEM", QStringLiteral("Descrição Origem"), 30},
                                                  {"DESCRICAO_DESTINO", QStringLiteral("Descrição Destino"), 30},
                                              });
@@ -57,10 +62,9 @@ TFConfirmaImportacao::TFConfirmaImportacao(DialogoConfirmaImportacao& dialogo, a
   auto* lg = new QVBoxLayout(grupo);
   lg->addWidget(grade_);
 
-  continuar_ = new QPushButton(QStringLiteral("Continuar (F5)"), this);
+  continuar_ = new QPushButton(QStringLiteral("C&ontinuar (F5)"), this);
   continuar_->setObjectName(QStringLiteral("continuar"));
-  cancelar_ = new QPushButton(QStringLiteral("Cancelar"), this);
-  cancelar_->setObjectName(QStringLiteral("cancelar"));
+  cancelar_ = BotaoCancelar();
   for (auto* b : {continuar_, cancelar_}) {
     b->setAutoDefault(false);
     b->setMinimumWidth(120);
@@ -69,11 +73,6 @@ TFConfirmaImportacao::TFConfirmaImportacao(DialogoConfirmaImportacao& dialogo, a
     grade_->GravarLinha();
     dialogo_.Continuar();
     done(QDialog::Accepted);
-  });
-  connect(cancelar_, &QPushButton::clicked, this, [this] {
-    grade_->GravarLinha();
-    dialogo_.Cancelar();
-    done(QDialog::Rejected);
   });
 
   auto* botoes = new QHBoxLayout;
@@ -100,10 +99,6 @@ void TFConfirmaImportacao::showEvent(QShowEvent* evento) {
   CentralizarNaTela(*this);
 }
 
-void TFConfirmaImportacao::reject() {
-  grade_->GravarLinha();
-  dialogo_.FecharPelaCaixa();
-  QDialog::reject();
-}
+void TFConfirmaImportacao::AoCancelar() { dialogo_.Cancelar(); }
 
 }  // namespace importacao::ui

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,13 +30,17 @@
 #include "import/Formatos.h"
 #include "import/JanelaImportacao.h"
 #include "import/LeituraNotas.h"
+#include "import/ProcuraProdutos.h"
+#include "app/Consulta.h"
 #include "import/RegrasDialogos.h"
 #include "ui/Aparencia.h"
 #include "ui/Caixas.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/CampoDados.h"
 #include "ui/EditLookup.h"
+#include "ui/GeometriaJanela.h"
 #include "ui/GradeDados.h"
+#include "ui/Numeros.h"
 #include "ui/ListaLookup.h"
 #include "ui/ModeloConjunto.h"
 #include "ui/PreviaTeclas.h"
@@ -116,6 +121,15 @@ TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
   DefinirPortal({});
   DefinirNotasRecebidas({});
   DefinirNotasLancadas({});
+
+  // Tab follows the screen: the file, the buttons, the operator's fields,
+  // then the items.
+  QWidget* ordem[] = {speedButton6_, recebidas_, recuperar_, importar_, pular_, sair_,
+                      cfop_->edit(), frete_, dataEntrada_, grade_};
+  for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
+  // Back where the operator left it, also after each booking and restart.
+  restaurada_ = ::ui::ConfiguracoesDoPrograma()->contains(QStringLiteral("janelas/FrmImportaXML/maximizada"));
+  ::ui::LembrarGeometria(*this);
 }
 
 TFrmImportaXML::~TFrmImportaXML() = default;
@@ -131,8 +145,10 @@ void TFrmImportaXML::showEvent(QShowEvent* evento) {
   QWidget::showEvent(evento);
   if (mostrada_) return;
   mostrada_ = true;
-  AbrirNoTamanho();
-  CentralizarNaTela(*this);
+  if (!restaurada_) {
+    AbrirNoTamanho();
+    CentralizarNaTela(*this);
+  }
   Executar([this] { logica_->AoMostrar(); });
 }
 
@@ -144,7 +160,18 @@ void TFrmImportaXML::closeEvent(QCloseEvent* evento) {
     return;
   }
   grade_->GravarLinha();
+  // The close box is a way out like "Sair"; a booking's own close is not asked.
+  if (!logica_->Fechada() && !ConfirmarSaida()) {
+    evento->ignore();
+    return;
+  }
   evento->accept();
+}
+
+bool TFrmImportaXML::ConfirmarSaida() {
+  if (!editada_ || !logica_->ImportarHabilitado()) return true;
+  return ::ui::CaixaPergunta(this, "A nota carregada foi alterada e não foi lançada: o que foi feito nela se perde.\r"
+                                   "Sair assim mesmo?");
 }
 
 void TFrmImportaXML::Escolher() {
@@ -233,9 +260,16 @@ void TFrmImportaXML::Importar() {
 
 std::optional<QString> TFrmImportaXML::ListaProdutos(const QString&) {
   logica_->AbrirListaProdutos();
-  ListaLookup lista(QStringLiteral("Produtos"), dm_.Produtos,
-                    {{"CODIGO", QStringLiteral("Código"), 20}, {"NOME", QStringLiteral("Descrição"), 60}}, "CODIGO",
-                    this);
+  // The list filters as the operator types: code, name, reference or EAN.
+  app::Consulta produtos(dm_.conexao());
+  FiltrarProdutos(produtos, {});
+  ListaLookup lista(QStringLiteral("Produtos"), produtos,
+                    {{"CODIGO", QStringLiteral("Código"), 10},
+                     {"NOME", QStringLiteral("Descrição"), 50},
+                     {"REFERENCIA", QStringLiteral("Referência"), 15},
+                     {"EAN", QStringLiteral("EAN"), 14}},
+                    "CODIGO", this);
+  lista.DefinirFiltro([&produtos](const QString& texto) { FiltrarProdutos(produtos, Us(texto)); });
   lista.LimitarAltura(209);
   lista.exec();
   if (const auto c = lista.Escolhido()) return Qs(*c);
@@ -248,6 +282,7 @@ bool TFrmImportaXML::Tecla(QKeyEvent& evento, QWidget* alvo) {
     if (ocupado_) return true;
     grade_->GravarLinha();
     Executar([this] { logica_->F4(); });
+    editada_ = true;
     return true;
   }
   if (evento.key() == Qt::Key_F7 && evento.modifiers() == Qt::NoModifier) {
@@ -303,8 +338,16 @@ void TFrmImportaXML::Executar(const std::function<void()>& acao, bool processa) 
   }
   ocupado_ = antes;
   Mostrar();
-  // A file just processed: the columns take the width of what it holds.
-  if (processa) grade_->AjustarColunas();
+  // A file just processed: the columns take the width of what it holds, and
+  // the operator starts on the first item's destination.
+  if (processa) {
+    editada_ = false;
+    grade_->AjustarColunas();
+    if (modelo_->rowCount() > 0) {
+      grade_->setCurrentIndex(modelo_->index(0, 1));
+      grade_->setFocus(Qt::OtherFocusReason);
+    }
+  }
   if (logica_->Fechada()) close();
 }
 

@@ -50,7 +50,7 @@ TEST(AssinaturaImportacao, PerguntaAntesDeGravarENaoNadaGrava) {
       // Unsigned, it is asked like an invoice without protocol (after the
       // recipient question of the demo shop).
       {"sem assinatura", semAssinatura, QStringLiteral("A nota 488 foi emitida para outro destinatário"),
-       QStringLiteral("Sim"), Qt::Key_Escape},
+       QStringLiteral("Não"), Qt::Key_Escape},  // every question that can cost money defaults to No
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
