@@ -9,6 +9,7 @@
 
 #include "app/Conexao.h"
 #include "app/Leiautes.h"
+#include "app/FalhaBanco.h"
 #include "nfe/Texto.h"
 
 namespace app {
@@ -26,14 +27,6 @@ std::string TextoDoMotor(const std::string& erro) {
     if (const auto p = erro.find(": ", prefixo.size()); p != std::string::npos) return erro.substr(p + 2);
   }
   return erro;
-}
-
-std::string PrimeiraLinha(std::string t) {
-  // libpq's texts run over several lines ("...failed: Connection refused\n\tIs the server running...").
-  for (char& c : t)
-    if (c == '\n' || c == '\t') c = ' ';
-  while (t.find("  ") != std::string::npos) t.erase(t.find("  "), 1);
-  return std::string(nfe::texto::Aparar(t));
 }
 
 std::string PalavraDepois(const std::string& texto, const std::string& minusculas, const char* marca) {
@@ -88,7 +81,8 @@ std::string DescricaoBanco(const std::string& local) {
 }
 
 std::string MensagemErroBanco(const std::string& local, const std::string& erro) {
-  const std::string motor = PrimeiraLinha(TextoDoMotor(erro));
+  // libpq's texts run over several lines ("...failed: Connection refused\n\tIs the server running...").
+  const std::string motor = app::TextoNumaLinha(TextoDoMotor(erro));
   const std::string m = nfe::texto::Minusculas(motor);
   const std::string onde = DescricaoBanco(local);
   const std::string entre = " (" + motor + ")";
@@ -106,18 +100,21 @@ std::string MensagemErroBanco(const std::string& local, const std::string& erro)
   }
   if (Contem(m, "not a database"))
     return "O arquivo " + onde + " não é um banco de dados; confira o caminho dado em --db ou KORVANE_DB" + entre;
-  if (Contem(m, "malformed") || Contem(m, "corrupt"))
+  const app::FalhaBanco falha = app::ClassificarTextoDoMotor(motor);
+  if (falha == app::FalhaBanco::Danificado || Contem(m, "malformed") || Contem(m, "corrupt"))
     return "O banco de dados " + onde + " está danificado; restaure a última cópia de segurança" + entre;
-  if (Contem(m, "locked") || Contem(m, "busy"))
+  if (falha == app::FalhaBanco::Ocupado || Contem(m, "busy"))
     return "Banco de dados ocupado por outra estação; tente novamente" + entre;
+  if (falha == app::FalhaBanco::DiscoCheio || falha == app::FalhaBanco::ErroDeDisco ||
+      falha == app::FalhaBanco::ConexaoPerdida)
+    return *app::MensagemFalhaBanco(nfe::Erro(motor), "abra o programa de novo", "");
   if (Contem(m, "no such table") || Contem(m, "does not exist")) {
     const std::string tabela = PalavraDepois(motor, m, "no such table: ");
     return "Falta a tabela " + (tabela.empty() ? std::string() : tabela + " ") + "no banco de dados " + onde +
            "; ele não é um banco deste sistema ou está incompleto, e um banco novo se cria com --criar-banco vazio" +
            entre;
   }
-  if (Contem(m, "readonly") || Contem(m, "read-only") || Contem(m, "permission denied") ||
-      Contem(m, "unable to open"))
+  if (falha == app::FalhaBanco::SemPermissao || Contem(m, "readonly"))
     return "Não foi possível abrir o banco de dados " + onde +
            "; confira o caminho e se a pasta dele permite gravação" + entre;
   // The store's own Portuguese messages ("Tabela não encontrada: Acadforn",

@@ -4,6 +4,8 @@
 #include "import/Lancamento.h"
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,10 +109,25 @@ void LancamentoNota::CadastrarProdutos() {
     codigos.push_back(l.destino);
   }
   m.CarregarComLigadosETrib(codigos);
+  // A foreseen code another workstation took meanwhile: the counter's next
+  // free one, skipping the codes this invoice uses.
+  std::set<std::string> emUso;
+  for (const auto& l : m.linhas) emUso.insert(l.destino);
+  std::optional<SequenciaDeCodigos> sequencia;
+  for (const std::string& codigo : novosAusentes_) {
+    if (!m.Produto(codigo) || !entrada_.codigosPrevistos.count(codigo)) continue;
+    if (!sequencia) sequencia.emplace("PRD", dm_.TabelaMestre, dm_.Produtos, 6);
+    std::string outro = sequencia->Proximo();
+    while (emUso.count(outro)) outro = sequencia->Proximo();
+    sequencia->Gravar();
+    emUso.insert(outro);
+    for (auto& l : m.linhas)
+      if (l.destino == codigo) l.destino = outro;
+  }
   // Registering a product that another workstation registered meanwhile
   // would overwrite it with this invoice's item.
   for (const std::string& codigo : novosAusentes_) {
-    if (m.Produto(codigo))
+    if (m.Produto(codigo) && !entrada_.codigosPrevistos.count(codigo))
       throw ProdutoTomado("O produto " + codigo +
                           " foi cadastrado por outra estação enquanto esta nota era conferida. Nada foi lançado: "
                           "escolha outro código de destino para o item (ou processe o arquivo de novo) e pressione "
@@ -118,6 +135,7 @@ void LancamentoNota::CadastrarProdutos() {
   }
 
   const std::string uf = S(dm_.Parametros, "UF");
+  std::vector<std::string> codigosNovos;
   for (std::size_t linha = 0; linha < m.linhas.size(); ++linha) {
     const auto& l = m.linhas[linha];
     const auto Copiar = [&](app::Lote& lote, app::Registro& reg, std::string_view campo, const char* origem) {
@@ -128,6 +146,7 @@ void LancamentoNota::CadastrarProdutos() {
     if (ProdutoNovo(l.novo) && !p) {
       p = &m.prod.emplace_back(m.produtos.Novo());
       m.porCodigo[l.destino] = p;
+      codigosNovos.push_back(l.destino);
       m.produtos.Definir(*p, "CODIGO", Valor(l.destino));
       Copiar(m.produtos, *p, "NOME", "varxProd");
       m.produtos.Definir(*p, "ATIVO", Valor(std::string("Ativo")));
@@ -153,6 +172,10 @@ void LancamentoNota::CadastrarProdutos() {
       if (t) Aplicar(m.trib, *t, respostas_[linha].trib);
     }
   }
+
+  // The staging showed the new products' codes as the counter would give
+  // them; they are taken here, under the booking lock.
+  if (S(dm_.Parametros, "CODF_PROD") == "Sequenc") AvancarContador("PRD", dm_.TabelaMestre, codigosNovos, 6);
 
   // The new tax rows go in now: the costs below read them. One the store
   // refuses is dropped and the booking goes on.

@@ -1,5 +1,6 @@
 #include "import/CodigoSequencial.h"
 
+#include <algorithm>
 #include <map>
 
 #include "app/Conexao.h"
@@ -51,9 +52,10 @@ std::string Procura_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabe
   }
 }
 
-SequenciaDeCodigos::SequenciaDeCodigos(std::string tipo, app::Tabela& mestre, app::Tabela& alvo, int largura)
-    : tipo_(std::move(tipo)), mestre_(mestre), alvo_(alvo), largura_(largura) {
-  if (!mestre.conexao().EmTransacao())
+SequenciaDeCodigos::SequenciaDeCodigos(std::string tipo, app::Tabela& mestre, app::Tabela& alvo, int largura,
+                                       bool prever)
+    : tipo_(std::move(tipo)), mestre_(mestre), alvo_(alvo), largura_(largura), prever_(prever) {
+  if (!prever_ && !mestre.conexao().EmTransacao())
     throw nfe::Erro("A sequência de códigos precisa de uma transação aberta (erro do programa).");
 }
 
@@ -82,6 +84,12 @@ bool SequenciaDeCodigos::Ocupado(std::int64_t n) {
 }
 
 std::string SequenciaDeCodigos::Proximo() {
+  if (!iniciada_ && prever_) {
+    mestre_.SetIndexFieldNames("MST_CADS");
+    proximo_ = mestre_.FindKey({tipo_}) ? mestre_.FieldByName("MST_PROX").AsInteger() : 1;
+    lidoAte_ = proximo_;
+    iniciada_ = true;
+  }
   if (!iniciada_) {
     const std::string codigo = Procura_codigo(tipo_, mestre_, alvo_, largura_);
     // Procura_codigo left the counter on the number after its code.
@@ -91,7 +99,7 @@ std::string SequenciaDeCodigos::Proximo() {
     return codigo;
   }
   while (Ocupado(proximo_)) ++proximo_;
-  pendente_ = true;
+  pendente_ = !prever_;
   return Texto(proximo_++);
 }
 
@@ -108,6 +116,33 @@ void SequenciaDeCodigos::Gravar() {
     throw;
   }
   pendente_ = false;
+}
+
+void AvancarContador(std::string_view tipo, app::Tabela& mestre, const std::vector<std::string>& codigos, int largura) {
+  std::int64_t maior = 0;
+  for (const std::string& c : codigos) {
+    if (c.size() != static_cast<std::size_t>(largura) || c.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    maior = std::max<std::int64_t>(maior, std::stoll(c));
+  }
+  if (maior == 0) return;
+  const std::string kind(tipo);
+  mestre.SetIndexFieldNames("MST_CADS");
+  try {
+    if (!mestre.FindKey({kind})) {
+      mestre.Append();
+      mestre.FieldByName("MST_CADS").SetAsString(kind);
+    } else if (mestre.FieldByName("MST_PROX").AsInteger() > maior) {
+      return;
+    } else {
+      mestre.Edit();
+    }
+    mestre.FieldByName("MST_PROX").SetAsInteger(maior + 1);
+    mestre.Post();
+  } catch (...) {
+    if (mestre.Active() && mestre.State() != app::EstadoConjunto::Navegando) mestre.Cancel();
+    throw;
+  }
 }
 
 std::string Previsao_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabela& alvo, int largura) {

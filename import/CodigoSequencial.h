@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/Tabela.h"
 
@@ -30,10 +31,16 @@ std::string Procura_codigo(std::string_view tipo, app::Tabela& mestre, app::Tabe
 // ones follow it in memory, skipping the codes `alvo` holds (read a block of
 // candidates at a time), and Gravar stores the counter once. The caller
 // commits after Gravar, or rolls back to give every code back.
+//
+// With `prever`, the codes are only foreseen: the first is the one
+// Previsao_codigo gives, the next ones follow it the same way, and nothing is
+// stored (no transaction needed; Gravar does nothing). Looking at an invoice
+// shows its new products' codes so; the booking takes them (AvancarContador).
 class SequenciaDeCodigos {
  public:
-  // All must outlive the object; raises nfe::Erro outside a transaction.
-  SequenciaDeCodigos(std::string tipo, app::Tabela& mestre, app::Tabela& alvo, int largura);
+  // All must outlive the object; raises nfe::Erro outside a transaction
+  // unless `prever`.
+  SequenciaDeCodigos(std::string tipo, app::Tabela& mestre, app::Tabela& alvo, int largura, bool prever = false);
   std::string Proximo();
   // Stores MST_PROX = the last number handed out + 1.
   void Gravar();
@@ -46,6 +53,7 @@ class SequenciaDeCodigos {
   app::Tabela& mestre_;
   app::Tabela& alvo_;
   int largura_;
+  bool prever_ = false;
   bool iniciada_ = false;
   bool pendente_ = false;       // numbers handed out since the counter was stored
   std::int64_t proximo_ = 0;    // the next number to try
@@ -53,6 +61,11 @@ class SequenciaDeCodigos {
   std::int64_t bloco_ = 16;     // candidates read at a time, doubling
   std::set<std::int64_t> ocupados_;
 };
+
+// Takes the codes of `codigos` that the counter of `tipo` would hand out
+// (all digits, `largura` characters): MST_PROX moves past the greatest of
+// them, never back. Inside the caller's transaction; raises the store's error.
+void AvancarContador(std::string_view tipo, app::Tabela& mestre, const std::vector<std::string>& codigos, int largura);
 
 // The code Procura_codigo would hand out now, without taking it: nothing is
 // stored (another workstation may take it first). Leaves `alvo` ordered by

@@ -60,6 +60,10 @@ class DialogoCadastraProduto {
   bool Tecla(int codigo);
   // The close box closes without touching FornecedorInformado().
   void FecharPelaCaixa() { fechado_ = true; }
+  // "Cancelar" (also Escape and the close box of the real window): the
+  // booking stops, nothing of it is stored.
+  void Cancelar() { fechado_ = cancelado_ = true; }
+  bool Cancelado() const { return cancelado_; }
 
   // Text shown by a lookup field (the bound field of Produtos).
   std::string TextoFornecedor() const;
@@ -74,6 +78,7 @@ class DialogoCadastraProduto {
   Operador& operador_;
   std::string fornecedorInformado_;
   bool fechado_ = false;
+  bool cancelado_ = false;
   bool listaAutoFornecedor_ = false;
   bool listaAutoGrupo_ = false;
   std::string_view foco_;
@@ -107,6 +112,10 @@ class DialogoConfirmaPreco {
   // pending edit stays.
   void Continuar() { fechado_ = true; }
   void FecharPelaCaixa() { fechado_ = true; }
+  // "Cancelar", Escape and the real window's close box: the booking stops
+  // with nothing stored, and no price check runs.
+  void Cancelar() { fechado_ = cancelado_ = true; }
+  bool Cancelado() const { return cancelado_; }
   bool Fechado() const { return fechado_; }
   std::string_view Foco() const { return foco_; }
 
@@ -115,6 +124,7 @@ class DialogoConfirmaPreco {
   app::TDm& dm_;
   std::string sugerido_ = "0,00";
   bool fechado_ = false;
+  bool cancelado_ = false;
   std::string_view foco_;
 };
 

@@ -1,8 +1,12 @@
 #include "import/JanelaImportacao.h"
 
+#include "app/FalhaBanco.h"
+#include "import/NotasImportadas.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "app/Conexao.h"
 #include "app/ConversaoValor.h"
@@ -22,7 +26,8 @@ namespace importacao {
 // The item mapping's view of the shop's tables, for one processing.
 class JanelaImportacao::Fonte : public FonteMapeamento {
  public:
-  explicit Fonte(app::TDm& dm) : dm_(dm) {}
+  // `previstos` collects the codes foreseen for new products.
+  Fonte(app::TDm& dm, std::set<std::string>& previstos) : dm_(dm), previstos_(previstos) {}
 
   std::optional<std::string> FornecedorPorCGC(const std::string& cgc) override {
     // Every item of a document asks for the same supplier.
@@ -52,21 +57,15 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
     return dm_.Parametros.FieldByName("CODF_PROD").AsString() == "Sequenc";
   }
   std::string ProximoCodigoProduto() override {
-    // The codes of one processing are taken in one transaction, begun with
-    // the first: inside it the counter row just stored is known current, so
-    // a code costs no re-read of it. A failure gives the codes back.
-    if (!transacao_ && !dm_.conexao().EmTransacao())
-      transacao_.emplace(dm_.conexao(), app::Conexao::ModoTransacao::TudoOuNada);
-    if (!sequencia_) sequencia_.emplace("PRD", dm_.TabelaMestre, dm_.Produtos, 6);
-    return sequencia_->Proximo();
+    // Looking at an invoice takes no code: its new products show the codes
+    // the counter would give them, and the booking takes them.
+    if (!sequencia_) sequencia_.emplace("PRD", dm_.TabelaMestre, dm_.Produtos, 6, /*prever=*/true);
+    std::string codigo = sequencia_->Proximo();
+    previstos_.insert(codigo);
+    return codigo;
   }
-  // Keeps the codes taken.
-  void Concluir() {
-    if (sequencia_) sequencia_->Gravar();
-    sequencia_.reset();
-    if (transacao_) transacao_->Confirmar();
-    transacao_.reset();
-  }
+  // The codes foreseen are forgotten: the next look foresees them again.
+  void Concluir() { sequencia_.reset(); }
 
  private:
   // Per supplier: the first product (in code order) of each searched code.
@@ -107,10 +106,10 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
   }
 
   app::TDm& dm_;
+  std::set<std::string>& previstos_;
   std::map<std::string, std::optional<std::string>> fornecedores_;
   std::vector<std::string> codigos_;
   Encontrados porCodForn_, porReferencia_;
-  std::optional<app::Transacao> transacao_;
   std::optional<SequenciaDeCodigos> sequencia_;
 };
 
@@ -205,6 +204,13 @@ void JanelaImportacao::Carregar(ArquivoNFe lido) {
 }
 
 void JanelaImportacao::EncenarAtual() {
+  // Refused when picked, before anything is staged: a booked, cancelled or
+  // denied invoice (or a credit or debit note) is told at once, not after the
+  // operator has mapped its items.
+  const FatosNota& fatos = notas_[atual_].fatos;
+  if (auto registro = LerNotaImportada(dm_.conexao(), fatos.chave))
+    throw Recusa(TextoNotaJaImportada(*registro, dm_.conexao().Localidade()));
+  if (const auto recusas = Avaliar(fatos, {}).recusas; !recusas.empty()) throw Recusa(recusas.front());
   auto& nota = componente_->NotasFiscais[notas_[atual_].indice];
   Preencher({&nota.NFe});
   // The checks before booking know what the reading found out.
@@ -218,6 +224,13 @@ void JanelaImportacao::Pular() {
   Iniciar();
   try {
     EncenarAtual();
+  } catch (const Recusa& e) {
+    // This invoice only: "Pular" still goes on to the file's next one.
+    TabelasStaging(dm_, operador_).Esvaziar();
+    cfop.clear();
+    fatos_.clear();
+    operador_.EsconderProgresso();
+    operador_.Aviso(e.what());
   } catch (const std::exception& e) {
     Falhou(e);
   }
@@ -247,6 +260,7 @@ void JanelaImportacao::ProcessarDocumentos(const std::vector<nfe::TNFe*>& docume
 
 void JanelaImportacao::Iniciar() {
   TabelasStaging(dm_, operador_).Esvaziar();
+  codigosPrevistos_.clear();
   fatos_.clear();
   importar_ = false;
   operador_.PosicaoProgresso(0);
@@ -272,7 +286,7 @@ void JanelaImportacao::Preencher(const std::vector<nfe::TNFe*>& documentos) {
   }
   staging.InserirParcelas(parcelas);
   operador_.MaximoProgresso(documentos.empty() ? 0 : documentos.front()->Det.Count());
-  Fonte fonte(dm_);
+  Fonte fonte(dm_, codigosPrevistos_);
   {
     std::vector<std::string> codigos;
     for (const nfe::TNFe* doc : documentos)
@@ -303,7 +317,12 @@ void JanelaImportacao::Preencher(const std::vector<nfe::TNFe*>& documentos) {
 }
 
 void JanelaImportacao::Falhou(const std::exception& e) {
-  operador_.Aviso(std::string("Erro durante a Conversão do XML!\r") + e.what());
+  cfop.clear();
+  // The engine's failures in the operator's words, its own text after ours.
+  if (auto m = app::MensagemFalhaBanco(e, "escolha o arquivo de novo", "Nada foi importado."))
+    operador_.Aviso("Erro durante a Conversão do XML!\r" + *m);
+  else
+    operador_.Aviso(std::string("Erro durante a Conversão do XML!\r") + e.what());
   operador_.EsconderProgresso();
 }
 

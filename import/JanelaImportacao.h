@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,13 @@
 #include "nfe/NFeNotasFiscais.h"
 
 namespace importacao {
+
+class LancamentoNota;
+
+// The refusal of a freight text that is not a number ("Frete/Despesas
+// inválido: \"doze\". ..."); nothing for an empty field or a number written
+// with `loc`'s decimal mark.
+std::optional<std::string> RecusaFrete(std::string_view frete, const nfe::Localidade& loc);
 
 class JanelaImportacao {
  public:
@@ -163,7 +171,8 @@ class JanelaImportacao {
   // `produtos`: the names of the stored products the rows go to.
   bool ValidarItens(const NotaEncenada& nota, const std::map<std::string, app::Valor>& produtos);
   bool ValidarDataEntrada();
-  bool VerificarNota();
+  bool ValidarFrete();
+  bool VerificarNota(LancamentoNota& lancamento);
   void PreencherResultado(const NotaEncenada& nota, const std::map<std::string, app::Valor>& produtos);
 
   app::TDm& dm_;
@@ -182,6 +191,9 @@ class JanelaImportacao {
   std::size_t atual_ = 0;
   ContagemLeitura contagem_;
   std::vector<GanchoLancamento> ganchos_;
+  // The codes the staging foresaw for new products (none is taken until the
+  // booking).
+  std::set<std::string> codigosPrevistos_;
   std::optional<ResumoLancamento> ultimo_;
   int lancadas_ = 0;
 };

@@ -267,10 +267,16 @@ LancamentoNota::Resultado LancamentoNota::Lancar() {
     pagar.FieldByName("DAT_NOTA").SetAsDateTime(cab.FieldByName("DT_EMISS").AsDateTime());
     pagar.FieldByName("NOM_FORNEC").SetAsString(fornecedorNome_);
     Copiar(pagar, "VENCTO", parcelas, "varDVenc");
-    Copiar(pagar, "VALOR", parcelas, "varVDupl");
-    Copiar(pagar, "VL_SALDO", parcelas, "varVDupl");
+    if (entrada_.contaUnica) {
+      pagar.FieldByName("VALOR").SetAsMoeda(*entrada_.contaUnica);
+      pagar.FieldByName("VL_SALDO").SetAsMoeda(*entrada_.contaUnica);
+    } else {
+      Copiar(pagar, "VALOR", parcelas, "varVDupl");
+      Copiar(pagar, "VL_SALDO", parcelas, "varVDupl");
+    }
     pagar.Post();
     resumo_.totalParcelas += M(pagar, "VALOR");
+    if (entrada_.contaUnica) break;  // the first date only
   }
   parcelas.Close();
 

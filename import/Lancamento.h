@@ -19,7 +19,8 @@
 //   - when AjusteSist.Calcula_Custo is set, computes each item's cost in
 //     memory exactly as the stored rows would give it, asks the ICMS rate
 //     difference, shows "Confirmação Preço Venda" and keeps what was changed.
-//   It raises what a dialog or the store raises; nothing is written either way.
+//   It raises what a dialog or the store raises, and LancamentoCancelado when
+//   the operator cancels a dialog; nothing is written either way.
 //
 // Lancar(), after Perguntar, stores inside the transaction the caller opened
 // (all or nothing; raises nfe::Erro when there is none). It first takes the
@@ -52,7 +53,8 @@
 //   - when AjusteSist.Calcula_Custo is set, each product's cost price and
 //     real cost, with the answers given to Perguntar;
 //   - the header's computed totals (D_IPIV, D_ICMV, D_TOTNT, CUSTO "S");
-//   - one payable per staged instalment (ContasPagar, "<number>/<k>");
+//   - one payable per staged instalment (ContasPagar, "<number>/<k>"), or,
+//     with Entrada::contaUnica, one of that value due on the first date;
 //   - the average costs of the purchase's products (CalculaCM).
 //   The products, tax rows and stock rows of all the items are read in one
 //   query per table, everything is computed in memory, and each table is
@@ -62,8 +64,10 @@
 //   It returns Resultado::JaImportada, having written nothing the caller may
 //   keep, when NFE_IMPORTADA holds one of the keys (also when another
 //   workstation stored it at the same moment) or Compras already holds this
-//   number, series and supplier. It raises ProdutoTomado when a product to
-//   register as new exists by now, and the store's
+//   number, series and supplier. A product to register as new whose code the
+//   staging foresaw and another workstation took meanwhile gets the
+//   counter's next free code. It raises ProdutoTomado when a product to
+//   register as new under a code the operator gave exists by now, and the store's
 //   errors and nfe::Erro "Produto não cadastrado: <code>" when an item goes
 //   to a product that does not exist; the caller then rolls the transaction
 //   back, so none of the above stays, and calls RecomporAposFalha.
@@ -72,6 +76,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 #include <string>
@@ -102,6 +107,13 @@ class ProdutoTomado : public nfe::Erro {
   using nfe::Erro::Erro;
 };
 
+// The operator pressed "Cancelar" (or Escape, or the close box) in a dialog
+// of the booking: nothing was stored and the staged invoice stays as it was.
+class LancamentoCancelado : public nfe::Erro {
+ public:
+  LancamentoCancelado() : nfe::Erro("Importação cancelada pelo operador. Nada foi lançado.") {}
+};
+
 class LancamentoNota {
  public:
   // What the operator typed in the import window, and the clock of the log.
@@ -112,12 +124,21 @@ class LancamentoNota {
     nfe::DataHora dataEntrada;  // "Data Entrada" (checked by the window)
     std::function<nfe::DataHora()> relogio;
     std::vector<std::string> chaves;  // the access keys of the staged invoices
+    // Set when the operator chose one payable of this value, due on the
+    // first instalment's date, instead of the instalments as they are.
+    std::optional<nfe::Moeda> contaUnica;
+    // The new products' codes the staging foresaw from the counter: one that
+    // another workstation took meanwhile is replaced by the counter's next.
+    std::set<std::string> codigosPrevistos;
   };
   enum class Resultado { Lancada, JaImportada };
 
   // `dm` and `operador` must outlive the object.
   LancamentoNota(app::TDm& dm, Operador& operador, Entrada entrada);
   ~LancamentoNota();
+
+  // The operator's answer to instalments that do not add up (Entrada::contaUnica).
+  void DefinirContaUnica(nfe::Moeda valor) { entrada_.contaUnica = valor; }
 
   // See the header comment for what each does.
   // `nota` is the staged invoice as read when "Importar" was pressed; the

@@ -30,7 +30,7 @@ std::string LinhaStaging::TextoDe(std::string_view coluna) const {
 }
 
 LinhaStaging CalcularLinhaItem(nfe::TNFe& nfe, int i, FonteMapeamento& fonte, const nfe::Localidade& loc,
-                               nfe::DataHora hoje, std::string& campoCFOP) {
+                               [[maybe_unused]] nfe::DataHora hoje, std::string& campoCFOP) {
   const auto Dec = [&](const auto& v) { return TextoDecimal(v, loc); };
   const auto& ide = nfe.Ide;
   const auto& emit = nfe.Emit;
@@ -86,7 +86,7 @@ LinhaStaging CalcularLinhaItem(nfe::TNFe& nfe, int i, FonteMapeamento& fonte, co
   l.Texto("varserie", Int(ide.serie));
   l.Texto("varnNF", Int(ide.nNF));
   l.Texto("vardEmi", nfe::DataCurta(ide.dEmi, loc));
-  l.Texto("vardSaiEnt", nfe::DataCurta(ide.dSaiEnt.Vazia() ? hoje : ide.dSaiEnt, loc));
+  l.Texto("vardSaiEnt", ide.dSaiEnt.Vazia() ? std::string() : nfe::DataCurta(ide.dSaiEnt, loc));
   l.Texto("vartpNF", EnumeradoParaCodigo(ide.tpNF));
   l.Texto("varfinNFe", EnumeradoParaCodigo(ide.finNFe));
   l.Texto("varverProc", ide.verProc);

@@ -1,5 +1,8 @@
 #include "import/NotasImportadas.h"
 
+#include <cstdio>
+
+#include "app/ConversaoValor.h"
 #include "app/Esquema.h"
 #include "app/Leiautes.h"
 
@@ -47,6 +50,40 @@ bool NotaImportada(app::Conexao& conexao, std::string_view chave) {
                           "AND c.SER_NOTA = n.SER_NOTA AND c.COD_FORNEC = n.COD_FORNEC WHERE n.CHAVE = ?",
                           {app::Valor(std::string(chave))})
               .Nulo();
+}
+
+std::optional<NotaImportadaRegistro> LerNotaImportada(app::Conexao& conexao, std::string_view chave) {
+  if (!NotaImportada(conexao, chave)) return std::nullopt;
+  const std::vector<app::Valor> k = {app::Valor(std::string(chave))};
+  const auto Coluna = [&](const char* coluna) {
+    return conexao.ValorUnico(std::string("SELECT ") + coluna + " FROM NFE_IMPORTADA WHERE CHAVE = ?", k);
+  };
+  const auto& loc = conexao.Localidade();
+  NotaImportadaRegistro r;
+  r.chave = std::string(chave);
+  r.numero = app::ValorParaTexto(Coluna("NRO_NOTA"), loc);
+  r.serie = app::ValorParaTexto(Coluna("SER_NOTA"), loc);
+  r.fornecedor = app::ValorParaTexto(Coluna("COD_FORNEC"), loc);
+  r.usuario = app::ValorParaTexto(Coluna("USUARIO"), loc);
+  try {
+    r.quando = app::ValorParaDataHora(Coluna("IMPORTADA_EM"), loc);
+  } catch (const nfe::Erro&) {
+    r.quando = {};  // an unreadable time is left out of the message, not a reason to fail
+  }
+  return r;
+}
+
+std::string TextoNotaJaImportada(const NotaImportadaRegistro& r, const nfe::Localidade& loc) {
+  std::string t = "Nota Fiscal Já Importada";
+  if (!r.quando.Vazia()) {
+    const auto p = r.quando.Partes();
+    char hora[8];
+    std::snprintf(hora, sizeof hora, "%02d:%02d", p.hora, p.minuto);
+    t += " em " + nfe::DataCurta(r.quando, loc) + " às " + hora;
+  }
+  if (!r.usuario.empty()) t += " por " + r.usuario;
+  if (!r.numero.empty()) t += " (compra " + r.numero + ")";
+  return t + ".";
 }
 
 void RegistrarNotaImportada(app::Conexao& conexao, const NotaImportadaRegistro& r) {

@@ -7,11 +7,13 @@
 // The table belongs to the tool, not to the suite: it is created the first
 // time an import window opens on a database.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/Conexao.h"
 #include "nfe/DataHora.h"
+#include "nfe/Localidade.h"
 
 namespace importacao {
 
@@ -32,6 +34,14 @@ struct NotaImportadaRegistro {
   nfe::DataHora quando;
   std::string usuario;
 };
+// The row of `chave` when the key is booked (as NotaImportada says), else
+// nothing. Raises the store's error.
+std::optional<NotaImportadaRegistro> LerNotaImportada(app::Conexao& conexao, std::string_view chave);
+// "Nota Fiscal Já Importada em 04/01/2027 às 10:32 por MARIA (compra
+// 000123)." (the date in `loc`'s short form; "por ..." left out when no
+// operator was recorded).
+std::string TextoNotaJaImportada(const NotaImportadaRegistro& r, const nfe::Localidade& loc);
+
 // Inserts one row, replacing a row of the key whose purchase is gone; raises
 // app::ErroChaveDuplicada when the key is there with its purchase.
 void RegistrarNotaImportada(app::Conexao& conexao, const NotaImportadaRegistro& r);

@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+#include "ui/Respostas.h"
+
 namespace importacao {
 
 class DialogoCadastraProduto;
@@ -31,6 +33,13 @@ class Operador {
   virtual void Aviso(std::string_view texto) = 0;
   // Warning box with Yes and No; true for Yes.
   virtual bool PerguntaSimNao(std::string_view texto) = 0;
+  // The instalments that do not add up (`texto`), with `valorUnico` the
+  // invoice's value as shown. Operators without the three answers ask yes
+  // or no: yes books the instalments as they are.
+  virtual ::ui::RespostaParcelas PerguntaParcelas(std::string_view texto, std::string_view valorUnico) {
+    (void)valorUnico;
+    return PerguntaSimNao(texto) ? ::ui::RespostaParcelas::LancarParcelas : ::ui::RespostaParcelas::Parar;
+  }
 
   // The dialogs, shown modally ("Cadastro Produto Novo", "Confirmação Preço
   // Venda", "Importação Nota Fiscal").

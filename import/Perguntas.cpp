@@ -150,6 +150,7 @@ void LancamentoNota::Perguntar(NotaEncenada nota) {
       const auto antesTrib = Retrato(trib);
       DialogoCadastraProduto dialogo(dm_, operador_, fornecedorInformado_);
       operador_.CadastraProduto(dialogo);
+      if (dialogo.Cancelado()) throw LancamentoCancelado();
       fornecedorInformado_ = dialogo.FornecedorInformado();
       const auto depoisProduto = Retrato(prod);
       const auto depoisTrib = Retrato(trib);
@@ -250,6 +251,7 @@ void LancamentoNota::PerguntarPrecos(Memoria& previa, std::map<std::string, Alte
       const auto antes = Retrato(prod);
       DialogoConfirmaPreco dialogo(dm_);
       operador_.ConfirmaPreco(dialogo);
+      if (dialogo.Cancelado()) throw LancamentoCancelado();
       const auto depois = Retrato(prod);
       Alteracoes estado;
       for (std::size_t i = 0; i < depois.size(); ++i) {

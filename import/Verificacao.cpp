@@ -170,9 +170,10 @@ Pendencias Avaliar(const FatosNota& f, std::string_view cnpjLoja) {
     const std::string parcelas = f.parcelas == 1 ? "A única parcela da nota " + std::to_string(f.nNF) + " soma "
                                                  : "As " + std::to_string(f.parcelas) + " parcelas da nota " +
                                                        std::to_string(f.nNF) + " somam ";
-    p.perguntas.push_back(parcelas + Valor(f.somaParcelas) + ", mas " +
-                          (f.temFatura ? "o valor líquido da fatura" : "o total da nota") + " é " +
-                          Valor(f.valorCobrado) + ".\rImportar assim mesmo (uma conta a pagar por parcela)?");
+    p.parcelas = parcelas + Valor(f.somaParcelas) + ", mas " +
+                 (f.temFatura ? "o valor líquido da fatura" : "o total da nota") + " é " + Valor(f.valorCobrado) +
+                 ".\rComo lançar as contas a pagar?";
+    p.valorCobrado = f.valorCobrado;
   }
   return p;
 }

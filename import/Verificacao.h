@@ -69,6 +69,11 @@ std::optional<std::string> RecusaDeUsoDenegado(const FatosNota& fatos);
 struct Pendencias {
   std::vector<std::string> recusas;
   std::vector<std::string> perguntas;
+  // Instalments that do not add up to what the invoice charges: asked last,
+  // with three answers (the instalments as they are, one payable of
+  // `valorCobrado` due on the first date, or stop).
+  std::optional<std::string> parcelas;
+  nfe::Moeda valorCobrado;
 };
 
 // `cnpjLoja` is Parametros.CGC as stored (formatted or not); an empty one

@@ -8,10 +8,15 @@
 #include "programa/Inicio.h"
 #include "programa/NotasRecebidas.h"
 #include "programa/Portal.h"
+#include "programa/Usuario.h"
 
 int main(int argc, char** argv) {
   auto janelaPrincipal = [](app::TDm& dm, const programa::Argumentos& argumentos) -> std::unique_ptr<QWidget> {
-    auto janela = std::make_unique<importacao::ui::TFrmImportaXML>(dm, argumentos.operador);
+    // With no name on the command line the system login signs the log.
+    const std::string operador = programa::NomeOperador(argumentos.operador);
+    auto janela = std::make_unique<importacao::ui::TFrmImportaXML>(dm, operador);
+    janela->setWindowTitle(
+        QString::fromStdString(programa::TituloComOperador(janela->windowTitle().toStdString(), operador)));
     janela->DefinirPortal([](QWidget* dono) { return programa::AbrirPortal(dono); });
     programa::LigarNotasRecebidas(*janela, dm.conexao());
     return janela;

@@ -20,6 +20,11 @@ bool DelegadoGrade::eventFilter(QObject* objeto, QEvent* evento) {
       aoEnter();  // the move stores the cell and closes the editor
       return true;
     }
+    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && aoTab &&
+        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      aoTab(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+      return true;
+    }
   }
   return QStyledItemDelegate::eventFilter(objeto, evento);
 }
@@ -58,10 +63,11 @@ GradeDados::GradeDados(ModeloConjunto& modelo, QWidget* pai) : QTableView(pai), 
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::SelectedClicked);
-  setTabKeyNavigation(true);
+  setTabKeyNavigation(false);  // Tab leaves the grid; the arrows move in it
   setWordWrap(false);
   auto* delegado = new DelegadoGrade(this);
   delegado->aoEnter = [this] { ProximaColuna(); };
+  delegado->aoTab = [this](bool frente) { SairPorTab(frente); };
   setItemDelegate(delegado);
   AjustarColunas();
   connect(&modelo_, &ModeloConjunto::LinhaAtualMudou, this, &GradeDados::SeguirConjunto);
@@ -111,16 +117,32 @@ bool GradeDados::GravarLinha() {
   return modelo_.Gravar();
 }
 
+void GradeDados::SairPorTab(bool frente) {
+  if (state() == QAbstractItemView::EditingState) {
+    if (QWidget* editor = indexWidget(currentIndex())) {
+      commitData(editor);
+      closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+  }
+  setFocus(Qt::OtherFocusReason);
+  focusNextPrevChild(frente);
+}
+
 void GradeDados::DefinirEditor(const std::string& campo, DelegadoGrade* delegado) {
   const int coluna = modelo_.ColunaDoCampo(campo);
   if (coluna < 0) return;
   delegado->setParent(this);
   delegado->aoEnter = [this] { ProximaColuna(); };
+  delegado->aoTab = [this](bool frente) { SairPorTab(frente); };
   setItemDelegateForColumn(coluna, delegado);
 }
 
 bool GradeDados::edit(const QModelIndex& indice, EditTrigger gatilho, QEvent* evento) {
   if (gatilho == QAbstractItemView::DoubleClicked) return false;  // a double click is the window's
+  // A Space typed on a cell would replace its value with a blank.
+  if (gatilho == QAbstractItemView::AnyKeyPressed && evento && evento->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(evento)->text().trimmed().isEmpty())
+    return false;
   return QTableView::edit(indice, gatilho, evento);
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 // A grid over a ModeloConjunto, as the windows use it: columns sized in
-// characters, every cell editable (typing, F2 or a click on the current cell
-// start the editor; a double click does not), Enter moving to the next
-// column, the row written back when the operator leaves it, and the current
-// row kept in step with the dataset's current row in both directions.
+// characters, the cells the model lets edit editable (typing, F2 or a click
+// on the current cell start the editor; a double click does not, nor does a
+// Space, which would blank the cell), Enter moving to the next column, the
+// row written back when the operator leaves it, and the current row kept in
+// step with the dataset's current row in both directions.
+//
+// Tab and Shift+Tab leave the grid for the next or previous control of the
+// window (also from an open cell editor, which stores the cell first); the
+// arrows move between cells.
 
 #include <functional>
 #include <optional>
@@ -22,6 +27,8 @@ class DelegadoGrade : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   std::function<void()> aoEnter;
+  // Tab (true) or Shift+Tab (false) in the editor: the grid leaves.
+  std::function<void(bool)> aoTab;
 
  protected:
   bool eventFilter(QObject* editor, QEvent* evento) override;
@@ -55,11 +62,16 @@ class GradeDados : public QTableView {
   // The size that shows every column at its widest and `linhas` rows
   // without scrolling.
   QSize TamanhoPara(int linhas) const;
+  // True while a cell editor is open.
+  bool Editando() const { return state() == QAbstractItemView::EditingState; }
   // Stores a pending edit of the current row (closing an open editor first).
   // False when storing failed.
   bool GravarLinha();
   // Moves to the next column (the first of the next row after the last one).
   void ProximaColuna();
+  // Stores an open cell editor, then moves the focus to the next (or the
+  // previous) control of the window.
+  void SairPorTab(bool frente);
   // Uses `delegado` (owned by the grid) as the editor of the field's column.
   void DefinirEditor(const std::string& campo, DelegadoGrade* delegado);
 

@@ -63,14 +63,28 @@ QVariant ModeloConjunto::headerData(int secao, Qt::Orientation orientacao, int p
   return colunas_[static_cast<std::size_t>(secao)].titulo;
 }
 
+void ModeloConjunto::DefinirEditaveis(const std::vector<std::string>& campos) {
+  std::vector<bool> editaveis(colunas_.size(), false);
+  for (const auto& campo : campos)
+    if (const int c = ColunaDoCampo(campo); c >= 0) editaveis[static_cast<std::size_t>(c)] = true;
+  editaveis_ = std::move(editaveis);
+  if (columnCount() > 0 && rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+bool ModeloConjunto::Editavel(int coluna) const {
+  if (somenteLeitura_ || coluna < 0 || coluna >= columnCount()) return false;
+  return !editaveis_ || (*editaveis_)[static_cast<std::size_t>(coluna)];
+}
+
 Qt::ItemFlags ModeloConjunto::flags(const QModelIndex& indice) const {
   Qt::ItemFlags f = QAbstractTableModel::flags(indice);
-  if (indice.isValid() && !somenteLeitura_) f |= Qt::ItemIsEditable;
+  if (indice.isValid() && Editavel(indice.column())) f |= Qt::ItemIsEditable;
+  else f &= ~Qt::ItemIsEditable;
   return f;
 }
 
 bool ModeloConjunto::setData(const QModelIndex& indice, const QVariant& valor, int papel) {
-  if (papel != Qt::EditRole || !indice.isValid() || somenteLeitura_) return false;
+  if (papel != Qt::EditRole || !indice.isValid() || !Editavel(indice.column())) return false;
   const auto& coluna = colunas_[static_cast<std::size_t>(indice.column())];
   const QString texto = valor.toString();
   if (texto == data(indice, Qt::EditRole).toString()) return true;  // nothing changed: no edit mode

@@ -12,6 +12,11 @@
 // the dataset opens, stores or deletes a row; closing it empties the grid.
 // Cells show each field as text in the connection's locale (AsString).
 //
+// Which cells can be edited: none with DefinirSomenteLeitura, only the
+// columns named by DefinirEditaveis once it is called, otherwise all. A
+// column that cannot be edited refuses every write (typing, pasting, a
+// delegate's setData).
+//
 // Editing a cell puts the dataset's current row (moved to that row) in edit
 // mode and writes the text into the field; the row stays in edit mode until
 // the operator leaves it (Gravar). A text that does not convert, or a failed
@@ -70,6 +75,11 @@ class ModeloConjunto : public QAbstractTableModel {
   void fetchMore(const QModelIndex& pai) override;
 
   void DefinirSomenteLeitura(bool somenteLeitura) { somenteLeitura_ = somenteLeitura; }
+  // Only the columns of these fields can be edited (names as in ColunaGrade,
+  // case-insensitive); the invoice's own figures stay as they were read.
+  void DefinirEditaveis(const std::vector<std::string>& campos);
+  // Whether the cells of `coluna` can be edited.
+  bool Editavel(int coluna) const;
   // Called with the message of a failed write (conversion, store).
   void DefinirAoFalhar(std::function<void(const std::string&)> aoFalhar) { aoFalhar_ = std::move(aoFalhar); }
 
@@ -116,6 +126,7 @@ class ModeloConjunto : public QAbstractTableModel {
   bool recargaAgendada_ = false;
   std::uint64_t geracaoLida_ = 0;  // the connection's write count when the rows were read
   bool somenteLeitura_ = false;
+  std::optional<std::vector<bool>> editaveis_;  // per column, once DefinirEditaveis ran
   int observador_ = 0;
   std::function<void(const std::string&)> aoFalhar_;
 };

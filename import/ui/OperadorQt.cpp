@@ -24,6 +24,9 @@ void OperadorQt::Mensagem(std::string_view texto) { CaixaMensagem(janela_, texto
 void OperadorQt::Erro(std::string_view texto) { CaixaErro(janela_, texto); }
 void OperadorQt::Aviso(std::string_view texto) { CaixaAviso(janela_, texto); }
 bool OperadorQt::PerguntaSimNao(std::string_view texto) { return CaixaPergunta(janela_, texto); }
+::ui::RespostaParcelas OperadorQt::PerguntaParcelas(std::string_view texto, std::string_view valorUnico) {
+  return ::ui::CaixaParcelas(janela_, texto, valorUnico);
+}
 
 void OperadorQt::CadastraProduto(DialogoCadastraProduto& dialogo) {
   TFCadastraProduto janela(dialogo, dm_, janela_);

@@ -37,6 +37,7 @@ class OperadorQt : public Operador {
   void Erro(std::string_view texto) override;
   void Aviso(std::string_view texto) override;
   bool PerguntaSimNao(std::string_view texto) override;
+  ::ui::RespostaParcelas PerguntaParcelas(std::string_view texto, std::string_view valorUnico) override;
 
   void CadastraProduto(DialogoCadastraProduto& dialogo) override;
   void ConfirmaPreco(DialogoConfirmaPreco& dialogo) override;

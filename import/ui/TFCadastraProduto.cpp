@@ -40,7 +40,7 @@ QLabel* Rotulo(const char* texto, QWidget* pai) { return new QLabel(QString::fro
 }  // namespace
 
 TFCadastraProduto::TFCadastraProduto(DialogoCadastraProduto& dialogo, app::TDm& dm, QWidget* pai)
-    : QDialog(pai), dialogo_(dialogo), dm_(dm) {
+    : DialogoCancelavel(pai), dialogo_(dialogo), dm_(dm) {
   setObjectName(QStringLiteral("TFCadastraProduto"));
   setWindowTitle(Qs(DialogoCadastraProduto::kTitulo));
   setFont(FonteJanela());
@@ -156,13 +156,14 @@ TFCadastraProduto::TFCadastraProduto(DialogoCadastraProduto& dialogo, app::TDm& 
   situacaoICMS_->DefinirAoFalhar(falhou);
   situacaoPis_->DefinirAoFalhar(falhou);
 
-  continuar_ = new QPushButton(QStringLiteral("&Continuar (F5)"), this);
+  continuar_ = new QPushButton(QStringLiteral("C&ontinuar (F5)"), this);
   continuar_->setObjectName(QStringLiteral("continuar"));
   continuar_->setAutoDefault(false);
   connect(continuar_, &QPushButton::clicked, this, &TFCadastraProduto::Continuar);
   auto* botoes = new QHBoxLayout;
   botoes->addStretch(1);
   botoes->addWidget(continuar_);
+  botoes->addWidget(BotaoCancelar());
 
   auto* geral = new QVBoxLayout(this);
   geral->addWidget(produto);
@@ -172,7 +173,7 @@ TFCadastraProduto::TFCadastraProduto(DialogoCadastraProduto& dialogo, app::TDm& 
   // Tab order as the form reads, top to bottom.
   QWidget* ordem[] = {nome,    fornecedor_->edit(), grupo_->edit(), codForn, margem,         referencia,
                       ncm,     unidade,             uf,             icmCupom, icmNota,       reducao,
-                      sitTrib, ipi,                 situacaoICMS_,  situacaoPis_, continuar_};
+                      sitTrib, ipi,                 situacaoICMS_,  situacaoPis_, continuar_, BotaoCancelar()};
   for (std::size_t i = 0; i + 1 < std::size(ordem); ++i) setTabOrder(ordem[i], ordem[i + 1]);
 
   new PreviaTeclas(*this, [this](QKeyEvent& e, QWidget* alvo) { return Tecla(e, alvo); });
@@ -271,11 +272,6 @@ void TFCadastraProduto::Continuar() {
   done(QDialog::Accepted);
 }
 
-void TFCadastraProduto::reject() {
-  saindo_ = true;
-  GravarEdicoes();
-  dialogo_.FecharPelaCaixa();
-  QDialog::reject();
-}
+void TFCadastraProduto::AoCancelar() { dialogo_.Cancelar(); }
 
 }  // namespace importacao::ui

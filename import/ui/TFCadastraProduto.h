@@ -6,9 +6,10 @@
 // checks, "Situação ICMS", F2 and F5) are the logic object's; this window
 // lays out the form and forwards the operator's actions.
 //
-// Enter acts as Tab; F5 anywhere is "&Continuar (F5)".
+// Enter acts as Tab; F5 anywhere is "C&ontinuar (F5)". "&Cancelar", Escape
+// and the close box stop the booking with nothing stored.
 
-#include <QDialog>
+#include "ui/DialogoCancelavel.h"
 
 class QComboBox;
 class QGroupBox;
@@ -29,7 +30,7 @@ class EditLookup;
 
 namespace importacao::ui {
 
-class TFCadastraProduto : public QDialog {
+class TFCadastraProduto : public ::ui::DialogoCancelavel {
   Q_OBJECT
  public:
   // `dialogo` and `dm` must outlive the window.
@@ -42,8 +43,8 @@ class TFCadastraProduto : public QDialog {
   QPushButton* continuar() const { return continuar_; }
 
  protected:
+  void AoCancelar() override;  // "Cancelar", Escape, the close box
   void showEvent(QShowEvent* evento) override;
-  void reject() override;  // the close box
   bool eventFilter(QObject* objeto, QEvent* evento) override;
 
  private:

@@ -28,7 +28,7 @@ using ::ui::PreviaTeclas;
 
 TFConfirmaImportacao::TFConfirmaImportacao(DialogoConfirmaImportacao& dialogo, app::ConjuntoDados& resultado,
                                            QWidget* pai)
-    : QDialog(pai), dialogo_(dialogo) {
+    : DialogoCancelavel(pai), dialogo_(dialogo) {
   setObjectName(QStringLiteral("TFConfirmaImportacao"));
   setWindowTitle(QStringLiteral("Importação Nota Fiscal"));
   setFont(FonteJanela());
@@ -57,10 +57,9 @@ TFConfirmaImportacao::TFConfirmaImportacao(DialogoConfirmaImportacao& dialogo, a
   auto* lg = new QVBoxLayout(grupo);
   lg->addWidget(grade_);
 
-  continuar_ = new QPushButton(QStringLiteral("Continuar (F5)"), this);
+  continuar_ = new QPushButton(QStringLiteral("C&ontinuar (F5)"), this);
   continuar_->setObjectName(QStringLiteral("continuar"));
-  cancelar_ = new QPushButton(QStringLiteral("Cancelar"), this);
-  cancelar_->setObjectName(QStringLiteral("cancelar"));
+  cancelar_ = BotaoCancelar();
   for (auto* b : {continuar_, cancelar_}) {
     b->setAutoDefault(false);
     b->setMinimumWidth(120);
@@ -69,11 +68,6 @@ TFConfirmaImportacao::TFConfirmaImportacao(DialogoConfirmaImportacao& dialogo, a
     grade_->GravarLinha();
     dialogo_.Continuar();
     done(QDialog::Accepted);
-  });
-  connect(cancelar_, &QPushButton::clicked, this, [this] {
-    grade_->GravarLinha();
-    dialogo_.Cancelar();
-    done(QDialog::Rejected);
   });
 
   auto* botoes = new QHBoxLayout;
@@ -100,10 +94,6 @@ void TFConfirmaImportacao::showEvent(QShowEvent* evento) {
   CentralizarNaTela(*this);
 }
 
-void TFConfirmaImportacao::reject() {
-  grade_->GravarLinha();
-  dialogo_.FecharPelaCaixa();
-  QDialog::reject();
-}
+void TFConfirmaImportacao::AoCancelar() { dialogo_.Cancelar(); }
 
 }  // namespace importacao::ui

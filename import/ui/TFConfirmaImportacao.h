@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include <QDialog>
+#include "ui/DialogoCancelavel.h"
 
 class QPushButton;
 
@@ -25,7 +25,7 @@ class ModeloConjunto;
 
 namespace importacao::ui {
 
-class TFConfirmaImportacao : public QDialog {
+class TFConfirmaImportacao : public ::ui::DialogoCancelavel {
   Q_OBJECT
  public:
   // `resultado` is the data module's confirmation list; both must outlive the window.
@@ -37,8 +37,8 @@ class TFConfirmaImportacao : public QDialog {
   QPushButton* cancelar() const { return cancelar_; }
 
  protected:
+  void AoCancelar() override;  // "Cancelar", Escape, the close box
   void showEvent(QShowEvent* evento) override;
-  void reject() override;  // the close box and Esc
 
  private:
   DialogoConfirmaImportacao& dialogo_;

@@ -30,7 +30,7 @@ using ::ui::PreviaTeclas;
 using ::ui::Qs;
 
 TFConfirmaPreco::TFConfirmaPreco(DialogoConfirmaPreco& dialogo, app::TDm& dm, QWidget* pai)
-    : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : DialogoCancelavel(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       dialogo_(dialogo) {
   setObjectName(QStringLiteral("TFConfirmaPreco"));
   setWindowTitle(Qs(DialogoConfirmaPreco::kTitulo));
@@ -67,7 +67,7 @@ TFConfirmaPreco::TFConfirmaPreco(DialogoConfirmaPreco& dialogo, app::TDm& dm, QW
   auto* lc = new QVBoxLayout(caixa);
   lc->addWidget(sugerido_);
 
-  continuar_ = new QPushButton(QStringLiteral("Continuar"), this);
+  continuar_ = new QPushButton(QStringLiteral("C&ontinuar"), this);
   continuar_->setObjectName(QStringLiteral("continuar"));
   continuar_->setAutoDefault(false);
   connect(continuar_, &QPushButton::clicked, this, [this] {
@@ -79,6 +79,7 @@ TFConfirmaPreco::TFConfirmaPreco(DialogoConfirmaPreco& dialogo, app::TDm& dm, QW
   auto* botoes = new QHBoxLayout;
   botoes->addStretch(1);
   botoes->addWidget(continuar_);
+  botoes->addWidget(BotaoCancelar());
 
   auto* geral = new QVBoxLayout(this);
   geral->addWidget(nome);
@@ -88,6 +89,7 @@ TFConfirmaPreco::TFConfirmaPreco(DialogoConfirmaPreco& dialogo, app::TDm& dm, QW
   setTabOrder(custo_, margem_);
   setTabOrder(margem_, venda_);
   setTabOrder(venda_, continuar_);
+  setTabOrder(continuar_, BotaoCancelar());
 
   new PreviaTeclas(*this, [this](QKeyEvent& e, QWidget* alvo) { return Tecla(e, alvo); });
   resize(380, 300);
@@ -164,12 +166,6 @@ bool TFConfirmaPreco::PrecoAceito() {
   return aceito;
 }
 
-void TFConfirmaPreco::reject() {
-  GravarEdicoes();
-  // The close box stores the price as "Continuar" does: the same checks.
-  if (!PrecoAceito()) return;
-  dialogo_.FecharPelaCaixa();
-  QDialog::reject();
-}
+void TFConfirmaPreco::AoCancelar() { dialogo_.Cancelar(); }
 
 }  // namespace importacao::ui

@@ -7,7 +7,7 @@
 // "Continuar" (and the close box) refuse a sales price of zero or less and
 // ask before keeping one below the cost price.
 
-#include <QDialog>
+#include "ui/DialogoCancelavel.h"
 
 class QLabel;
 class QPushButton;
@@ -25,7 +25,7 @@ class CampoDados;
 
 namespace importacao::ui {
 
-class TFConfirmaPreco : public QDialog {
+class TFConfirmaPreco : public ::ui::DialogoCancelavel {
   Q_OBJECT
  public:
   // `dialogo` and `dm` must outlive the window.
@@ -38,9 +38,9 @@ class TFConfirmaPreco : public QDialog {
   QPushButton* continuar() const { return continuar_; }
 
  protected:
+  void AoCancelar() override;  // "Cancelar", Escape, the close box
   void showEvent(QShowEvent* evento) override;
   bool eventFilter(QObject* objeto, QEvent* evento) override;
-  void reject() override;  // the close box
 
  private:
   bool Tecla(QKeyEvent& evento, QWidget* alvo);

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,7 +35,9 @@
 #include "ui/DialogoArquivo.h"
 #include "ui/CampoDados.h"
 #include "ui/EditLookup.h"
+#include "ui/GeometriaJanela.h"
 #include "ui/GradeDados.h"
+#include "ui/Numeros.h"
 #include "ui/ListaLookup.h"
 #include "ui/ModeloConjunto.h"
 #include "ui/PreviaTeclas.h"
@@ -114,6 +117,15 @@ TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
   resize(657, 505);
   DefinirPortal({});
   DefinirNotasRecebidas({});
+
+  // Tab follows the screen: the file, the buttons, the operator's fields,
+  // then the items.
+  QWidget* ordem[] = {speedButton6_, recebidas_, recuperar_, importar_, pular_, sair_,
+                      cfop_->edit(), frete_, dataEntrada_, grade_};
+  for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
+  // Back where the operator left it, also after each booking and restart.
+  restaurada_ = ::ui::ConfiguracoesDoPrograma()->contains(QStringLiteral("janelas/FrmImportaXML/maximizada"));
+  ::ui::LembrarGeometria(*this);
 }
 
 TFrmImportaXML::~TFrmImportaXML() = default;
@@ -129,8 +141,10 @@ void TFrmImportaXML::showEvent(QShowEvent* evento) {
   QWidget::showEvent(evento);
   if (mostrada_) return;
   mostrada_ = true;
-  AbrirNoTamanho();
-  CentralizarNaTela(*this);
+  if (!restaurada_) {
+    AbrirNoTamanho();
+    CentralizarNaTela(*this);
+  }
   Executar([this] { logica_->AoMostrar(); });
 }
 
@@ -142,7 +156,18 @@ void TFrmImportaXML::closeEvent(QCloseEvent* evento) {
     return;
   }
   grade_->GravarLinha();
+  // The close box is a way out like "Sair"; a booking's own close is not asked.
+  if (!logica_->Fechada() && !ConfirmarSaida()) {
+    evento->ignore();
+    return;
+  }
   evento->accept();
+}
+
+bool TFrmImportaXML::ConfirmarSaida() {
+  if (!editada_ || !logica_->ImportarHabilitado()) return true;
+  return ::ui::CaixaPergunta(this, "A nota carregada foi alterada e não foi lançada: o que foi feito nela se perde.\r"
+                                   "Sair assim mesmo?");
 }
 
 void TFrmImportaXML::Escolher() {
@@ -236,6 +261,7 @@ bool TFrmImportaXML::Tecla(QKeyEvent& evento, QWidget* alvo) {
     if (ocupado_) return true;
     grade_->GravarLinha();
     Executar([this] { logica_->F4(); });
+    editada_ = true;
     return true;
   }
   if (codigo == tecla::F5 && alvo && grade_->isAncestorOf(alvo)) {
@@ -286,8 +312,16 @@ void TFrmImportaXML::Executar(const std::function<void()>& acao, bool processa) 
   }
   ocupado_ = antes;
   Mostrar();
-  // A file just processed: the columns take the width of what it holds.
-  if (processa) grade_->AjustarColunas();
+  // A file just processed: the columns take the width of what it holds, and
+  // the operator starts on the first item's destination.
+  if (processa) {
+    editada_ = false;
+    grade_->AjustarColunas();
+    if (modelo_->rowCount() > 0) {
+      grade_->setCurrentIndex(modelo_->index(0, 1));
+      grade_->setFocus(Qt::OtherFocusReason);
+    }
+  }
   if (logica_->Fechada()) close();
 }
 

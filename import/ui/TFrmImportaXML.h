@@ -139,8 +139,13 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   std::unique_ptr<::ui::ModeloConjunto> modelo_;
   std::function<ResultadoPortal(QWidget*)> portal_;
   std::function<ResultadoPortal(QWidget*)> notasRecebidas_;
+  // Whether the operator asks before leaving an unbooked invoice.
+  bool ConfirmarSaida();
+
   bool mostrada_ = false;
   bool ocupado_ = false;
+  bool editada_ = false;    // the operator changed the staged invoice since it loaded
+  bool restaurada_ = false; // the window's size and place came from the settings
 
   QLineEdit* edit2_ = nullptr;
   QToolButton* speedButton6_ = nullptr;

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,7 +37,9 @@
 #include "ui/DialogoArquivo.h"
 #include "ui/CampoDados.h"
 #include "ui/EditLookup.h"
+#include "ui/GeometriaJanela.h"
 #include "ui/GradeDados.h"
+#include "ui/Numeros.h"
 #include "ui/ListaLookup.h"
 #include "ui/ModeloConjunto.h"
 #include "ui/PreviaTeclas.h"
@@ -107,18 +110,18 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
   lg->addWidget(speedButton6_, 0, 1);
   lg->addWidget(notaDoArquivo_, 1, 0, 1, 2);
 
-  recuperar_ = new QPushButton(QStringLiteral("Recuperar XML"), pai);
+  recuperar_ = new QPushButton(QStringLiteral("Recuperar &XML"), pai);
   recuperar_->setObjectName(QStringLiteral("cxButton4"));
-  recebidas_ = new QPushButton(QStringLiteral("Notas Recebidas"), pai);
+  recebidas_ = new QPushButton(QStringLiteral("Notas &Recebidas"), pai);
   recebidas_->setObjectName(QStringLiteral("btnNotasRecebidas"));
-  importar_ = new QPushButton(QStringLiteral("Importar"), pai);
+  importar_ = new QPushButton(QStringLiteral("&Importar"), pai);
   importar_->setObjectName(QStringLiteral("cxButton3"));
   importar_->setEnabled(false);
-  pular_ = new QPushButton(QStringLiteral("Pular"), pai);
+  pular_ = new QPushButton(QStringLiteral("&Pular"), pai);
   pular_->setObjectName(QStringLiteral("btnPular"));
   pular_->setToolTip(QStringLiteral("Deixa esta nota sem lançar e passa à próxima do arquivo"));
   pular_->setVisible(false);
-  sair_ = new QPushButton(QStringLiteral("Sair"), pai);
+  sair_ = new QPushButton(QStringLiteral("&Sair"), pai);
   sair_->setObjectName(QStringLiteral("cxButton2"));
   processar_ = new QPushButton(QStringLiteral("Processar"), pai);
   processar_->setObjectName(QStringLiteral("cxButton1"));
@@ -166,7 +169,10 @@ void TFrmImportaXML::MontarNota(QWidget* pai, QGridLayout* layout) {
   g->addWidget(Cabecalho(dm_, "varnNF", "DBEdit14", grupo), 1, 0);
   g->addWidget(Cabecalho(dm_, "vardEmi", "DBEdit15", grupo), 1, 1);
   g->addWidget(Cabecalho(dm_, "vardSaiEnt", "DBEdit16", grupo), 1, 2);
-  g->addWidget(Cabecalho(dm_, "varTotal_vNF", "dbedtvarTotal_vNF", grupo), 1, 3);
+  auto* total = Cabecalho(dm_, "varTotal_vNF", "dbedtvarTotal_vNF", grupo);
+  total->DefinirFormato(::ui::FormatoDinheiro(dm_.conexao().Localidade()));
+  total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  g->addWidget(total, 1, 3);
   g->addWidget(Rotulo("Tipo de Nota Fiscal", grupo), 2, 0, 1, 4);
   g->addWidget(Cabecalho(dm_, "varnatOp", "DBEdit1", grupo), 3, 0, 1, 4);
 
@@ -199,12 +205,29 @@ void TFrmImportaXML::MontarNota(QWidget* pai, QGridLayout* layout) {
     else mascara += QLatin1Char(c);
   }
   dataEntrada_->setInputMask(mascara + QStringLiteral(";_"));
-  e->addWidget(Rotulo("Cód. Fiscal", entradas), 0, 0);
+  auto* rotuloCFOP = Rotulo("Cód. &Fiscal", entradas);
+  rotuloCFOP->setBuddy(cfop_->edit());
+  auto* rotuloFrete = Rotulo("Fr&ete/Despesas", entradas);
+  rotuloFrete->setBuddy(frete_);
+  auto* rotuloData = Rotulo("&Data Entrada", entradas);
+  rotuloData->setBuddy(dataEntrada_);
+  e->addWidget(rotuloCFOP, 0, 0);
   e->addWidget(cfop_, 1, 0);
-  e->addWidget(Rotulo("Frete/Despesas", entradas), 2, 0);
+  e->addWidget(rotuloFrete, 2, 0);
   e->addWidget(frete_, 3, 0);
-  e->addWidget(Rotulo("Data Entrada", entradas), 4, 0);
+  e->addWidget(rotuloData, 4, 0);
   e->addWidget(dataEntrada_, 5, 0);
+  // Freight that is not a number is told at once, naming what was typed.
+  connect(frete_, &QLineEdit::editingFinished, this, [this] {
+    if (!frete_->isModified() || ocupado_) return;
+    frete_->setModified(false);
+    editada_ = true;
+    if (const auto m = RecusaFrete(Us(frete_->text()), dm_.conexao().Localidade())) {
+      ::ui::CaixaErro(this, *m);
+      frete_->setFocus(Qt::OtherFocusReason);
+      frete_->selectAll();
+    }
+  });
   entradas->setFixedWidth(150);
 
   auto* linha = new QHBoxLayout;
@@ -252,14 +275,9 @@ void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
   auto* grupo = new QGroupBox(QStringLiteral("Nota Fiscal - Itens"), pai);
   grupo->setObjectName(QStringLiteral("GroupBox2"));
   const auto direita = Qt::AlignRight | Qt::AlignVCenter;
-  // Amounts with the decimal places money is read with: 138,30 and 5.780,00.
-  const auto valor = [this](const char* mascara) {
-    return [this, mascara](const QString& t) {
-      const auto& loc = dm_.conexao().Localidade();
-      const double v = nfe::TextoParaNumeroPadrao(Us(t), std::numeric_limits<double>::quiet_NaN(), loc);
-      return std::isnan(v) ? t : Qs(nfe::FormatarNumero(v, mascara, loc));
-    };
-  };
+  // Money with two decimals (5.780,00), quantities and unit prices with the
+  // decimals the invoice gives, at least two (13,03902; 30,30).
+  const auto& loc = dm_.conexao().Localidade();
   modelo_ = std::make_unique<ModeloConjunto>(dm_.dsAbreXML,
                                              std::vector<ColunaGrade>{
                                                  {"varCProd", QStringLiteral("Produto"), 15},
@@ -268,12 +286,18 @@ void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
                                                  {"varUCom", QStringLiteral("Unid"), 3},
                                                  {"FatorConversao", QStringLiteral("F.C."), 4},
                                                  {"varCFOP", QStringLiteral("CFOP"), 6},
-                                                 {"varQCom", QStringLiteral("Quant."), 8, direita},
-                                                 {"varVunCom", QStringLiteral("Vl.Unit."), 8, direita, valor("#,##0.00########")},
-                                                 {"varVProd", QStringLiteral("Total R$"), 8, direita, valor("#,##0.00")},
+                                                 {"varQCom", QStringLiteral("Quant."), 8, direita, ::ui::FormatoQuantidade(loc)},
+                                                 {"varVunCom", QStringLiteral("Vl.Unit."), 8, direita, ::ui::FormatoQuantidade(loc)},
+                                                 {"varVProd", QStringLiteral("Total R$"), 8, direita, ::ui::FormatoDinheiro(loc)},
                                                  {"varxProd", QStringLiteral("Descrição"), 37},
                                              },
                                              "chave");
+  // Only the shop's side of an item is the operator's: the invoice's
+  // quantities, prices, totals and descriptions stay as the supplier sent them.
+  modelo_->DefinirEditaveis({"ProdDestino", "ProdutoNovo", "FatorConversao", "varCFOP"});
+  connect(modelo_.get(), &QAbstractItemModel::dataChanged, this, [this] {
+    if (!ocupado_) editada_ = true;
+  });
   modelo_->DefinirAoFalhar([this](const std::string& m) { CaixaAviso(this, m); });
   grade_ = new GradeDados(*modelo_, grupo);
   grade_->setObjectName(QStringLiteral("wwDBGrid1"));

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ class OperadorRoteiro : public Operador {
   // Questions beginning with one of these are answered Yes without taking
   // an answer from `respostas`; they are recorded as "pergunta aceita".
   std::vector<std::string> aceitas;
+  // The answer to instalments that do not add up; unset, the question is
+  // asked as a yes-or-no one (Yes books the instalments as they are).
+  std::optional<::ui::RespostaParcelas> respostaParcelas;
   std::function<void(DialogoCadastraProduto&)> aoCadastrar;
   std::function<void(DialogoConfirmaPreco&)> aoConfirmarPreco;
   std::function<void(DialogoConfirmaImportacao&)> aoConfirmarImportacao;
@@ -53,6 +57,11 @@ class OperadorRoteiro : public Operador {
     const bool r = respostas.front();
     respostas.pop_front();
     return r;
+  }
+  ::ui::RespostaParcelas PerguntaParcelas(std::string_view t, std::string_view valor) override {
+    if (!respostaParcelas) return Operador::PerguntaParcelas(t, valor);
+    registros.push_back({"parcelas", std::string(t) + " [" + std::string(valor) + "]"});
+    return *respostaParcelas;
   }
   void CadastraProduto(DialogoCadastraProduto& d) override {
     ++cadastros;

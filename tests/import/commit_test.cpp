@@ -120,22 +120,22 @@ TEST_P(Commit, NotaJaImportadaERecusadaAntesDosDialogos) {
   janela = std::make_unique<JanelaImportacao>(*dm, operador, "outro");
   janela->relogio = [] { return *nfe::DataHora::DePartes(2016, 2, 27, 8, 0, 0); };
   janela->AoMostrar();
-  janela->Escolher(Fixture(kPlotag));
-  // The new items got new codes; they already exist only for the two the
-  // first import registered, so map them as known.
-  IrParaItem("1070100752");
-  Digitar("ProdutoNovo", "N");
-  Digitar("ProdDestino", "000006");
-  IrParaItem("B18525056");
-  Digitar("ProdutoNovo", "N");
-  Digitar("ProdDestino", "000007");
   operador.registros.clear();
   operador.cadastros = 0;
+  operador.confirmacoesImportacao = 0;
+  janela->Escolher(Fixture(kPlotag));
+  // Refused when picked, saying when, by whom and as which purchase; nothing
+  // is staged, so there is nothing to map or to import.
+  const auto avisos = operador.Textos("aviso");
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0].rfind("Nota Fiscal Já Importada em ", 0), 0u) << avisos[0];
+  EXPECT_NE(avisos[0].find(" às "), std::string::npos) << avisos[0];
+  EXPECT_NE(avisos[0].find("(compra 992346)."), std::string::npos) << avisos[0];
+  EXPECT_FALSE(janela->ImportarHabilitado());
+  EXPECT_TRUE(janela->cfop.empty());
   janela->Importar();
-  EXPECT_EQ(operador.Textos("aviso"), std::vector<std::string>{"Nota Fiscal Já Importada!"});
-  // Refused before the confirmation and the product dialogs, writing nothing.
   EXPECT_EQ(operador.cadastros, 0);
-  EXPECT_EQ(operador.confirmacoesImportacao, 1);
+  EXPECT_EQ(operador.confirmacoesImportacao, 0);
   EXPECT_FALSE(janela->Fechada());
   EXPECT_EQ(Contar("Log"), 1);
   EXPECT_EQ(Contar("LCOMPRAS"), 1);
@@ -143,13 +143,40 @@ TEST_P(Commit, NotaJaImportadaERecusadaAntesDosDialogos) {
   EXPECT_EQ(Numero("select SALDO_ATU from Acadprod where CODIGO = '000002'"), saldo);
 }
 
-TEST_P(Commit, ProdutoNovoCadastradoPorOutraEstacaoDuranteOsDialogos) {
+TEST_P(Commit, CodigoPrevistoTomadoPorOutraEstacaoRecebeOProximoDoContador) {
   std::string codigo;
   auto& r = dm->ResultadoXML;
   for (r.First(); !r.Eof() && codigo.empty(); r.Next()) {
     if (r.FieldByName("ProdutoNovo").AsString() == "S") codigo = r.FieldByName("ProdDestino").AsString();
   }
   ASSERT_FALSE(codigo.empty());
+  const auto produtos = Contar("Acadprod");
+  auto outra = banco_->Conectar("OUTRA_MESA");
+  operador.aoCadastrar = [&](DialogoCadastraProduto& d) {
+    if (operador.cadastros == 1)
+      outra->Executar("INSERT INTO Acadprod (CODIGO, NOME) VALUES (?, 'DA OUTRA MESA')", {codigo});
+    d.Continuar();
+  };
+  janela->Importar();
+  ASSERT_TRUE(janela->Fechada()) << (operador.Textos("erro").empty() ? "" : operador.Textos("erro")[0]);
+  // The other desk's product intact; this invoice's item a product of its own.
+  EXPECT_EQ(Texto("select NOME from Acadprod where CODIGO = ?", {codigo}), "DA OUTRA MESA");
+  EXPECT_EQ(Contar("Compitem where COD_PRODUTO = '" + codigo + "'"), 0);
+  EXPECT_EQ(Contar("Compitem"), 5);
+  EXPECT_GT(Contar("Acadprod"), produtos + 1);
+}
+
+TEST_P(Commit, ProdutoNovoCadastradoPorOutraEstacaoDuranteOsDialogos) {
+  // A code the operator typed, not one the counter foresaw.
+  std::string codigo = "777777";
+  auto& r = dm->ResultadoXML;
+  for (r.First(); !r.Eof(); r.Next()) {
+    if (r.FieldByName("ProdutoNovo").AsString() != "S") continue;
+    r.Edit();
+    r.FieldByName("ProdDestino").SetAsString(codigo);
+    r.Post();
+    break;
+  }
   // While this operator sits in the first product dialog, another desk
   // registers a product under the code one of the new items was to get.
   auto outra = banco_->Conectar("OUTRA_MESA");

@@ -130,16 +130,21 @@ TEST_P(Confianca, NotaQueNaoEUmaCompraERecusadaSemDialogo) {
     janela->AoMostrar();
     operador.registros.clear();
     operador.confirmacoesImportacao = 0;
-    EscolherSquareEnix(c.texto);
-    const std::string antes = Despejo();
-    janela->Importar();
     if (*c.mensagem == '\0') {
+      EscolherSquareEnix(c.texto);
+      janela->Importar();
       EXPECT_TRUE(janela->Fechada()) << c.nome << ": " << MensagensDo("erro");
       continue;
     }
-    ASSERT_EQ(operador.Textos("erro").size(), 1u) << c.nome;
-    EXPECT_NE(operador.Textos("erro").front().find(c.mensagem), std::string::npos)
-        << c.nome << ": " << operador.Textos("erro").front();
+    // Refused when picked: nothing staged, nothing to map, nothing to import.
+    const std::string antes = Despejo();
+    janela->Escolher(Gravar("squareenix.xml", c.texto));
+    ASSERT_EQ(operador.Textos("aviso").size(), 1u) << c.nome;
+    EXPECT_NE(operador.Textos("aviso").front().find(c.mensagem), std::string::npos)
+        << c.nome << ": " << operador.Textos("aviso").front();
+    EXPECT_FALSE(janela->ImportarHabilitado()) << c.nome;
+    EXPECT_EQ(janela->cfop, "") << c.nome;
+    janela->Importar();
     EXPECT_EQ(operador.confirmacoesImportacao, 0) << c.nome;
     EXPECT_FALSE(janela->Fechada()) << c.nome;
     EXPECT_EQ(Despejo(), antes) << c.nome;
@@ -173,8 +178,7 @@ TEST_P(Confianca, PerguntaRespondidaNaoNadaGravaSimLanca) {
       {"devolução", Trocar(nota, "<finNFe>1</finNFe>", "<finNFe>4</finNFe>"), {},
        "A nota 866051 é uma devolução de mercadoria (finalidade 4), não uma compra.\rImportar assim mesmo?"},
       {"parcelas que não fecham", Trocar(nota, "<vDup>117.87</vDup>", "<vDup>100.00</vDup>"), {},
-       "A única parcela da nota 866051 soma 100,00, mas o total da nota é 117,87.\rImportar assim mesmo (uma conta a "
-       "pagar por parcela)?"},
+       "A única parcela da nota 866051 soma 100,00, mas o total da nota é 117,87.\rComo lançar as contas a pagar?"},
   };
   for (const Caso& c : casos) {
     for (const bool resposta : {false, true}) {

@@ -220,19 +220,20 @@ TEST_P(DuasMesas, DuasNotasDoMesmoFornecedorComoEmSerie) {
     const int na = 600000 + 2 * rodada, nb = na + 1;
     const std::string fa = Variante(kPlotag, na, pasta_), fb = Variante(kPlotag, nb, pasta_);
     const double proxAntes = prox();
+    const auto produtosAntes = Contar("Acadprod");
     const auto logs = Contar("Log");
     Mesa a = NovaMesa("MESA_A", fa, na), b = NovaMesa("MESA_B", fb, nb);
     ASSERT_NO_FATAL_FAILURE(Juntas(a, b));
     ASSERT_TRUE(a.fechada) << (a.erros.empty() ? "" : a.erros[0]);
     ASSERT_TRUE(b.fechada) << (b.erros.empty() ? "" : b.erros[0]);
 
-    // New product codes taken at the same moment: all distinct, the counter
-    // advanced by their number, every one registered once.
-    std::set<std::string> codigos(a.codigosNovos.begin(), a.codigosNovos.end());
-    codigos.insert(b.codigosNovos.begin(), b.codigosNovos.end());
-    EXPECT_EQ(codigos.size(), a.codigosNovos.size() + b.codigosNovos.size());
-    EXPECT_EQ(prox(), proxAntes + static_cast<double>(codigos.size()));
-    for (const auto& c : codigos) EXPECT_EQ(Contar("Acadprod where CODIGO = '" + c + "'"), 1) << c;
+    // Both desks were shown the same foreseen codes; the second booking took
+    // the counter's next ones: every new item a product of its own, the
+    // counter advanced by their number.
+    const auto novos = a.codigosNovos.size() + b.codigosNovos.size();
+    EXPECT_EQ(Contar("Acadprod"), produtosAntes + static_cast<std::int64_t>(novos));
+    EXPECT_EQ(prox(), proxAntes + static_cast<double>(novos));
+    for (const auto& c : a.codigosNovos) EXPECT_EQ(Contar("Acadprod where CODIGO = '" + c + "'"), 1) << c;
     // Log sequences distinct.
     EXPECT_EQ(Contar("Log"), logs + 2);
     EXPECT_EQ(Numero("select count(distinct SEQUENCIA) from Log"), static_cast<double>(logs + 2));

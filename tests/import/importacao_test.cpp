@@ -135,7 +135,9 @@ TEST_P(ImportacaoPlotag, TabelaDeImportacaoComCabecalhoEItens) {
     EXPECT_EQ(r.FieldByName("Grupo").AsString(), "");
     r.Next();
   }
-  EXPECT_EQ(Numero("select MST_PROX from Acadmest where MST_CADS = 'PRD'"), 8);
+  // The new products show the codes the counter would give them; looking
+  // takes none (the booking does).
+  EXPECT_EQ(Numero("select MST_PROX from Acadmest where MST_CADS = 'PRD'"), 6);
 }
 
 TEST_P(ImportacaoPlotag, ConfirmaComUmaListaEDialogosPorProduto) {

@@ -83,7 +83,7 @@ TEST(LinhaStaging, ColunasDoCabecalhoDoItemEDosTotais) {
   EXPECT_EQ(l.TextoDe("varcNF"), "1234");
   EXPECT_EQ(l.TextoDe("varnNF"), "1234");
   EXPECT_EQ(l.TextoDe("vardEmi"), "25/02/2016");
-  EXPECT_EQ(l.TextoDe("vardSaiEnt"), "26/02/2016");  // not given: today
+  EXPECT_EQ(l.TextoDe("vardSaiEnt"), "");  // not given: left empty, not today
   EXPECT_EQ(l.TextoDe("varCNPJCPF"), "12345678000195");
   EXPECT_EQ(l.TextoDe("varCEP"), "1310100");  // the postcode's leading zero is lost
   EXPECT_EQ(l.TextoDe("varQCom"), "2,5");

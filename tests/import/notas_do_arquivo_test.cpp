@@ -302,7 +302,7 @@ TEST_P(NotasDoArquivo, GanchoQueFalhaDesfazOLancamentoInteiro) {
   });
   janela->Importar();
   ASSERT_EQ(operador.Textos("erro").size(), 1u) << Mensagens();
-  EXPECT_EQ(operador.Textos("erro")[0], "A fila de eventos recusou a nota.");
+  EXPECT_EQ(operador.Textos("erro")[0], "A fila de eventos recusou a nota. Nada foi lançado.");
   EXPECT_EQ(janela->Lancadas(), 0);
   EXPECT_FALSE(janela->Fechada());
   EXPECT_EQ(Despejo(), antes);

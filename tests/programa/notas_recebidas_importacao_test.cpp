@@ -61,7 +61,7 @@ TEST(NotasRecebidasImportacao, ANotaBuscadaEImportadaEFicaLancada) {
   QTemporaryDir pasta;
   importacao::ui::TFrmImportaXML importacao(*loja.dm, "Maria");
   programa::LigarNotasRecebidas(importacao, loja.dm->conexao(), cfg, pasta.path().toStdString());
-  ASSERT_EQ(importacao.NotasRecebidas()->text(), "Notas Recebidas");
+  ASSERT_EQ(importacao.NotasRecebidas()->text(), "Notas &Recebidas");
   ASSERT_TRUE(importacao.NotasRecebidas()->isEnabled());
   importacao.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&importacao));
@@ -108,6 +108,9 @@ TEST(NotasRecebidasImportacao, ANotaBuscadaEImportadaEFicaLancada) {
       // whose instalments do not add up: the operator books it anyway.
       perguntas << teste::TextoDaCaixa(w);
       teste::Clicar(w, "Sim");
+    } else if (nome == "caixaParcelas") {
+      perguntas << teste::TextoDaCaixa(w);
+      teste::Clicar(w, QString::fromUtf8("Lançar as parcelas"));
     } else {
       inesperadas << nome + ": " + teste::TextoDaCaixa(w);
       w.close();

@@ -122,6 +122,9 @@ TEST(KORVANE_SUITE, ImportacaoDeTesteComFormatosBrasileiros) {
       // invoice, instalments that do not add up): the operator goes on.
       d.perguntasNota << teste::TextoDaCaixa(w);
       teste::Clicar(w, "Sim");
+    } else if (nome == "caixaParcelas") {
+      d.perguntasNota << teste::TextoDaCaixa(w);
+      teste::Clicar(w, QString::fromUtf8("Lançar as parcelas"));
     } else if (nome == "caixaPergunta") {
       d.caixas << teste::TextoDaCaixa(w);
       if (++perguntas == 1) {
@@ -203,7 +206,7 @@ TEST(KORVANE_SUITE, ImportacaoDeTesteComFormatosBrasileiros) {
   EXPECT_EQ(cancelar.remove('&'), "Cancelar");
   // Dates dd/mm/yyyy, amounts with a decimal comma, CNPJ and CEP as written.
   EXPECT_EQ(vistos.join(" | ").toStdString(),
-            "27/03/2015 | 27/03/2015 | 689,91 | 26/02/2016 | 00.822.602/0001-24 | 01127-010 | 1 | 138,30 | 138,30");
+            "27/03/2015 | 27/03/2015 | 689,91 | 26/02/2016 | 00.822.602/0001-24 | 01127-010 | 1,00 | 138,30 | 138,30");
   EXPECT_EQ(mascara, "99/99/9999;_");  // the entry date's mask fits the date it holds
   EXPECT_TRUE(telaGrande);
   EXPECT_TRUE(cabe);

@@ -6,17 +6,30 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace teste {
 
 namespace {
+
+// The windows keep their size and place in the program's settings: every
+// test process that drives windows gets a settings folder of its own, never
+// the account's (nor another test's, running at the same time).
+struct ConfiguracoesDoTeste {
+  QTemporaryDir pasta;
+  ConfiguracoesDoTeste() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, pasta.path()); }
+};
+const ConfiguracoesDoTeste configuracoesDoTeste;
 std::deque<std::function<void(QWidget&)>> respondedores;
 QTimer* vigia = nullptr;
 std::set<QWidget*> vistos;  // modal windows already answered
@@ -94,6 +107,16 @@ void Processar() {
 QString TextoDaCaixa(QWidget& caixa) {
   auto* m = qobject_cast<QMessageBox*>(&caixa);
   return m ? m->text() : QString();
+}
+
+void FecharPelaCaixa(QWidget& janela) {
+  QWindow* tela = janela.window()->windowHandle();
+  if (!tela) {
+    ADD_FAILURE() << "janela sem janela na tela: " << janela.objectName().toStdString();
+    return;
+  }
+  QCloseEvent fechar;
+  QCoreApplication::sendEvent(tela, &fechar);
 }
 
 void Clicar(QWidget& janela, const QString& texto) {

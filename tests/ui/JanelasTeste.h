@@ -31,6 +31,9 @@ bool Capturar(QWidget& janela, const QString& nome);
 
 // Text of a QMessageBox (its main text).
 QString TextoDaCaixa(QWidget& caixa);
+// Closes `janela` as its title bar's close box does: the close event goes to
+// its window on the screen, as the window system sends it.
+void FecharPelaCaixa(QWidget& janela);
 // Clicks the button of `janela` whose text (without "&") is `texto`.
 void Clicar(QWidget& janela, const QString& texto);
 

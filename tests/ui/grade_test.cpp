@@ -1,6 +1,8 @@
 // The grid and the lookup list over the data module's datasets, as real
 // widgets.
 #include <QApplication>
+#include <QClipboard>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include "ui/GradeDados.h"
 #include "ui/ListaLookup.h"
 #include "ui/ModeloConjunto.h"
+#include "ui/Numeros.h"
 
 using namespace ui;
 
@@ -127,6 +130,169 @@ TEST_F(Grade, DuploCliqueNaoAbreOEditor) {
   QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, celula.center());
   teste::Processar();
   for (auto* editor : grade->findChildren<QLineEdit*>()) EXPECT_FALSE(editor->isVisible());
+}
+
+// The items grid as the import shows it: only the shop's side (Destino, the
+// factor) can be edited; the invoice's figures are read-only, shown the
+// Brazilian way. The grid sits between two edits, as in the window.
+class GradeDaNota : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    loja.Staging({{"A1", "12", "13,03902", "PARAFUSO"}, {"B2", "15,001", "30,3", "PORCA"}});
+    auto& r = loja.dm->ResultadoXML;
+    for (auto [codigo, total] : {std::pair{"A1", 5780.0}, std::pair{"B2", 238643.07}}) {
+      ASSERT_TRUE(r.Locate("varCProd", codigo));
+      r.Edit();
+      r.FieldByName("varVProd").SetAsFloat(total);
+      r.FieldByName("varCFOP").SetAsString("1102");
+      r.Post();
+    }
+    r.First();
+    const auto direita = Qt::AlignRight | Qt::AlignVCenter;
+    const auto& loc = loja.conexao->Localidade();
+    modelo = std::make_unique<ModeloConjunto>(
+        r,
+        std::vector<ColunaGrade>{{"varCProd", "Produto", 15},
+                                 {"ProdDestino", "Destino", 15},
+                                 {"FatorConversao", "F.C.", 4},
+                                 {"varCFOP", "CFOP", 6},
+                                 {"varQCom", "Quant.", 8, direita, FormatoQuantidade(loc)},
+                                 {"varVunCom", "Vl.Unit.", 8, direita, FormatoQuantidade(loc)},
+                                 {"varVProd", "Total R$", 10, direita, FormatoDinheiro(loc)},
+                                 {"varxProd", QString::fromUtf8("Descrição"), 37}},
+        "chave");
+    modelo->DefinirEditaveis({"ProdDestino", "FatorConversao", "varCFOP"});
+    modelo->DefinirAoFalhar([this](const std::string& m) { falhas.push_back(m); });
+    auto* layout = new QVBoxLayout(&janela);
+    antes = new QLineEdit(&janela);
+    grade = new GradeDados(*modelo, &janela);
+    depois = new QLineEdit(&janela);
+    layout->addWidget(antes);
+    layout->addWidget(grade);
+    layout->addWidget(depois);
+    janela.resize(900, 300);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    grade->setFocus();
+    grade->setCurrentIndex(modelo->index(0, 0));
+    teste::Processar();
+  }
+  void TearDown() override { QApplication::clipboard()->clear(); }
+  QString Celula(int linha, int coluna) { return modelo->index(linha, coluna).data().toString(); }
+  std::string Campo(const char* codigo, const char* nome) {
+    auto& r = loja.dm->ResultadoXML;
+    EXPECT_TRUE(r.Locate("varCProd", codigo));
+    return r.FieldByName(nome).AsString();
+  }
+  bool EditorAberto() { return grade->Editando(); }
+
+  teste::LojaDemo loja;
+  std::unique_ptr<ModeloConjunto> modelo;
+  QWidget janela;
+  QLineEdit* antes = nullptr;
+  GradeDados* grade = nullptr;
+  QLineEdit* depois = nullptr;
+  std::vector<std::string> falhas;
+};
+
+TEST_F(GradeDaNota, ColunasDaNotaNaoMudamPorNenhumaTecla) {
+  QApplication::clipboard()->setText(QStringLiteral("5"));
+  struct Caso {
+    const char* tecla;
+    std::function<void()> fazer;
+  };
+  const Caso casos[] = {
+      {"um dígito e Enter", [&] { QTest::keyClicks(grade, "5"); QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+      {"Espaço e Enter", [&] { QTest::keyClick(grade, Qt::Key_Space); QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+      {"Delete", [&] { QTest::keyClick(grade, Qt::Key_Delete); }},
+      {"Backspace", [&] { QTest::keyClick(grade, Qt::Key_Backspace); }},
+      {"F2 e um dígito", [&] { QTest::keyClick(grade, Qt::Key_F2); QTest::keyClicks(QApplication::focusWidget(), "5"); QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+      {"Ctrl+V", [&] { QTest::keyClick(grade, Qt::Key_V, Qt::ControlModifier); }},
+      {"Shift+Insert", [&] { QTest::keyClick(grade, Qt::Key_Insert, Qt::ShiftModifier); }},
+  };
+  const char* campos[] = {"varCProd", "varQCom", "varVunCom", "varVProd", "varxProd"};
+  for (const auto& c : casos) {
+    for (const char* campo : campos) {
+      const int coluna = modelo->ColunaDoCampo(campo);
+      grade->setCurrentIndex(modelo->index(0, coluna));
+      grade->setFocus();
+      const QString antesTexto = Celula(0, coluna);
+      c.fazer();
+      teste::Processar();
+      EXPECT_FALSE(EditorAberto()) << c.tecla << " em " << campo;
+      if (EditorAberto()) grade->GravarLinha();
+      EXPECT_EQ(Celula(0, coluna), antesTexto) << c.tecla << " em " << campo;
+      EXPECT_EQ(loja.dm->ResultadoXML.State(), app::EstadoConjunto::Navegando) << c.tecla << " em " << campo;
+    }
+  }
+  EXPECT_EQ(Campo("A1", "varQCom"), "12");
+  EXPECT_EQ(Campo("A1", "varVunCom"), "13,03902");
+  EXPECT_EQ(Campo("A1", "varxProd"), "PARAFUSO");
+  // Nor a write that does not come from a key.
+  EXPECT_FALSE(modelo->setData(modelo->index(0, modelo->ColunaDoCampo("varQCom")), "5", Qt::EditRole));
+  EXPECT_FALSE(modelo->flags(modelo->index(0, modelo->ColunaDoCampo("varVProd"))) & Qt::ItemIsEditable);
+  EXPECT_TRUE(falhas.empty());
+}
+
+TEST_F(GradeDaNota, OLadoDaLojaSeEditaEEspacoNaoApagaOCFOP) {
+  const int cfop = modelo->ColunaDoCampo("varCFOP");
+  grade->setCurrentIndex(modelo->index(0, cfop));
+  QTest::keyClick(grade, Qt::Key_Space);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  teste::Processar();
+  EXPECT_EQ(Celula(0, cfop), "1102");
+
+  const int fator = modelo->ColunaDoCampo("FatorConversao");
+  grade->setCurrentIndex(modelo->index(0, fator));
+  QTest::keyClicks(grade, "3");
+  teste::Processar();
+  ASSERT_TRUE(EditorAberto());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(grade->GravarLinha());
+  EXPECT_EQ(Campo("A1", "FatorConversao"), "3");
+  EXPECT_TRUE(falhas.empty());
+}
+
+TEST_F(GradeDaNota, TabEShiftTabSaemDaGrade) {
+  QTest::keyClick(grade, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), depois);
+  grade->setFocus();
+  QTest::keyClick(grade, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), antes);
+
+  // From an open editor: the cell is kept, and the grid is left.
+  grade->setFocus();
+  grade->setCurrentIndex(modelo->index(1, modelo->ColunaDoCampo("ProdDestino")));
+  QTest::keyClicks(grade, "0");
+  teste::Processar();
+  ASSERT_TRUE(EditorAberto());
+  QTest::keyClicks(QApplication::focusWidget(), "00003");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  teste::Processar();
+  EXPECT_EQ(QApplication::focusWidget(), depois);
+  EXPECT_FALSE(EditorAberto());
+  ASSERT_TRUE(grade->GravarLinha());
+  EXPECT_EQ(Campo("B2", "ProdDestino"), "000003");
+
+  // The arrows still move between cells.
+  grade->setFocus();
+  grade->setCurrentIndex(modelo->index(0, 0));
+  QTest::keyClick(grade, Qt::Key_Right);
+  QTest::keyClick(grade, Qt::Key_Down);
+  EXPECT_EQ(grade->currentIndex(), modelo->index(1, 1));
+}
+
+TEST_F(GradeDaNota, NumerosComCasasFixasDoJeitoBrasileiro) {
+  const auto col = [&](const char* campo) { return modelo->ColunaDoCampo(campo); };
+  EXPECT_EQ(Celula(0, col("varVProd")), "5.780,00");
+  EXPECT_EQ(Celula(1, col("varVProd")), "238.643,07");
+  EXPECT_EQ(Celula(0, col("varVunCom")), "13,03902");
+  EXPECT_EQ(Celula(1, col("varVunCom")), "30,30");
+  EXPECT_EQ(Celula(0, col("varQCom")), "12,00");
+  EXPECT_EQ(Celula(1, col("varQCom")), "15,001");
+  // The editor of an editable figure starts from the field's own text.
+  EXPECT_EQ(modelo->index(0, col("varVProd")).data(Qt::EditRole).toString(), "5780");
+  EXPECT_TRUE(teste::Capturar(janela, "grade_nota_figuras"));
 }
 
 TEST(ListaLookup, ListaNaOrdemDoConjuntoEDevolveOCodigoEscolhido) {

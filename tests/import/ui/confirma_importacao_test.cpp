@@ -55,7 +55,7 @@ TEST_F(ConfirmaImportacao, MostraALista_F5Confirma) {
     EXPECT_EQ(m->headerData(4, Qt::Horizontal).toString(), QString::fromUtf8("Descrição Origem"));
     EXPECT_EQ(m->index(1, 0).data().toString(), "TN12A");
     EXPECT_EQ(m->index(1, 3).data().toString(), "5,5");
-    EXPECT_EQ(j.continuar()->text(), "Continuar (F5)");
+    EXPECT_EQ(j.continuar()->text(), "C&ontinuar (F5)");
     EXPECT_TRUE(teste::Capturar(j, "TFConfirmaImportacao"));
     QTest::keyClick(j.grade(), Qt::Key_F5);
   }));
@@ -64,10 +64,9 @@ TEST_F(ConfirmaImportacao, MostraALista_F5Confirma) {
 TEST_F(ConfirmaImportacao, SoContinuarConfirma) {
   EXPECT_TRUE(Responder([](TFConfirmaImportacao& j) { j.continuar()->click(); }));
   EXPECT_FALSE(Responder([](TFConfirmaImportacao& j) { j.cancelar()->click(); }));
-  // The close box: as the confirmation logic decides.
-  importacao::DialogoConfirmaImportacao referencia;
-  referencia.FecharPelaCaixa();
-  EXPECT_EQ(Responder([](TFConfirmaImportacao& j) { j.close(); }), referencia.Confirmada());
+  // The close box and Escape cancel too.
+  EXPECT_FALSE(Responder([](TFConfirmaImportacao& j) { teste::FecharPelaCaixa(j); }));
+  EXPECT_FALSE(Responder([](TFConfirmaImportacao& j) { QTest::keyClick(j.grade(), Qt::Key_Escape); }));
 }
 
 TEST_F(ConfirmaImportacao, EditarAListaSoMudaALista) {

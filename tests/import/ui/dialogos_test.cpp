@@ -133,7 +133,7 @@ TEST_F(CadastraProduto, FornecedorInformadoAntesSubstituiOdoProduto) {
   Mostrar([&](TFCadastraProduto& j) {
     EXPECT_EQ(j.fornecedor()->text(), "000001");
     EXPECT_EQ(j.findChild<CampoDados*>("NewForn")->text(), "Plotag Sistemas e Suprimentos");
-    j.close();  // the close box leaves FornecedorInformado alone
+    j.close();  // the close box cancels: FornecedorInformado is left alone
   });
   EXPECT_EQ(Produto("FORNECEDOR"), "000001");
   EXPECT_EQ(fornecedorInformado, "000001");
@@ -272,7 +272,7 @@ TEST_F(ConfirmaPreco, PrecoZeroRecusadoEAbaixoDoCustoSoConfirmado) {
     EXPECT_EQ(j.focusWidget(), j.precoVenda());
     digitar(j, "-5");
     teste::AoAbrirModal(responder("OK"));
-    j.close();  // the close box stores the price too: refused the same way
+    j.continuar()->click();
     EXPECT_TRUE(j.isVisible());
     digitar(j, "9,99");
     teste::AoAbrirModal(responder("Não"));

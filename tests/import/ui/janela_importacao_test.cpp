@@ -95,12 +95,12 @@ TEST_F(JanelaImportacao, ControlesLegendasEEstadoInicial) {
   EXPECT_EQ(janela->windowTitle(), QString::fromUtf8("Importação Nota Fiscal - XML    2016-02-26"));
   EXPECT_GE(janela->width(), 657);
   EXPECT_GE(janela->height(), 505);
-  EXPECT_EQ(janela->cxButton4()->text(), "Recuperar XML");
-  EXPECT_EQ(janela->NotasRecebidas()->text(), "Notas Recebidas");
+  EXPECT_EQ(janela->cxButton4()->text(), "Recuperar &XML");
+  EXPECT_EQ(janela->NotasRecebidas()->text(), "Notas &Recebidas");
   EXPECT_FALSE(janela->NotasRecebidas()->isEnabled());  // until the program joins the DF-e window
-  EXPECT_EQ(janela->cxButton3()->text(), "Importar");
+  EXPECT_EQ(janela->cxButton3()->text(), "&Importar");
   EXPECT_FALSE(janela->cxButton3()->isEnabled());
-  EXPECT_EQ(janela->cxButton2()->text(), "Sair");
+  EXPECT_EQ(janela->cxButton2()->text(), "&Sair");
   EXPECT_FALSE(janela->cxButton1()->isVisible());
   EXPECT_EQ(janela->cxButton1()->toolTip(), "Iniciar o Processamento");
   EXPECT_EQ(janela->SpeedButton6()->toolTip(),
@@ -365,6 +365,9 @@ TEST_F(JanelaImportacao, ImportacaoCompletaPelasJanelas) {
     } else if (teste::TextoDaCaixa(w).contains("Importar assim mesmo")) {
       ++perguntas;
       teste::Clicar(w, "Sim");
+    } else if (nome == "caixaParcelas") {
+      ++perguntas;
+      teste::Clicar(w, QString::fromUtf8("Lançar as parcelas"));
     } else if (nome == "TFConfirmaPreco") {
       ++precos;
       auto& d = static_cast<TFConfirmaPreco&>(w);
