@@ -75,13 +75,14 @@ void RespostasConferencia::CadastraProduto(DialogoCadastraProduto& dialogo) {
   auto& prod = dm_.Produtos;
   auto& trib = dm_.Trib;
   dialogo.AoMostrar();
+  // What the item's own dialog changed, then the table's later entries.
+  Aplicar(prod, l->extrasProduto);
+  if (Editando(trib)) Aplicar(trib, l->extrasTrib);
   l->recusaGrupo.reset();
   emCadastro_ = true;
   if (l->grupoDigitado) dialogo.SairGrupo(*l->grupoDigitado);
   emCadastro_ = false;
   if (l->situacaoEscolhida) dialogo.MudarSituacaoICMS(*l->situacaoEscolhida);
-  Aplicar(prod, l->extrasProduto);
-  if (Editando(trib)) Aplicar(trib, l->extrasTrib);
   if (abrir_ == atual_) {
     const Campos antesProduto = Retrato(prod), antesTrib = Retrato(trib);
     real_.CadastraProduto(dialogo);
@@ -89,6 +90,7 @@ void RespostasConferencia::CadastraProduto(DialogoCadastraProduto& dialogo) {
     for (auto& c : Mudancas(antesProduto, Retrato(prod))) l->extrasProduto.push_back(std::move(c));
     for (auto& c : Mudancas(antesTrib, Retrato(trib))) l->extrasTrib.push_back(std::move(c));
     if (const std::string g = prod.FieldByName("GRUPO").AsString(); !g.empty()) l->grupoDigitado = g;
+    l->situacaoEscolhida.reset();
   } else {
     dialogo.Continuar();
   }
@@ -107,6 +109,7 @@ void RespostasConferencia::ConfirmaPreco(DialogoConfirmaPreco& dialogo) {
   l->precoAtual = prod.FieldByName("PRECO_VEND").AsMoeda();
   l->custoEntrada = prod.FieldByName("PRECO_CUST").AsFloat();
   l->custoMedioAtual = prod.FieldByName("CUSTO_MEDIO").AsFloat();
+  Aplicar(prod, l->extrasPreco);
   dialogo.AoMostrar();
   if (l->margemDigitada) {
     prod.FieldByName("MARGEM_LUCRO").SetAsFloat(*l->margemDigitada);
@@ -115,7 +118,6 @@ void RespostasConferencia::ConfirmaPreco(DialogoConfirmaPreco& dialogo) {
   // The dialog's F5: its suggestion as it stands after the margin.
   if (l->precoSugerido) dialogo.Tecla(tecla::F5);
   if (l->precoDigitado) prod.FieldByName("PRECO_VEND").SetAsMoeda(*l->precoDigitado);
-  Aplicar(prod, l->extrasPreco);
   if (abrir_ == atual_) {
     const Campos antes = Retrato(prod);
     real_.ConfirmaPreco(dialogo);

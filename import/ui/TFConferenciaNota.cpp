@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -247,6 +248,10 @@ std::vector<int> TFConferenciaNota::Selecionadas() const {
 }
 
 void TFConferenciaNota::Executar(const std::function<void()>& acao) {
+  // A rehearsal holds the booking's pending rows: one more may not start
+  // from the event loop of a dialog it shows.
+  if (ocupado_) return;
+  ocupado_ = true;
   try {
     acao();
   } catch (const LancamentoCancelado&) {
@@ -254,6 +259,7 @@ void TFConferenciaNota::Executar(const std::function<void()>& acao) {
   } catch (const std::exception& e) {
     ::ui::CaixaErro(this, e.what());
   }
+  ocupado_ = false;
   const int atual = itens_->currentRow(), coluna = itens_->currentColumn();
   QList<int> selecao;
   for (const QModelIndex& i : itens_->selectionModel()->selectedRows()) selecao << i.row();
@@ -296,6 +302,11 @@ void TFConferenciaNota::Editado(int linha, int coluna) {
   std::vector<int> linhas = Selecionadas();
   if (std::find(linhas.begin(), linhas.end(), linha) == linhas.end()) linhas = {linha};
   // After the signal: the rehearsal rebuilds the cells, this one included.
+  if (ocupado_) {
+    // Typed while an item's dialogs were open: the entry waits for them.
+    QMetaObject::invokeMethod(this, [this, linha, coluna] { Editado(linha, coluna); }, Qt::QueuedConnection);
+    return;
+  }
   QMetaObject::invokeMethod(this, [this, linha, coluna, texto, linhas, &loc] { Executar([&] {
     if (coluna == ColPreco || coluna == ColMargem) {
       const auto v = LerDecimal(texto, loc);
@@ -327,7 +338,9 @@ bool TFConferenciaNota::eventFilter(QObject* objeto, QEvent* evento) {
   if (objeto == itens_ && evento->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(evento);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    if (enter && !(k->modifiers() & Qt::ControlModifier)) {
+    // Only on the table itself: the Enter that closes a cell's editor
+    // passes here too.
+    if (enter && !(k->modifiers() & Qt::ControlModifier) && QApplication::focusWidget() == itens_) {
       AbrirItem(itens_->currentRow());
       return true;
     }
@@ -336,6 +349,7 @@ bool TFConferenciaNota::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void TFConferenciaNota::Lancar() {
+  if (ocupado_) return;
   // A cell still being typed in counts.
   if (QWidget* editor = itens_->indexWidget(itens_->currentIndex())) editor->clearFocus();
   itens_->setFocus(Qt::OtherFocusReason);

@@ -85,6 +85,7 @@ class TFConferenciaNota : public QDialog {
   QPushButton* lancar_;
   QPushButton* cancelar_;
   bool preenchendo_ = false;
+  bool ocupado_ = false;
   // The due dates as staged, per instalment row.
   std::vector<std::string> vencimentos_;
 };

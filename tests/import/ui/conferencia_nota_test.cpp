@@ -265,6 +265,7 @@ TEST(ConferenciaNota, RegrasDosDialogosNaTabelaEEnterAbreOsDialogosDoItem) {
   Mesa m(true, kPlotag);
   const std::string antes = m.Despejo();
   QString recusa, titulo;
+  std::string produtoNovo;
   m.Importar([&](QWidget& w) {
     if (m.Pergunta(w)) return;
     if (w.objectName() != "TFConferenciaNota") {
@@ -277,8 +278,11 @@ TEST(ConferenciaNota, RegrasDosDialogosNaTabelaEEnterAbreOsDialogosDoItem) {
         emit d.situacaoICMS()->activated(i);
         QTest::keyClick(d.focusWidget(), Qt::Key_F5);
       } else if (w.objectName() == "TFConfirmaPreco") {
-        QTest::keyClick(w.focusWidget(), Qt::Key_F5);
-        static_cast<TFConfirmaPreco&>(w).continuar()->click();
+        auto& d = static_cast<TFConfirmaPreco&>(w);
+        d.precoVenda()->setFocus();
+        d.precoVenda()->selectAll();
+        QTest::keyClicks(d.precoVenda(), "99,9");
+        d.continuar()->click();
       } else {
         recusa = teste::TextoDaCaixa(w);
         teste::Clicar(w, "OK");
@@ -291,6 +295,7 @@ TEST(ConferenciaNota, RegrasDosDialogosNaTabelaEEnterAbreOsDialogosDoItem) {
     for (int i = 0; i < t->rowCount(); ++i)
       if (t->item(i, TFConferenciaNota::ColNovo)->text() == "S" && novo < 0) novo = i;
     ASSERT_GE(novo, 0);
+    produtoNovo = t->item(novo, TFConferenciaNota::ColProduto)->text().toStdString();
     // A new product's price starts at 0: Lançar refuses it, naming the item.
     QTest::keyClick(t, Qt::Key_Return, Qt::ControlModifier);
     teste::Processar();
@@ -304,10 +309,12 @@ TEST(ConferenciaNota, RegrasDosDialogosNaTabelaEEnterAbreOsDialogosDoItem) {
     teste::Processar();
     EXPECT_TRUE(titulo.startsWith("Cadastro Produto Novo")) << titulo.toStdString();
     EXPECT_EQ(t->item(novo, TFConferenciaNota::ColSituacao)->text(), "Tributado");
+    EXPECT_EQ(t->item(novo, TFConferenciaNota::ColPreco)->text(), "99,90");
     // Typing on every row's price: the typed figure is the price.
     for (int i = 0; i < t->rowCount(); ++i) {
       t->setCurrentCell(i, TFConferenciaNota::ColPreco);
-      QTest::keyClicks(t, "250,5");
+      QTest::keyClick(t, Qt::Key_2);  // typing opens the cell's editor
+      QTest::keyClicks(QApplication::focusWidget(), "50,5");
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
       teste::Processar();
       EXPECT_EQ(t->item(i, TFConferenciaNota::ColPreco)->text(), "250,50") << i;
@@ -315,7 +322,11 @@ TEST(ConferenciaNota, RegrasDosDialogosNaTabelaEEnterAbreOsDialogosDoItem) {
     QTest::keyClick(t, Qt::Key_Return, Qt::ControlModifier);
   });
   EXPECT_NE(m.Despejo(), antes);
-  EXPECT_EQ(m.Valor("select count(*) from Acadprod where PRECO_VEND = 250.5"), "5");
+  EXPECT_EQ(m.Valor("select count(*) from Compitem"), "5");
+  EXPECT_EQ(m.Valor("select count(*) from Acadprod where CODIGO in (select COD_PRODUTO from Compitem) and "
+                    "PRECO_VEND <> 250.5"),
+            "0");
+  EXPECT_EQ(m.Valor("select TRIBUTO from Aprdtrib where COD_PROD = '" + produtoNovo + "'"), "Tributado");
 }
 
 }  // namespace
