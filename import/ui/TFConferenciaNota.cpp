@@ -13,8 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -182,14 +185,20 @@ TFConferenciaNota::TFConferenciaNota(ConferenciaNota& conferencia, app::TDm& dm,
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(abas_, 1);
   layout->addLayout(botoes);
-  resize(1180, 520);
 
   Preencher();
   itens_->resizeColumnsToContents();
+  // The descriptions are the longest columns: capped, the figures stay in view.
+  for (int c : {ColDescricao, ColNome}) itens_->setColumnWidth(c, std::min(itens_->columnWidth(c), 190));
+  int largura = itens_->verticalHeader()->width() + 40;
+  for (int c = 0; c < NColunas; ++c) largura += itens_->columnWidth(c);
+  if (const QScreen* tela = screen()) largura = std::min(largura, tela->availableGeometry().width() - 20);
+  resize(std::max(largura, 900), 520);
   // Every row selected: an entry goes to all of them unless the operator
   // picks some first.
   if (itens_->rowCount() > 0) itens_->setCurrentCell(0, ColPreco);
   itens_->selectAll();
+  itens_->horizontalScrollBar()->setValue(0);
   itens_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -332,6 +341,12 @@ void TFConferenciaNota::AbrirItem(int linha) {
   Executar([&] { conferencia_.Ensaiar(linha); });
   activateWindow();
   itens_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFConferenciaNota::showEvent(QShowEvent* evento) {
+  QDialog::showEvent(evento);
+  // The current cell is the price, far right: the row still reads from its start.
+  QTimer::singleShot(0, this, [this] { itens_->horizontalScrollBar()->setValue(0); });
 }
 
 bool TFConferenciaNota::eventFilter(QObject* objeto, QEvent* evento) {

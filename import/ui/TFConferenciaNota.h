@@ -61,6 +61,7 @@ class TFConferenciaNota : public QDialog {
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
+  void showEvent(QShowEvent* evento) override;
 
  private:
   void Preencher();
