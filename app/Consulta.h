@@ -58,6 +58,9 @@ class Consulta : public ConjuntoDados {
   // such parameter (names are case-insensitive). Values stay set until
   // changed, also across changes of the text.
   Parametro ParamByName(std::string_view nome);
+  // Takes every parameter value `outra` holds (a second cursor over the same
+  // text reads the same rows).
+  void CopiarParametrosDe(const Consulta& outra) { parametros_ = outra.parametros_; }
 
   // Runs the statement; returns the number of rows it changed.
   int ExecSQL();

@@ -185,7 +185,7 @@ const LeiauteTabela& LeiauteImportaXML() {
         F("varTotal_vBC"), F("varTotal_vICMS"), F("varTotal_vBCST"), F("varTotal_vST"), F("varTotal_vProd"),
         F("varTotal_vFrete"), F("varTotal_vSeg"), F("varTotal_vDesc"), T("varTotal_vII", 20), F("varTotal_vIPI"),
         F("varTotal_vPIS"), F("varTotal_vCOFINS"), F("varTotal_vOutro"), F("varTotal_vNF"), T("ProdDestino", 20),
-        F("FatorConversao"), T("ProdutoNovo", 1), T("Grupo", 6)},
+        F("FatorConversao"), T("ProdutoNovo", 1), T("Grupo", 6), T("Mapeamento", 30), T("Embalagem", 40)},
       {"chave"},
       {}};
   return l;

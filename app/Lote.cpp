@@ -279,8 +279,32 @@ void Lote::Incluir(const std::vector<const Registro*>& linhas, std::vector<const
 void Lote::Alterar(const std::vector<const Registro*>& linhas) {
   auto& impl = conexao_.interno();
   const auto& forma = forma_->Forma();
-  for (const Registro* r : linhas) {
-    if (r->Novo() || !r->Modificado()) continue;
+  std::vector<const Registro*> umAUm;
+  if (impl.motor == Motor::PostgreSQL && forma_->Versao() >= 0) {
+    // PostgreSQL: the rows that change the same columns go in one UPDATE
+    // joined with a JSON parameter (new values, key, version of each), as
+    // the inserts do; one statement per row cost more than the rows.
+    std::map<std::vector<bool>, std::vector<const Registro*>> grupos;
+    std::vector<std::vector<bool>> ordem;
+    for (const Registro* r : linhas) {
+      if (r->Novo() || !r->Modificado()) continue;
+      auto [it, novo] = grupos.try_emplace(r->alterado);
+      if (novo) ordem.push_back(r->alterado);
+      it->second.push_back(r);
+    }
+    for (const auto& alterado : ordem) {
+      const auto& grupo = grupos[alterado];
+      if (grupo.size() == 1) {
+        umAUm.push_back(grupo.front());
+        continue;
+      }
+      AlterarJuntos(grupo);
+    }
+  } else {
+    for (const Registro* r : linhas)
+      if (!r->Novo() && r->Modificado()) umAUm.push_back(r);
+  }
+  for (const Registro* r : umAUm) {
     std::vector<QVariant> p;
     QString sets;
     for (std::size_t i = 0; i < est_->colunas.size(); ++i) {
@@ -306,6 +330,76 @@ void Lote::Alterar(const std::vector<const Registro*>& linhas) {
     const QString sql = QStringLiteral("UPDATE ") + forma.from + QStringLiteral(" SET ") + sets +
                         QStringLiteral(" WHERE ") + chave.sql + versao;
     if (impl.Rodar(sql, p, true, &est_->nome).afetadas == 0) throw ErroRegistroAlterado();
+  }
+}
+
+void Lote::AlterarJuntos(const std::vector<const Registro*>& grupo) {
+  auto& impl = conexao_.interno();
+  const auto& forma = forma_->Forma();
+  const auto versao = static_cast<std::size_t>(forma_->Versao());
+  const bool porCtid = forma.chave.size() == 1 && forma.chave.front().expr == QStringLiteral("ctid");
+  const auto& alterado = grupo.front()->alterado;
+  QString sets;
+  for (std::size_t i = 0; i < est_->colunas.size(); ++i) {
+    if (!alterado[i]) continue;
+    if (!sets.isEmpty()) sets += QStringLiteral(", ");
+    const QString c = Conexao::Impl::Aspas(est_->colunas[i].nome);
+    sets += c + QStringLiteral(" = (v.n).") + c;
+  }
+  QString onde;
+  if (porCtid) {
+    onde = QStringLiteral("t.ctid = v.c");
+  } else {
+    for (const auto& k : forma.chave) {
+      if (!onde.isEmpty()) onde += QStringLiteral(" AND ");
+      onde += QStringLiteral("t.") + k.expr + QStringLiteral(" = (v.k).") + k.expr;
+    }
+  }
+  // Written only where the row still has the version that was read.
+  const QString sql = QStringLiteral("UPDATE ") + forma.from + QStringLiteral(" AS t SET ") + sets +
+                      QStringLiteral(" FROM (SELECT json_populate_record(NULL::") + forma.from +
+                      QStringLiteral(", j->'n') AS n, json_populate_record(NULL::") + forma.from +
+                      QStringLiteral(", j->'k') AS k, CAST(j->>'c' AS tid) AS c, CAST(j->>'v' AS xid) AS x "
+                                     "FROM json_array_elements(CAST(? AS json)) AS j) AS v WHERE ") +
+                      onde + QStringLiteral(" AND t.xmin = v.x");
+  constexpr std::size_t kLinhasPorJson = 2000;
+  for (std::size_t inicio = 0; inicio < grupo.size(); inicio += kLinhasPorJson) {
+    const std::size_t fim = std::min(grupo.size(), inicio + kLinhasPorJson);
+    std::string json = "[";
+    for (std::size_t l = inicio; l < fim; ++l) {
+      const Registro& r = *grupo[l];
+      json += l > inicio ? ",{\"n\":{" : "{\"n\":{";
+      bool primeiro = true;
+      for (std::size_t i = 0; i < est_->colunas.size(); ++i) {
+        if (!alterado[i]) continue;
+        if (!primeiro) json += ',';
+        primeiro = false;
+        AcrescentarJson(json, QString::fromStdString(est_->colunas[i].nome));
+        json += ':';
+        AcrescentarJson(json, r.atual[i]);
+      }
+      json += "},\"k\":{";
+      if (!porCtid) {
+        for (std::size_t k = 0; k < forma.chave.size(); ++k) {
+          if (k) json += ',';
+          const auto idx = static_cast<std::size_t>(forma.chave[k].idx);
+          AcrescentarJson(json, QString::fromStdString(est_->colunas[idx].nome));
+          json += ':';
+          AcrescentarJson(json, r.original[idx]);
+        }
+      }
+      json += "},\"c\":";
+      AcrescentarJson(json, porCtid ? r.original[static_cast<std::size_t>(forma.chave.front().idx)] : QVariant());
+      json += ",\"v\":";
+      AcrescentarJson(json, r.original[versao]);
+      json += '}';
+    }
+    json += ']';
+    // Every row must have been found with its version: one changed by
+    // another workstation since it was read fails the whole booking.
+    if (impl.Rodar(sql, {QString::fromStdString(json)}, true, &est_->nome).afetadas !=
+        static_cast<int>(fim - inicio))
+      throw ErroRegistroAlterado();
   }
 }
 

@@ -83,13 +83,15 @@ class Lote {
   // engine undoes the failed statement whole, and the rows of the statements
   // before it stay: `gravadas`, when given, receives every row stored.
   void Incluir(const std::vector<const Registro*>& linhas, std::vector<const Registro*>* gravadas = nullptr);
-  // Stores the changed fields of each row read by this object, one reused
+  // Stores the changed fields of each row read by this object: on PostgreSQL
+  // the rows changing the same fields in one statement, elsewhere one reused
   // statement per row. Raises ErroRegistroAlterado when a row no longer
   // holds what was read (another connection changed or removed it); the
   // caller rolls the transaction back. Rows without changes are skipped.
   void Alterar(const std::vector<const Registro*>& linhas);
 
  private:
+  void AlterarJuntos(const std::vector<const Registro*>& grupo);
   std::vector<Registro> Ler(const QString& condicao, std::vector<QVariant> parametros, int colunaChave,
                             const std::vector<QVariant>& chaves, std::size_t porLote);
   QVariant Bruto(int coluna, const Valor& valor) const;

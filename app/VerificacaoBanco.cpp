@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "app/Conexao.h"
-#include "app/Leiautes.h"
 #include "app/FalhaBanco.h"
+#include "app/Leiautes.h"
 #include "nfe/Texto.h"
 
 namespace app {

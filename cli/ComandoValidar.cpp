@@ -17,16 +17,14 @@
 namespace cli {
 namespace {
 
-// The schema of a document: <pasta>/<pasta da versão>/nfe_v<versão>.xsd for a
-// bare NFe, procNFe_v<versão>.xsd for an nfeProc envelope. Layout 4.00 is
-// checked against the tax reform package (4.00-PL_010), which accepts every
-// 4.00 document and also the reform groups.
-std::string EsquemaDo(const nfe::NotaFiscal& nota, std::string_view xml, const std::string& pasta) {
+// The layout version of a document ("3.10") and whether it is an nfeProc
+// envelope: its schema is <pasta>/<package>/nfe_v<versão>.xsd for a bare NFe,
+// procNFe_v<versão>.xsd for an envelope. Layout 4.00 has several packages
+// (before and after the tax reform); a document is valid when one of them
+// accepts it.
+std::string VersaoDo(const nfe::NotaFiscal& nota) {
   const std::string versaoStr = nota.NFe.infNFe.VersaoStr();  // versao="3.10"
-  const std::string versao = versaoStr.size() >= 12 ? versaoStr.substr(8, 4) : "2.00";
-  const std::string subpasta = versao == "4.00" ? "4.00-PL_010" : versao;
-  const bool envelope = xml.starts_with("<?xml") || xml.starts_with("<nfeProc");
-  return (std::filesystem::path(pasta) / subpasta / ((envelope ? "procNFe_v" : "nfe_v") + versao + ".xsd")).string();
+  return versaoStr.size() >= 12 ? versaoStr.substr(8, 4) : "2.00";
 }
 
 void ImprimirAlertas(const std::string& alertas) {
@@ -98,11 +96,17 @@ int ComandoValidar(const Argumentos& args) {
     for (int i = 0; i < lidas; ++i) {
       const auto& nota = notas[i];
       const std::string_view xml = regenerado ? std::string_view(nota.XML) : nota.XMLOriginal();
-      const std::string esquema = EsquemaDo(nota, xml, pasta);
+      const std::string versao = VersaoDo(nota);
+      const bool envelope = xml.starts_with("<?xml") || xml.starts_with("<nfeProc");
       const std::string nome = NomeDoDocumento(arquivo, i, nota);
       std::vector<ErroEsquema> erros;
+      std::string esquema;
       try {
-        erros = validador.Validar(xml, esquema);
+        ResultadoPacotes r = ValidarNosPacotes(validador, xml, pasta, versao, envelope);
+        erros = std::move(r.erros);
+        // Which package, where a layout has several.
+        esquema = PacotesDoLeiaute(versao).size() > 1 ? r.pacote + "/" + std::filesystem::path(r.esquema).filename().string()
+                                                      : std::filesystem::path(r.esquema).filename().string();
       } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", nome.c_str(), e.what());
         piorar(2);
@@ -110,8 +114,7 @@ int ComandoValidar(const Argumentos& args) {
       }
       const std::string divergencia = Divergencia(nota);
       const bool valido = erros.empty() && divergencia.empty();
-      Imprimir(nome + ": " + (valido ? "válido" : "inválido") + " (" +
-               std::filesystem::path(esquema).filename().string() + ")\n");
+      Imprimir(nome + ": " + (valido ? "válido" : "inválido") + " (" + esquema + ")\n");
       for (const auto& e : erros) {
         Imprimir("  linha " + std::to_string(e.linha) + ": " + e.elemento + (e.elemento.empty() ? "" : ": ") +
                  nfe::utf8::Resumo(e.mensagem, 400) + "\n");

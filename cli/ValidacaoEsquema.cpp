@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace cli {
@@ -98,6 +99,30 @@ std::vector<ErroEsquema> ValidadorDeEsquemas::Validar(std::string_view xml, cons
   xmlFreeDoc(doc);
   if (r != 0 && erros.empty()) erros.push_back({0, "", "documento inválido"});
   return erros;
+}
+
+std::vector<std::string> PacotesDoLeiaute(std::string_view versao) {
+  if (versao == "4.00") return {"4.00-PL_010e", "4.00-PL_010", "4.00"};
+  return {std::string(versao)};
+}
+
+ResultadoPacotes ValidarNosPacotes(ValidadorDeEsquemas& validador, std::string_view xml, const std::string& pasta,
+                                   const std::string& versao, bool envelope) {
+  const std::string arquivo = (envelope ? "procNFe_v" : "nfe_v") + versao + ".xsd";
+  ResultadoPacotes primeiro;
+  bool temPrimeiro = false;
+  for (const std::string& pacote : PacotesDoLeiaute(versao)) {
+    const std::string esquema = (std::filesystem::path(pasta) / pacote / arquivo).string();
+    // An older package missing from the folder is no reason to fail.
+    if (temPrimeiro && !std::filesystem::exists(esquema)) continue;
+    ResultadoPacotes r{esquema, pacote, validador.Validar(xml, esquema)};
+    if (r.erros.empty()) return r;
+    if (!temPrimeiro) {
+      primeiro = std::move(r);
+      temPrimeiro = true;
+    }
+  }
+  return primeiro;
 }
 
 }  // namespace cli

@@ -27,6 +27,12 @@ const char* kAjuda =
     "  nfe portal [--pasta PASTA] PAGINA.txt\n"
     "      Converte o texto da página de resultado do portal nacional em um arquivo\n"
     "      XML de NF-e e imprime o caminho do arquivo gravado.\n"
+  #ifdef KORVANE_NFE_DANFE
+    "  nfe danfe [--conferencia] ARQUIVO -o SAIDA.pdf\n"
+    "      Grava em SAIDA.pdf o DANFE de cada NF-e (modelo 55) do arquivo, em\n"
+    "      retrato A4; com --conferencia, a folha de conferência de recebimento\n"
+    "      dos itens. Sem tela, desenha com a plataforma offscreen do Qt.\n"
+#endif
     "  nfe --help\n"
     "      Mostra esta ajuda.\n"
     "\n"
@@ -55,6 +61,9 @@ int main(int argc, char** argv) {
   if (comando == "gerar") return cli::Concluir(cli::ComandoGerar(args));
   if (comando == "validar") return cli::Concluir(cli::ComandoValidar(args));
   if (comando == "portal") return cli::Concluir(cli::ComandoPortal(args));
+#ifdef KORVANE_NFE_DANFE
+  if (comando == "danfe") return cli::Concluir(cli::ComandoDanfe(args));
+#endif
   std::fprintf(stderr, "nfe: comando desconhecido: %s\n\n", nfe::utf8::Resumo(argv[1]).c_str());
   std::fputs(kAjuda, stderr);
   return 2;

@@ -25,7 +25,13 @@ function(korvane_test name)
   if(T_AUTOMOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
-  set(propriedades LABELS "${T_LABELS}")
+  # Labels are set once the tests are discovered: passed with the other
+  # properties, a second label was read as a property name and swallowed the
+  # properties after it (a test lost its PostgreSQL fixture that way).
+  set(propriedades "")
+  set(etiquetas "${CMAKE_CURRENT_BINARY_DIR}/${name}_etiquetas.cmake")
+  file(WRITE "${etiquetas}"
+    "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
   if(T_FIXTURES_REQUIRED)
     list(APPEND propriedades FIXTURES_REQUIRED "${T_FIXTURES_REQUIRED}")
   endif()
@@ -33,4 +39,5 @@ function(korvane_test name)
     list(APPEND propriedades ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${propriedades})
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${etiquetas}")
 endfunction()

@@ -4,10 +4,12 @@
 #include <cctype>
 #include <chrono>
 #include <ctime>
+#include <set>
 
 #include "app/Consulta.h"
 #include "app/Esquema.h"
 #include "app/Leiautes.h"
+#include "app/VersaoTabelas.h"
 #include "nfe/Erro.h"
 #include "nfe/Texto.h"
 
@@ -173,20 +175,44 @@ std::int64_t SegundosUtc(const std::string& texto) {
   return static_cast<std::int64_t>(timegm(&tm));
 }
 
-void Repositorio::GarantirTabelas() {
-  for (const auto* l : {&LeiauteControle(), &LeiauteDocumento(), &LeiauteIlegivel()}) {
-    if (conexao_.ExisteTabela(l->tabela)) {
-      GarantirColunas(conexao_, *l);
-      continue;
-    }
-    try {
-      app::CriarTabela(conexao_, *l);
-    } catch (const nfe::Erro&) {
-      // Another workstation may have created it in the meantime.
-      if (!conexao_.ExisteTabela(l->tabela)) throw;
-    }
-  }
+// Version 1 is the layout the first DF-e release wrote; version 2 added the
+// control row's lease, the Ciência's answer on each document and the table of
+// unreadable documents.
+const std::vector<std::string> kColunasDaVersao2 = {"DONO", "ARRENDADO_ATE", "CIENCIA_CSTAT", "CIENCIA_MOTIVO"};
+
+app::LeiauteTabela SemColunasDaVersao2(const app::LeiauteTabela& l) {
+  app::LeiauteTabela v1 = l;
+  v1.campos.clear();
+  for (const auto& c : l.campos)
+    if (std::find(kColunasDaVersao2.begin(), kColunasDaVersao2.end(), c.nome) == kColunasDaVersao2.end())
+      v1.campos.push_back(c);
+  return v1;
 }
+
+const app::GrupoTabelas& GrupoDfe() {
+  static const app::GrupoTabelas g{
+      "dfe",
+      {{1, "controle e documentos da distribuição",
+        [](app::Conexao& c) {
+          for (const auto* l : {&LeiauteControle(), &LeiauteDocumento()})
+            if (!c.ExisteTabela(l->tabela)) app::CriarTabela(c, SemColunasDaVersao2(*l));
+        }},
+       {2, "arrendamento do controle, resposta da ciência e documentos ilegíveis",
+        [](app::Conexao& c) {
+          // Adds only what is missing: a database of a build between the two
+          // layouts may hold part of it.
+          for (const auto* l : {&LeiauteControle(), &LeiauteDocumento()})
+            if (c.ExisteTabela(l->tabela)) GarantirColunas(c, *l);
+            else app::CriarTabela(c, *l);
+          if (!c.ExisteTabela(LeiauteIlegivel().tabela)) app::CriarTabela(c, LeiauteIlegivel());
+        }}},
+      // Tables written before versions were recorded are those of version 1
+      // (or partly newer: step 2 adds only what they lack).
+      [](app::Conexao& c) { return c.ExisteTabela(LeiauteControle().tabela) ? 1 : 0; }};
+  return g;
+}
+
+void Repositorio::GarantirTabelas() { app::AtualizarTabelas(conexao_, GrupoDfe()); }
 
 std::optional<Controle> Repositorio::LerControle(const std::string& cnpj) {
   app::Consulta q(conexao_);
@@ -275,6 +301,27 @@ std::optional<Documento> Repositorio::Buscar(const std::string& cnpj, const std:
   q.Open();
   if (q.Eof()) return std::nullopt;
   return LerLinha(q);
+}
+
+std::map<std::string, Situacao> Repositorio::Situacoes(const std::vector<std::string>& chaves) {
+  std::map<std::string, Situacao> r;
+  if (chaves.empty() || !conexao_.ExisteTabela("DFE_DOCUMENTO")) return r;
+  const std::set<std::string> procuradas(chaves.begin(), chaves.end());
+  // One pass over the keys and situations (no index leads with the key
+  // alone), rather than one search per key.
+  app::Consulta q(conexao_);
+  q.SetSQL("SELECT CHAVE, SITUACAO FROM DFE_DOCUMENTO");
+  q.Open();
+  for (; !q.Eof(); q.Next()) {
+    const std::string chave = q.FieldByName("CHAVE").AsString();
+    if (!procuradas.count(chave)) continue;
+    const auto s = SituacaoDoCodigo(q.FieldByName("SITUACAO").AsString());
+    if (!s) continue;
+    // Cancelled for one CNPJ is cancelled for all.
+    auto [it, novo] = r.emplace(chave, *s);
+    if (!novo && *s == Situacao::Cancelada) it->second = *s;
+  }
+  return r;
 }
 
 std::vector<Documento> Repositorio::Documentos(const std::string& cnpj, std::optional<Situacao> situacao) {

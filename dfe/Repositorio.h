@@ -18,6 +18,7 @@
 // a table of an older version gets the columns it lacks.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,7 +64,10 @@ class Repositorio {
  public:
   explicit Repositorio(app::Conexao& conexao) : conexao_(conexao) {}
 
-  // Creates the two tables when missing. Raises nfe::Erro when they cannot be.
+  // Brings the DF-e tables to this program's version (group "dfe" of
+  // app/VersaoTabelas.h): creates them, or upgrades an older database in one
+  // transaction. Raises app::ErroVersaoTabelas for a newer database and
+  // nfe::Erro when they cannot be made; either way nothing is changed.
   void GarantirTabelas();
 
   std::optional<Controle> LerControle(const std::string& cnpj);
@@ -106,6 +110,10 @@ class Repositorio {
   // Every invoice of `cnpj`, newest issue first; with `situacao`, only those.
   std::vector<Documento> Documentos(const std::string& cnpj, std::optional<Situacao> situacao = std::nullopt);
   std::optional<Documento> Buscar(const std::string& cnpj, const std::string& chave);
+  // The situation of each of `chaves` the distribution brought, whatever
+  // CNPJ it came for (a key names one invoice); unknown keys are left out,
+  // and so is everything while the tables do not exist yet.
+  std::map<std::string, Situacao> Situacoes(const std::vector<std::string>& chaves);
 
  private:
   app::Conexao& conexao_;

@@ -113,9 +113,12 @@ void LancamentoNota::CadastrarProdutos() {
   // free one, skipping the codes this invoice uses.
   std::set<std::string> emUso;
   for (const auto& l : m.linhas) emUso.insert(l.destino);
+  std::set<std::string> tomados;
+  for (const auto& l : m.linhas)
+    if (ProdutoNovo(l.novo) && entrada_.codigosPrevistos.count(l.destino) && m.Produto(l.destino))
+      tomados.insert(l.destino);
   std::optional<SequenciaDeCodigos> sequencia;
-  for (const std::string& codigo : novosAusentes_) {
-    if (!m.Produto(codigo) || !entrada_.codigosPrevistos.count(codigo)) continue;
+  for (const std::string& codigo : tomados) {
     if (!sequencia) sequencia.emplace("PRD", dm_.TabelaMestre, dm_.Produtos, 6);
     std::string outro = sequencia->Proximo();
     while (emUso.count(outro)) outro = sequencia->Proximo();

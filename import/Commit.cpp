@@ -67,14 +67,17 @@ std::optional<std::string> RecusaFrete(std::string_view frete, const nfe::Locali
 }
 
 bool JanelaImportacao::ValidarCFOP() {
+  const bool foraDoEstado = TextoCabecalho("varUF") != S(dm_.Parametros, "UF");
   const auto Falha = [&](std::string_view msg) {
+    // What would be accepted, so the operator need not guess.
+    std::string validos;
+    for (const std::string& c : CFOPsValidos(foraDoEstado)) validos += (validos.empty() ? "" : ", ") + c;
     operador_.Focar(Controle::CampoCFOP);
-    operador_.Erro(msg);
+    operador_.Erro(std::string(msg) + (validos.empty() ? std::string() : "\rCódigos válidos para esta nota: " + validos + "."));
     return false;
   };
   if (cfop.empty()) return Falha("Codigo Fiscal Não Informado!");
   if (!dm_.CFOP.Locate("CODIGO", Valor(cfop))) return Falha("Codigo Fiscal Não Cadastrado!");
-  const bool foraDoEstado = TextoCabecalho("varUF") != S(dm_.Parametros, "UF");
   if (cfop.front() != (foraDoEstado ? '2' : '1')) return Falha("Codigo Fiscal Inválido para este Fornecedor!");
   return true;
 }
@@ -103,7 +106,9 @@ bool JanelaImportacao::ValidarItens(const NotaEncenada& nota, const std::map<std
       return Falha(nome + "\rFator de Conversão Não Informado!");
     const auto quantidade = LerDecimal(item.S("varQCom"), loc);
     if (!quantidade || !(*quantidade > 0)) return Falha(nome + "\rQuantidade Não Informada!");
-    if (item.S("ProdutoNovo") == "S" && ExisteProduto(destino))
+    // A code the staging foresaw and another desk took since is given the
+    // counter's next one by the booking; one the operator typed is refused.
+    if (item.S("ProdutoNovo") == "S" && ExisteProduto(destino) && !codigosPrevistos_.count(destino))
       return Falha(nome + "\rCodigo de Destino Já Existe!");
     // An existing destination that is not there would fail the booking.
     if (!LancamentoNota::ProdutoNovo(item.S("ProdutoNovo")) && !ExisteProduto(destino))
@@ -139,6 +144,8 @@ bool JanelaImportacao::VerificarNota(LancamentoNota& lancamento) {
     Pendencias p = Avaliar(f, cnpjLoja);
     todas.recusas.insert(todas.recusas.end(), p.recusas.begin(), p.recusas.end());
     todas.perguntas.insert(todas.perguntas.end(), p.perguntas.begin(), p.perguntas.end());
+    todas.perguntasPadraoNao.insert(todas.perguntasPadraoNao.end(), p.perguntasPadraoNao.begin(),
+                                    p.perguntasPadraoNao.end());
   }
   if (!todas.recusas.empty()) {
     operador_.Erro(todas.recusas.front());
@@ -148,6 +155,9 @@ bool JanelaImportacao::VerificarNota(LancamentoNota& lancamento) {
   if (LancamentoNota::JaLancada(dm_, Chaves(fatos_))) {
     operador_.Aviso("Nota Fiscal Já Importada!");
     return false;
+  }
+  for (const std::string& pergunta : todas.perguntasPadraoNao) {
+    if (!operador_.PerguntaSimNaoPadraoNao(pergunta)) return false;
   }
   for (const std::string& pergunta : todas.perguntas) {
     if (!operador_.PerguntaSimNao(pergunta)) return false;

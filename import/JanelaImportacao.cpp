@@ -9,10 +9,12 @@
 #include <set>
 
 #include "app/Conexao.h"
+#include "app/Consulta.h"
 #include "app/ConversaoValor.h"
 #include "app/Lote.h"
 
 #include "import/CodigoSequencial.h"
+#include "import/Embalagens.h"
 #include "import/Formatos.h"
 #include "import/LinhaStaging.h"
 #include "import/Staging.h"
@@ -53,6 +55,27 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
     codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
     codigos_ = std::move(codigos);
   }
+  std::vector<ProdutoEncontrado> ProdutosPorEAN(const std::string& ean) override {
+    app::Consulta q(dm_.conexao());
+    q.SetSQL("SELECT CODIGO, FC, UNIDADE FROM Acadprod WHERE EAN = :E ORDER BY CODIGO");
+    q.ParamByName("E").SetAsString(ean);
+    std::vector<ProdutoEncontrado> r;
+    q.Open();
+    for (; !q.Eof() && r.size() < 2; q.Next()) {
+      ProdutoEncontrado e;
+      e.codigo = q.FieldByName("CODIGO").AsString();
+      if (!q.FieldByName("FC").IsNull()) e.fc = q.FieldByName("FC").AsFloat();
+      e.unidade = q.FieldByName("UNIDADE").AsString();
+      r.push_back(std::move(e));
+    }
+    return r;
+  }
+  std::optional<double> EmbalagemLembrada(const std::string& fornecedor, const std::string& codigo,
+                                          const std::string& unidade) override {
+    const auto e = importacao::EmbalagemLembrada(dm_.conexao(), fornecedor, codigo, unidade);
+    if (!e) return std::nullopt;
+    return e->fator;
+  }
   bool CodigosSequenciais() override {
     return dm_.Parametros.FieldByName("CODF_PROD").AsString() == "Sequenc";
   }
@@ -88,6 +111,8 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
           e.codigo = std::get<std::string>(produtos.Ler(r, "CODIGO").dado());
           const app::Valor fc = produtos.Ler(r, "FC");
           if (!fc.Nulo()) e.fc = app::ValorParaFloat(fc, dm_.conexao().Localidade());
+          const app::Valor unidade = produtos.Ler(r, "UNIDADE");
+          if (const auto* t = std::get_if<std::string>(&unidade.dado())) e.unidade = *t;
           const app::Valor chave = produtos.Ler(r, campo);
           if (const auto* t = std::get_if<std::string>(&chave.dado())) i->second.emplace(*t, std::move(e));
         }
@@ -102,6 +127,7 @@ class JanelaImportacao::Fonte : public FonteMapeamento {
     r.codigo = p.FieldByName("CODIGO").AsString();
     const auto fc = p.FieldByName("FC");
     if (!fc.IsNull()) r.fc = fc.AsFloat();
+    r.unidade = p.FieldByName("UNIDADE").AsString();
     return r;
   }
 
@@ -119,6 +145,9 @@ JanelaImportacao::JanelaImportacao(app::TDm& dm, Operador& operador, std::string
       usuario_(std::move(usuario)),
       componente_(std::make_unique<nfe::TComponenteNFe>(dm.conexao().Localidade())) {
   componente_->Configuracoes.Geral.FormaEmissao = nfe::TTipoEmissao::teContingencia;
+  // What the operator confirmed for each item's packaging is proposed on
+  // the supplier's next invoice.
+  ganchos_.push_back(GanchoEmbalagens());
 }
 
 JanelaImportacao::~JanelaImportacao() = default;
@@ -212,6 +241,7 @@ void JanelaImportacao::EncenarAtual() {
     throw Recusa(TextoNotaJaImportada(*registro, dm_.conexao().Localidade()));
   if (const auto recusas = Avaliar(fatos, {}).recusas; !recusas.empty()) throw Recusa(recusas.front());
   auto& nota = componente_->NotasFiscais[notas_[atual_].indice];
+  if (conferirAssinatura) notas_[atual_].fatos.assinatura = conferirAssinatura(nota.XMLOriginal(), origem_);
   Preencher({&nota.NFe});
   // The checks before booking know what the reading found out.
   fatos_ = {notas_[atual_].fatos};
@@ -236,6 +266,11 @@ void JanelaImportacao::Pular() {
   }
   Concluir();
   frete = TextoCabecalho("varTotal_vFrete");
+}
+
+const nfe::TNFe* JanelaImportacao::DocumentoEncenado() const {
+  if (processando_ || atual_ >= notas_.size()) return nullptr;
+  return &componente_->NotasFiscais[notas_[atual_].indice].NFe;
 }
 
 std::string JanelaImportacao::NotaDoArquivo() const {
@@ -313,7 +348,41 @@ void JanelaImportacao::Preencher(const std::vector<nfe::TNFe*>& documentos) {
   }
   fonte.Concluir();
   staging.InserirItens(itens);
-  if (!documentos.empty()) importar_ = true;
+  if (!documentos.empty()) {
+    importar_ = true;
+    cfop = CFOPSugerido(*documentos.front());
+  }
+}
+
+std::vector<std::string> JanelaImportacao::CFOPsValidos(bool foraDoEstado) {
+  auto& t = dm_.CFOP;
+  std::vector<std::string> r;
+  const char digito = foraDoEstado ? '2' : '1';
+  for (t.First(); !t.Eof(); t.Next()) {
+    const std::string codigo = t.FieldByName("CODIGO").AsString();
+    if (!codigo.empty() && codigo.front() == digito) r.push_back(codigo);
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+std::string JanelaImportacao::CFOPSugerido(const nfe::TNFe& nfe) {
+  // The items' own codes turned into incoming ones, with the first digit the
+  // supplier's state asks for: the first one the shop's table holds.
+  const bool fora = nfe.Emit.EnderEmit.UF != dm_.Parametros.FieldByName("UF").AsString();
+  const auto validos = CFOPsValidos(fora);
+  for (int i = 0; i < nfe.Det.Count(); ++i) {
+    const CFOPConvertido c = ConverterCFOP(nfe.Det[i].Prod.CFOP);
+    for (std::string candidato : {c.campo, c.staged}) {
+      if (candidato.empty()) continue;
+      candidato.front() = fora ? '2' : '1';
+      std::string semPonto = candidato;
+      semPonto.erase(std::remove(semPonto.begin(), semPonto.end(), '.'), semPonto.end());
+      for (const std::string& v : validos)
+        if (v == candidato || v == semPonto) return v;
+    }
+  }
+  return {};
 }
 
 void JanelaImportacao::Falhou(const std::exception& e) {
@@ -356,11 +425,31 @@ void JanelaImportacao::F4() {
     r.Edit();
     r.FieldByName("ProdDestino").SetAsString(r.FieldByName("varCProd").AsString());
     r.Post();
+    AjustarNovo("ProdDestino");
   } catch (const std::exception& e) {
     if (dm_.ResultadoXML.Active() && dm_.ResultadoXML.State() != app::EstadoConjunto::Navegando)
       dm_.ResultadoXML.Cancel();
     operador_.Erro(e.what());
   }
+}
+
+void JanelaImportacao::AjustarNovo(std::string_view campo) {
+  auto& r = dm_.ResultadoXML;
+  if (!r.Active() || r.IsEmpty()) return;
+  const std::string destino = r.FieldByName("ProdDestino").AsString();
+  if (destino.empty()) return;
+  const bool existe = !dm_.Produtos.Lookup("CODIGO", {app::Valor(destino)}, "CODIGO").Nulo();
+  const std::string atual = r.FieldByName("ProdutoNovo").AsString();
+  std::string novo = atual;
+  // An existing code is never registered again (the booking would refuse it
+  // only at the end); a free one is a new product unless the operator says so.
+  if (existe) novo = "N";
+  else if (campo == "ProdDestino") novo = "S";
+  if (novo == atual) return;
+  const bool editando = r.State() != app::EstadoConjunto::Navegando;
+  if (!editando) r.Edit();
+  r.FieldByName("ProdutoNovo").SetAsString(novo);
+  if (!editando) r.Post();
 }
 
 void JanelaImportacao::DuploClique() {
@@ -374,6 +463,12 @@ void JanelaImportacao::SepararQuantidades() {
     ExigirStagingAberto();
     if (r.State() != app::EstadoConjunto::Navegando) r.Post();
     const nfe::Localidade& loc = dm_.conexao().Localidade();
+    // Asked first: the rows cannot be joined again but by loading the file anew.
+    if (!operador_.PerguntaSimNao("Separar a quantidade " + r.FieldByName("varQCom").AsString() + " do item " +
+                                  r.FieldByName("varCProd").AsString() +
+                                  " em linhas de quantidade 1? Cada linha mantém o destino do item.\r"
+                                  "Separar Quantidades?"))
+      return;
     const int n = r.FieldCount();
     std::vector<std::pair<std::string, app::Valor>> colunas;
     for (int i = 0; i < n; ++i) {
@@ -395,8 +490,6 @@ void JanelaImportacao::SepararQuantidades() {
       r.FieldByName("varQCom").SetAsString("1");
       r.FieldByName("varVunCom").SetAsString(TextoDecimal(unitario, loc));
       r.FieldByName("varVProd").SetAsFloat(unitario.ParaDouble());
-      r.FieldByName("FatorConversao").SetAsFloat(1);
-      r.FieldByName("ProdDestino").SetAsString("");
       r.Post();
     }
   } catch (const std::exception& e) {

@@ -60,6 +60,9 @@ class JanelaImportacao {
   // Of a file with several invoices, the one staged: "Nota 2 de 5 — nº
   // 992346, PLOTAG SISTEMAS ..."; "" when the file holds one.
   std::string NotaDoArquivo() const;
+  // The invoice staged, as read from the file (for its DANFE); null while
+  // none is.
+  const nfe::TNFe* DocumentoEncenado() const;
   // Whether "Pular" has a next invoice to stage.
   bool PularHabilitado() const { return !processando_ && atual_ + 1 < notas_.size(); }
   // What the last booking of this window stored (also when the window stays
@@ -82,6 +85,14 @@ class JanelaImportacao {
   // The clock (today's date for the entry date, the log, a missing departure
   // date); tests pin it.
   std::function<nfe::DataHora()> relogio = [] { return nfe::DataHora::Agora(); };
+
+  // The check of an invoice's own digital signature, run before it is
+  // staged (the program sets it; while none is set nothing is checked). It
+  // receives the document's decoded text and its origin (kOrigemArquivo,
+  // ...) and returns why the signature does not hold, which "Importar"
+  // asks about; nothing when it holds.
+  std::function<std::optional<FalhaAssinatura>(std::string_view documento, std::string_view origem)>
+      conferirAssinatura;
 
   // ---- What the operator does in the window ----------------------------
   // Shown: recreates the staging tables and sets the entry date to today.
@@ -122,15 +133,24 @@ class JanelaImportacao {
   // ---- Item mapping ----------------------------------------------------
   // F4: the current row's varCProd becomes its ProdDestino.
   void F4();
+  // The current row's `campo` ("ProdDestino" or "ProdutoNovo") was changed:
+  // "Novo?" follows the destination (an existing code N, a free one S); S
+  // stays only on a free code.
+  void AjustarNovo(std::string_view campo);
   // Double click on the grid: varCProd, a blank and varQCom.
   void DuploClique();
-  // "Separar Quantidades" on the current row.
+  // "Separar Quantidades" on the current row, once the operator says yes:
+  // one row of quantity 1 per unit, each keeping the row's mapping.
   void SepararQuantidades();
   // Opening the product lookup of ProdDestino: Produtos from its first row,
   // ordered by NOME from now on.
   void AbrirListaProdutos();
   // F5 in the product lookup: "0" in front up to 6 characters.
   static std::string F5ListaProdutos(std::string_view texto);
+
+  // The codes of the shop's CFOP table the state rule accepts for a supplier
+  // in another state (2...) or in the shop's (1...).
+  std::vector<std::string> CFOPsValidos(bool foraDoEstado);
 
   // ---- "Importar" ------------------------------------------------------
   // Work the program wants committed with every booking (GanchoLancamento),
@@ -144,7 +164,8 @@ class JanelaImportacao {
   // date, a credit or debit note (finNFe 5, 6), a cancelled invoice and one
   // booked before ("Nota Fiscal Já Importada!"). It then asks, each question
   // answered No ending here: recipient other than the shop (Parametros.CGC,
-  // when filled), test environment, no authorization protocol, a return
+  // when filled), test environment, a signature that does not hold
+  // (conferirAssinatura), no authorization protocol, a return
   // (finNFe 4), instalments that do not add up to the amount billed. Then
   // the confirmation list; confirmed, every product and price dialog; and
   // only then the booking, in one transaction committed here with no window
@@ -172,6 +193,9 @@ class JanelaImportacao {
   bool ValidarItens(const NotaEncenada& nota, const std::map<std::string, app::Valor>& produtos);
   bool ValidarDataEntrada();
   bool ValidarFrete();
+  // The CFOP field after a load: a code the shop's table holds and the
+  // state rule accepts, from the items' converted codes ("" when none).
+  std::string CFOPSugerido(const nfe::TNFe& nfe);
   bool VerificarNota(LancamentoNota& lancamento);
   void PreencherResultado(const NotaEncenada& nota, const std::map<std::string, app::Valor>& produtos);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "import/Embalagens.h"
 #include "import/Formatos.h"
 #include "nfe/Conversao.h"
 #include "nfe/Utf8.h"
@@ -29,6 +30,26 @@ std::string LinhaStaging::TextoDe(std::string_view coluna) const {
   return {};
 }
 
+bool GtinValido(std::string_view gtin) {
+  if (gtin.size() != 8 && gtin.size() != 12 && gtin.size() != 13 && gtin.size() != 14) return false;
+  int soma = 0;
+  // From the right, the digits before the check digit weigh 3, 1, 3, ...
+  for (std::size_t k = 0; k + 1 < gtin.size(); ++k) {
+    const char c = gtin[gtin.size() - 2 - k];
+    if (c < '0' || c > '9') return false;
+    soma += (c - '0') * (k % 2 == 0 ? 3 : 1);
+  }
+  const char dv = gtin.back();
+  return dv >= '0' && dv <= '9' && (10 - soma % 10) % 10 == dv - '0';
+}
+
+std::string CodigoDeBarras(const nfe::TNFe& nfe, int i) {
+  const auto& prod = nfe.Det[i].Prod;
+  for (const std::string* c : {&prod.cEAN, &prod.cEANTrib})
+    if (GtinValido(*c)) return *c;
+  return {};
+}
+
 LinhaStaging CalcularLinhaItem(nfe::TNFe& nfe, int i, FonteMapeamento& fonte, const nfe::Localidade& loc,
                                [[maybe_unused]] nfe::DataHora hoje, std::string& campoCFOP) {
   const auto Dec = [&](const auto& v) { return TextoDecimal(v, loc); };
@@ -47,23 +68,46 @@ LinhaStaging CalcularLinhaItem(nfe::TNFe& nfe, int i, FonteMapeamento& fonte, co
   double fator = 1;
   std::string produtoNovo;
   std::string destino;
+  std::string mapeamento(kMapeadoNovo);
+  std::string embalagem;
   const auto Novo = [&] {
     produtoNovo = "S";
     destino = fonte.CodigosSequenciais() ? fonte.ProximoCodigoProduto() : std::string();
   };
+  const std::string gtin = CodigoDeBarras(nfe, i);
   if (!fornecedor) {
     Novo();
   } else {
     produtoNovo = "N";
     std::optional<ProdutoEncontrado> achado = fonte.ProdutoPorCodForn(*fornecedor, prod.cProd);
+    if (achado) mapeamento = kMapeadoCodFornecedor;
     if (!achado && nfe::utf8::Contar(prod.cProd) > 15) {
       prod.cProd = CortarCProdReferencia(prod.cProd);
       achado = fonte.ProdutoPorReferencia(*fornecedor, prod.cProd);
+      if (achado) mapeamento = kMapeadoReferencia;
+    }
+    if (!achado && !gtin.empty()) {
+      // Another supplier's barcode finds the shop's product too; two products
+      // with one barcode are left to the operator, never guessed.
+      std::vector<ProdutoEncontrado> porEan = fonte.ProdutosPorEAN(gtin);
+      if (porEan.size() == 1) {
+        achado = std::move(porEan.front());
+        mapeamento = kMapeadoEAN;
+      } else if (porEan.size() > 1) {
+        mapeamento = std::string(kMapeadoNovo) + " (EAN em " + std::to_string(porEan.size()) + " produtos)";
+      }
     }
     if (achado) {
       destino = achado->codigo;
       // The default rounding mode rounds a tie to the even number (2.5 -> 2).
       if (achado->fc) fator = std::nearbyint(*achado->fc);
+      // The supplier's own packaging, as confirmed on its earlier invoices,
+      // when it went to this same product.
+      const std::string codigo = prod.cProd.empty() ? gtin : prod.cProd;
+      if (const auto lembrado = fonte.EmbalagemLembrada(*fornecedor, codigo, prod.uCom)) {
+        fator = *lembrado;
+        embalagem = TextoEmbalagem(prod.uCom, fator, achado->unidade);
+      }
     } else {
       Novo();
     }
@@ -190,6 +234,8 @@ LinhaStaging CalcularLinhaItem(nfe::TNFe& nfe, int i, FonteMapeamento& fonte, co
   l.Real("FatorConversao", fator);
   l.Texto("ProdutoNovo", produtoNovo);
   l.Texto("Grupo", "");
+  l.Texto("Mapeamento", mapeamento);
+  l.Texto("Embalagem", embalagem);
   return l;
 }
 

@@ -38,6 +38,7 @@ class LinhaStaging {
 struct ProdutoEncontrado {
   std::string codigo;          // Produtos.CODIGO
   std::optional<double> fc;    // Produtos.FC, empty when null
+  std::string unidade;         // Produtos.UNIDADE
 };
 
 // What the item mapping asks of the shop's tables.
@@ -51,13 +52,45 @@ class FonteMapeamento {
                                                              const std::string& codigo) = 0;
   virtual std::optional<ProdutoEncontrado> ProdutoPorReferencia(const std::string& fornecedor,
                                                                 const std::string& codigo) = 0;
+  // The shop's products whose EAN is exactly `ean` (two are enough to tell
+  // one from several).
+  virtual std::vector<ProdutoEncontrado> ProdutosPorEAN(const std::string& ean) {
+    (void)ean;
+    return {};
+  }
+  // The factor remembered for this supplier, item code and unit
+  // (import/Embalagens.h); nothing when none is.
+  virtual std::optional<double> EmbalagemLembrada(const std::string& fornecedor, const std::string& codigo,
+                                                  const std::string& unidade) {
+    (void)fornecedor;
+    (void)codigo;
+    (void)unidade;
+    return std::nullopt;
+  }
   // Parametros.CODF_PROD is exactly "Sequenc".
   virtual bool CodigosSequenciais() = 0;
   // The next free product code ("PRD" counter, width 6).
   virtual std::string ProximoCodigoProduto() = 0;
 };
 
-// The IMPORTA_XML row of item `i` of `nfe`. Cuts the item's cProd in the
+// How a staged row found its product (the column "Mapeamento").
+inline constexpr std::string_view kMapeadoCodFornecedor = "código do fornecedor";
+inline constexpr std::string_view kMapeadoReferencia = "referência";
+inline constexpr std::string_view kMapeadoEAN = "EAN";
+inline constexpr std::string_view kMapeadoNovo = "novo";
+
+// The barcode an item is matched by: cEAN, else cEANTrib, when it is a
+// GTIN-8, 12, 13 or 14 whose check digit holds; "" otherwise ("SEM GTIN",
+// blank, a bad digit).
+std::string CodigoDeBarras(const nfe::TNFe& nfe, int i);
+bool GtinValido(std::string_view gtin);
+
+// The IMPORTA_XML row of item `i` of `nfe`. When neither the supplier's
+// code nor the reference finds a product, the item's barcode finds the one
+// product of the shop with that EAN (several: none is guessed, the row is
+// new and "Mapeamento" says why). A factor remembered for the supplier, the
+// item's code (or barcode) and unit comes before the product's FC, and
+// "Embalagem" then shows it ("1 CX = 12 UN"). Cuts the item's cProd in the
 // document (to 20 characters, and to the REFERENCIA form when that search is
 // made). `campoCFOP` receives what the window's CFOP field shows after this
 // item. `hoje` stands in for a departure date that is not given.

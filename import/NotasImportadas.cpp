@@ -32,7 +32,21 @@ const app::LeiauteTabela& Leiaute() {
 
 }  // namespace
 
+const app::GrupoTabelas& GrupoNotasImportadas() {
+  static const app::GrupoTabelas g{"importacao",
+                                   {{1, "chaves das notas lançadas",
+                                     [](app::Conexao& c) {
+                                       if (!c.ExisteTabela(kNotasImportadas)) app::CriarTabela(c, Leiaute());
+                                     }}},
+                                   [](app::Conexao& c) { return c.ExisteTabela(kNotasImportadas) ? 1 : 0; }};
+  return g;
+}
+
 void GarantirNotasImportadas(app::Conexao& conexao) {
+  if (!conexao.EmTransacao()) {
+    app::AtualizarTabelas(conexao, GrupoNotasImportadas());
+    return;
+  }
   if (conexao.ExisteTabela(kNotasImportadas)) return;
   try {
     app::CriarTabela(conexao, Leiaute());

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/Conexao.h"
+#include "app/VersaoTabelas.h"
 #include "nfe/DataHora.h"
 #include "nfe/Localidade.h"
 
@@ -19,8 +20,14 @@ namespace importacao {
 
 inline constexpr std::string_view kNotasImportadas = "NFE_IMPORTADA";
 
-// Creates the table when the database lacks it. Another workstation creating
-// it at the same moment is no failure; raises the store's error otherwise.
+// The table's version group "importacao" (app/VersaoTabelas.h): version 1
+// is the table as the first release made it.
+const app::GrupoTabelas& GrupoNotasImportadas();
+
+// Brings the table to this program's version (AtualizarTabelas); inside a
+// transaction already open (a booking) it only creates a missing table.
+// Another workstation creating it at the same moment is no failure; raises
+// the store's error otherwise, and app::ErroVersaoTabelas for a newer one.
 void GarantirNotasImportadas(app::Conexao& conexao);
 
 // Whether `chave` is booked: in the table with its purchase still in LCOMPRAS

@@ -49,6 +49,10 @@ class Operador {
     (void)valorUnico;
     return PerguntaSimNao(texto) ? ::ui::RespostaParcelas::LancarParcelas : ::ui::RespostaParcelas::Parar;
   }
+  // The same with No as the button Enter presses: a question whose Yes is
+  // the risky answer (a signature that does not hold). By default it is
+  // PerguntaSimNao.
+  virtual bool PerguntaSimNaoPadraoNao(std::string_view texto) { return PerguntaSimNao(texto); }
 
   // The dialogs, shown modally ("Cadastro Produto Novo", "Confirmação Preço
   // Venda", "Importação Nota Fiscal").

@@ -8,6 +8,7 @@
 #include "app/Conexao.h"
 #include "app/Lote.h"
 
+#include "import/Embalagens.h"
 #include "import/LeiauteStaging.h"
 #include "import/NotasImportadas.h"
 #include "nfe/Erro.h"
@@ -111,6 +112,12 @@ void TabelasStaging::Criar() {
   }
   try {
     GarantirNotasImportadas(conexao);
+  } catch (const std::exception&) {
+  }
+  // The packaging the bookings learn; without it (a database that refused
+  // the table) bookings go on and learn nothing.
+  try {
+    GarantirEmbalagens(conexao);
   } catch (const std::exception&) {
   }
 }

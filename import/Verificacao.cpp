@@ -151,6 +151,10 @@ Pendencias Avaliar(const FatosNota& f, std::string_view cnpjLoja) {
                           " foi emitida em ambiente de homologação (teste) e não tem valor fiscal.\r"
                           "Importar assim mesmo?");
   }
+  if (f.assinatura) {
+    (f.assinatura->ausente ? p.perguntas : p.perguntasPadraoNao)
+        .push_back(nota + ": " + f.assinatura->motivo + "\rImportar assim mesmo?");
+  }
   if (const auto denegada = RecusaDeUsoDenegado(f)) {
     p.recusas.push_back(*denegada);
   } else if (!f.autorizada && f.cStat == 0) {

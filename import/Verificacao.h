@@ -36,6 +36,12 @@ std::optional<std::string> ErroDeFormacao(std::string_view texto);
 // that names none.
 bool TemCancelamentoRegistrado(std::string_view texto, std::string_view chave = {});
 
+// Why an invoice's own digital signature does not hold.
+struct FalhaAssinatura {
+  std::string motivo;    // for the operator
+  bool ausente = false;  // not signed at all: asked like a missing protocol; else "Não" is the default
+};
+
 // What the checks before booking need to know of one invoice.
 struct FatosNota {
   std::string chave;           // the 44-character access key ("" when unknown)
@@ -46,6 +52,7 @@ struct FatosNota {
   int cStat = 0;               // the protocol's status (0 without a protocol)
   std::string xMotivo;         // and its text
   bool cancelada = false;      // a registered cancellation came with it
+  std::optional<FalhaAssinatura> assinatura;  // none when it holds or was not checked
   std::string cnpjDestinatario;
   nfe::Moeda valorCobrado;     // fat/vLiq when there is a fat group, else vNF
   bool temFatura = false;
@@ -74,6 +81,8 @@ struct Pendencias {
   // `valorCobrado` due on the first date, or stop).
   std::optional<std::string> parcelas;
   nfe::Moeda valorCobrado;
+  // Asked first, with No as the default answer: a signature that does not hold.
+  std::vector<std::string> perguntasPadraoNao;
 };
 
 // `cnpjLoja` is Parametros.CGC as stored (formatted or not); an empty one

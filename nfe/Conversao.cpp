@@ -54,7 +54,7 @@ struct Tabela<TTipoImpressao> {
   using enum TTipoImpressao;
   static constexpr auto nomes = std::to_array<std::string_view>({
       "tiSemGeracao", "tiRetrato", "tiPaisagem", "tiSimplificado", "tiNFCe", "tiMsgEletronica",
-      "tiNFCeA4"});
+      "tiNFCeA4", "tiSimplificadoTipo2"});
   static constexpr auto leitura = std::to_array<Linha<TTipoImpressao>>({
       {"0", tiSemGeracao},
       {"1", tiRetrato},
@@ -62,7 +62,8 @@ struct Tabela<TTipoImpressao> {
       {"3", tiSimplificado},
       {"4", tiNFCe},
       {"5", tiMsgEletronica},
-      {"4", tiNFCeA4}});
+      {"4", tiNFCeA4},
+      {"6", tiSimplificadoTipo2}});
   static constexpr auto& escrita = leitura;
 };
 
@@ -99,8 +100,8 @@ struct Tabela<TProcessoEmissao> {
   using enum TProcessoEmissao;
   static constexpr auto nomes = std::to_array<std::string_view>({
       "peAplicativoContribuinte", "peAvulsaFisco", "peAvulsaContribuinte",
-      "peContribuinteAplicativoFisco"});
-  static constexpr auto leitura = EmOrdem<TProcessoEmissao>({"0", "1", "2", "3"});
+      "peContribuinteAplicativoFisco", "pePAA"});
+  static constexpr auto leitura = EmOrdem<TProcessoEmissao>({"0", "1", "2", "3", "4"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -145,12 +146,13 @@ template <>
 struct Tabela<TCRT> {
   using enum TCRT;
   static constexpr auto nomes = std::to_array<std::string_view>({
-      "crtSimplesNacional", "crtSimplesExcessoReceita", "crtRegimeNormal"});
+      "crtSimplesNacional", "crtSimplesExcessoReceita", "crtRegimeNormal", "crtMEI"});
   static constexpr auto leitura = std::to_array<Linha<TCRT>>({
       {"", crtRegimeNormal},
       {"1", crtSimplesNacional},
       {"2", crtSimplesExcessoReceita},
-      {"3", crtRegimeNormal}});
+      {"3", crtRegimeNormal},
+      {"4", crtMEI}});
   static constexpr auto& escrita = leitura;
 };
 
@@ -180,9 +182,9 @@ struct Tabela<TTipoViaTransp> {
   static constexpr auto nomes = std::to_array<std::string_view>({
       "tvMaritima", "tvFluvial", "tvLacustre", "tvAerea", "tvPostal", "tvFerroviaria",
       "tvRodoviaria", "tvConduto", "tvMeiosProprios", "tvEntradaSaidaFicta", "tvCourier",
-      "tvHandcarry"});
+      "tvHandcarry", "tvReboque"});
   static constexpr auto leitura = EmOrdem<TTipoViaTransp>(
-      {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"});
+      {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -252,8 +254,8 @@ struct Tabela<TDeterminacaoBaseIcmsST> {
   using enum TDeterminacaoBaseIcmsST;
   static constexpr auto nomes = std::to_array<std::string_view>({
       "dbisPrecoTabelado", "dbisListaNegativa", "dbisListaPositiva", "dbisListaNeutra",
-      "dbisMargemValorAgregado", "dbisPauta"});
-  static constexpr auto leitura = EmOrdem<TDeterminacaoBaseIcmsST>({"0", "1", "2", "3", "4", "5"});
+      "dbisMargemValorAgregado", "dbisPauta", "dbisValorOperacao"});
+  static constexpr auto leitura = EmOrdem<TDeterminacaoBaseIcmsST>({"0", "1", "2", "3", "4", "5", "6"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -368,8 +370,9 @@ template <>
 struct Tabela<TModalidadeFrete> {
   using enum TModalidadeFrete;
   static constexpr auto nomes = std::to_array<std::string_view>({
-      "mfContaEmitente", "mfContaDestinatario", "mfContaTerceiros", "mfSemFrete"});
-  static constexpr auto leitura = EmOrdem<TModalidadeFrete>({"0", "1", "2", "9"});
+      "mfContaEmitente", "mfContaDestinatario", "mfContaTerceiros", "mfSemFrete",
+      "mfProprioRemetente", "mfProprioDestinatario"});
+  static constexpr auto leitura = EmOrdem<TModalidadeFrete>({"0", "1", "2", "9", "3", "4"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -381,10 +384,11 @@ struct Tabela<TFormaPagamento> {
       "fpValeAlimentacao", "fpValeRefeicao", "fpValePresente", "fpValeCombustivel", "fpOutro",
       "fpBoletoBancario", "fpDepositoBancario", "fpPIXDinamico", "fpTransferenciaBancaria",
       "fpProgramaFidelidade", "fpPIXEstatico", "fpPIXAutomatico", "fpTransferenciaTEF", "fpSemPagamento",
-      "fpPagamentoPosterior"});
+      "fpPagamentoPosterior", "fpDuplicataMercantil", "fpCreditoEmLoja",
+      "fpPagamentoEletronicoNaoInformado"});
   static constexpr auto leitura = EmOrdem<TFormaPagamento>(
       {"01", "02", "03", "04", "05", "10", "11", "12", "13", "99",
-       "15", "16", "17", "18", "19", "20", "23", "24", "90", "91"});
+       "15", "16", "17", "18", "19", "20", "23", "24", "90", "91", "14", "21", "22"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -393,9 +397,12 @@ struct Tabela<TBandeiraCartao> {
   using enum TBandeiraCartao;
   static constexpr auto nomes = std::to_array<std::string_view>({
       "bcVisa", "bcMasterCard", "bcAmericanExpress", "bcSorocred", "bcOutros",
-      "bcDinersClub", "bcElo", "bcHipercard", "bcAura", "bcCabal"});
-  static constexpr auto leitura =
-      EmOrdem<TBandeiraCartao>({"01", "02", "03", "04", "99", "05", "06", "07", "08", "09"});
+      "bcDinersClub", "bcElo", "bcHipercard", "bcAura", "bcCabal", "bcAlelo", "bcBanesCard", "bcCalCard",
+      "bcCredz", "bcDiscover", "bcGoodCard", "bcGreenCard", "bcHiper", "bcJCB", "bcMais", "bcMaxVan",
+      "bcPolicard", "bcRedeCompras", "bcSodexo", "bcValeCard", "bcVerocheque", "bcVR", "bcTicket"});
+  static constexpr auto leitura = EmOrdem<TBandeiraCartao>(
+      {"01", "02", "03", "04", "99", "05", "06", "07", "08", "09", "10", "11", "12", "13",
+       "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -403,8 +410,8 @@ template <>
 struct Tabela<TIndicadorProcesso> {
   using enum TIndicadorProcesso;
   static constexpr auto nomes = std::to_array<std::string_view>({
-      "ipSEFAZ", "ipJusticaFederal", "ipJusticaEstadual", "ipSecexRFB", "ipOutros"});
-  static constexpr auto leitura = EmOrdem<TIndicadorProcesso>({"0", "1", "2", "3", "9"});
+      "ipSEFAZ", "ipJusticaFederal", "ipJusticaEstadual", "ipSecexRFB", "ipOutros", "ipCONFAZ"});
+  static constexpr auto leitura = EmOrdem<TIndicadorProcesso>({"0", "1", "2", "3", "9", "4"});
   static constexpr auto& escrita = leitura;
 };
 
@@ -414,7 +421,7 @@ struct Tabela<TCSTIcms> {
   static constexpr auto nomes = std::to_array<std::string_view>({
       "cst00", "cst10", "cst20", "cst30", "cst40", "cst41", "cst45", "cst50", "cst51", "cst60",
       "cst70", "cst80", "cst81", "cst90", "cstPart10", "cstPart90", "cstRep41", "cstVazio",
-      "cstICMSOutraUF", "cstICMSSN", "cst02", "cst15", "cst53", "cst61"});
+      "cstICMSOutraUF", "cstICMSSN", "cst02", "cst15", "cst53", "cst61", "cstPart20", "cstRep60"});
   // Reading and writing differ: the model-only values have no code to read,
   // and cstICMSOutraUF / cstICMSSN read from "91" / "92" but write "90" / "SN".
   static constexpr auto leitura = std::to_array<Linha<TCSTIcms>>({
@@ -427,7 +434,7 @@ struct Tabela<TCSTIcms> {
       {"50", cst50}, {"51", cst51}, {"60", cst60}, {"70", cst70}, {"80", cst80}, {"81", cst81},
       {"90", cst90}, {"10", cstPart10}, {"90", cstPart90}, {"41", cstRep41},
       {"90", cstICMSOutraUF}, {"SN", cstICMSSN},
-      {"02", cst02}, {"15", cst15}, {"53", cst53}, {"61", cst61}});
+      {"02", cst02}, {"15", cst15}, {"53", cst53}, {"61", cst61}, {"20", cstPart20}, {"60", cstRep60}});
 };
 
 template <>
@@ -641,8 +648,9 @@ namespace {
 constexpr auto kIdCampoICMS = std::to_array<std::string_view>({
     "02", "03", "04", "05", "06", "06", "", "06", "07", "08", "09", "10", "11", "12",  // cst00..cst90
     "10a", "10a", "10b", "", "", "",  // cstPart10, cstPart90, cstRep41, cstVazio, OutraUF, SN
-    "02a", "03a", "07a", "09a"});     // cst02, cst15, cst53, cst61
-static_assert(kIdCampoICMS.size() == static_cast<std::size_t>(TCSTIcms::cst61) + 1);
+    "02a", "03a", "07a", "09a",       // cst02, cst15, cst53, cst61
+    "10a", "10b"});                   // cstPart20, cstRep60
+static_assert(kIdCampoICMS.size() == static_cast<std::size_t>(TCSTIcms::cstRep60) + 1);
 
 // csosnVazio, 101, 102, 103, 201, 202, 203, 300, 400, 500, 900
 constexpr auto kSufixoGrupoCSOSN = std::to_array<std::string_view>(

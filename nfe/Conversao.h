@@ -14,7 +14,8 @@ namespace nfe {
 enum class TIndicadorPagamento { ipVista, ipPrazo, ipOutras };
 enum class TTipoNFe { tnEntrada, tnSaida };
 enum class TTipoImpressao {
-  tiSemGeracao, tiRetrato, tiPaisagem, tiSimplificado, tiNFCe, tiMsgEletronica, tiNFCeA4
+  tiSemGeracao, tiRetrato, tiPaisagem, tiSimplificado, tiNFCe, tiMsgEletronica, tiNFCeA4,
+  tiSimplificadoTipo2  // 6, package PL_010e
 };
 enum class TTipoEmissao {
   teNormal, teContingencia, teSCAN, teDPEC, teFSDA, teSVCAN, teSVCRS, teSVCSP, teOffLine
@@ -26,7 +27,8 @@ enum class TProcessoEmissao {
   peAplicativoContribuinte,
   peAvulsaFisco,
   peAvulsaContribuinte,
-  peContribuinteAplicativoFisco
+  peContribuinteAplicativoFisco,
+  pePAA  // 4: signature and authorisation provider (tax reform)
 };
 enum class TDestinoOperacao { doInterna, doInterestadual, doExterior };
 enum class TConsumidorFinal { cfNao, cfConsumidorFinal };
@@ -36,12 +38,13 @@ enum class TPresencaComprador {
 };
 enum class TECFModRef { ECFModRefVazio, ECFModRef2B, ECFModRef2C, ECFModRef2D };
 // A new TEmit starts at crtRegimeNormal, not at the first value.
-enum class TCRT { crtSimplesNacional, crtSimplesExcessoReceita, crtRegimeNormal };
+enum class TCRT { crtSimplesNacional, crtSimplesExcessoReceita, crtRegimeNormal, crtMEI };
 enum class TindIEDest { inContribuinte, inIsento, inNaoContribuinte };
 enum class TIndicadorTotal { itSomaTotalNFe, itNaoSomaTotalNFe };
 enum class TTipoViaTransp {
   tvMaritima, tvFluvial, tvLacustre, tvAerea, tvPostal, tvFerroviaria,
-  tvRodoviaria, tvConduto, tvMeiosProprios, tvEntradaSaidaFicta, tvCourier, tvHandcarry
+  tvRodoviaria, tvConduto, tvMeiosProprios, tvEntradaSaidaFicta, tvCourier, tvHandcarry,
+  tvReboque  // 13
 };
 enum class TTipoIntermedio { tiContaPropria, tiContaOrdem, tiEncomenda };
 enum class TTipoOperacao { toVendaConcessionaria, toFaturamentoDireto, toVendaDireta, toOutros };
@@ -60,7 +63,8 @@ enum class TOrigemMercadoria {
 };
 enum class TDeterminacaoBaseIcms { dbiMargemValorAgregado, dbiPauta, dbiPrecoTabelado, dbiValorOperacao };
 enum class TDeterminacaoBaseIcmsST {
-  dbisPrecoTabelado, dbisListaNegativa, dbisListaPositiva, dbisListaNeutra, dbisMargemValorAgregado, dbisPauta
+  dbisPrecoTabelado, dbisListaNegativa, dbisListaPositiva, dbisListaNeutra, dbisMargemValorAgregado, dbisPauta,
+  dbisValorOperacao  // 6, layout 4.00
 };
 enum class TMotivoDesoneracaoICMS {
   mdiTaxi, mdiDeficienteFisico, mdiProdutorAgropecuario, mdiFrotistaLocadora,
@@ -97,26 +101,33 @@ enum class TRegTribISSQN {
   RTISSMicroempresaMunicipal, RTISSEstimativa, RTISSSociedadeProfissionais,
   RTISSCooperativa, RTISSMEI, RTISSMEEPP, RTISSNenhum
 };
-enum class TModalidadeFrete { mfContaEmitente, mfContaDestinatario, mfContaTerceiros, mfSemFrete };
+enum class TModalidadeFrete {
+  mfContaEmitente, mfContaDestinatario, mfContaTerceiros, mfSemFrete,
+  mfProprioRemetente, mfProprioDestinatario  // 3, 4: own transport (layout 4.00)
+};
 enum class TFormaPagamento {
   fpDinheiro, fpCheque, fpCartaoCredito, fpCartaoDebito, fpCreditoLoja,
   fpValeAlimentacao, fpValeRefeicao, fpValePresente, fpValeCombustivel, fpOutro,
   // layout 4.00
   fpBoletoBancario, fpDepositoBancario, fpPIXDinamico, fpTransferenciaBancaria, fpProgramaFidelidade,
-  fpPIXEstatico, fpPIXAutomatico, fpTransferenciaTEF, fpSemPagamento, fpPagamentoPosterior
+  fpPIXEstatico, fpPIXAutomatico, fpTransferenciaTEF, fpSemPagamento, fpPagamentoPosterior,
+  fpDuplicataMercantil, fpCreditoEmLoja, fpPagamentoEletronicoNaoInformado  // 14, 21, 22
 };
 enum class TBandeiraCartao {
   bcVisa, bcMasterCard, bcAmericanExpress, bcSorocred, bcOutros,
-  bcDinersClub, bcElo, bcHipercard, bcAura, bcCabal  // layout 4.00
+  bcDinersClub, bcElo, bcHipercard, bcAura, bcCabal,  // layout 4.00
+  bcAlelo, bcBanesCard, bcCalCard, bcCredz, bcDiscover, bcGoodCard, bcGreenCard, bcHiper, bcJCB,
+  bcMais, bcMaxVan, bcPolicard, bcRedeCompras, bcSodexo, bcValeCard, bcVerocheque, bcVR, bcTicket  // 10-27
 };
-enum class TIndicadorProcesso { ipSEFAZ, ipJusticaFederal, ipJusticaEstadual, ipSecexRFB, ipOutros };
+enum class TIndicadorProcesso { ipSEFAZ, ipJusticaFederal, ipJusticaEstadual, ipSecexRFB, ipOutros, ipCONFAZ };
 
 // cstPart10, cstPart90 and cstRep41 stand for the ICMSPart and ICMSST groups:
 // no code reads as them; the reader derives them.
 enum class TCSTIcms {
   cst00, cst10, cst20, cst30, cst40, cst41, cst45, cst50, cst51, cst60, cst70, cst80, cst81, cst90,
   cstPart10, cstPart90, cstRep41, cstVazio, cstICMSOutraUF, cstICMSSN,
-  cst02, cst15, cst53, cst61  // layout 4.00: monophasic fuel groups
+  cst02, cst15, cst53, cst61,  // layout 4.00: monophasic fuel groups
+  cstPart20, cstRep60          // layout 4.00: ICMSPart of CST 20, ICMSST of CST 60
 };
 enum class TCSOSNIcms {
   csosnVazio, csosn101, csosn102, csosn103, csosn201, csosn202,

@@ -87,6 +87,10 @@ class TNFe : public Modelo<TNFe> {
   TCompra compra;
   TCana cana;
   TinfRespTec infRespTec;
+  TinfSolicNFF infSolicNFF;
+  Tagropecuario agropecuario;
+  TinfPAA infPAA;
+  TinfNFeSupl infNFeSupl;
   TSignature signature;
   TProcNFe procNFe;  // "protNFe" of a document that came inside "nfeProc"
 
@@ -116,6 +120,10 @@ class TNFe : public Modelo<TNFe> {
     v("compra", s.compra);
     v("cana", s.cana);
     v("infRespTec", s.infRespTec);
+    v("infSolicNFF", s.infSolicNFF);
+    v("agropecuario", s.agropecuario);
+    v("infPAA", s.infPAA);
+    v("infNFeSupl", s.infNFeSupl);
     v("signature", s.signature);
     v("procNFe", s.procNFe);
   }

@@ -42,12 +42,14 @@ class TprocRefCollectionItem : public Modelo<TprocRefCollectionItem> {
  public:
   std::string nProc;
   TIndicadorProcesso indProc{};
+  std::string tpAto;  // layout 4.00: the kind of concession act, kept as written
 
   bool operator==(const TprocRefCollectionItem&) const = default;
   template <class S, class V>
   static void Campos(S& s, V& v) {
     v("nProc", s.nProc);
     v("indProc", s.indProc);
+    v("tpAto", s.tpAto);
   }
 };
 using TprocRefCollection = Colecao<TprocRefCollectionItem>;
@@ -191,6 +193,7 @@ class TSignature : public Modelo<TSignature> {
 // the document has no protocol.
 class TProcNFe : public Modelo<TProcNFe> {
  public:
+  std::string Id;  // of "infProt", when the authority gave one
   TTipoAmbiente tpAmb{};
   std::string verAplic;
   std::string chNFe;
@@ -207,6 +210,7 @@ class TProcNFe : public Modelo<TProcNFe> {
   bool operator==(const TProcNFe&) const = default;
   template <class S, class V>
   static void Campos(S& s, V& v) {
+    v("Id", s.Id);
     v("tpAmb", s.tpAmb);
     v("verAplic", s.verAplic);
     v("chNFe", s.chNFe);

@@ -74,6 +74,7 @@ class TRefECF : public Modelo<TRefECF> {
 class TNFrefCollectionItem : public Modelo<TNFrefCollectionItem> {
  public:
   std::string refNFe;
+  std::string refNFeSig;  // tax reform: the key of a referenced document kept secret
   std::string refCTe;
   TRefNF RefNF;
   TRefNFP RefNFP;
@@ -83,6 +84,7 @@ class TNFrefCollectionItem : public Modelo<TNFrefCollectionItem> {
   template <class S, class V>
   static void Campos(S& s, V& v) {
     v("refNFe", s.refNFe);
+    v("refNFeSig", s.refNFeSig);
     v("refCTe", s.refCTe);
     v("RefNF", s.RefNF);
     v("RefNFP", s.RefNFP);
@@ -90,6 +92,51 @@ class TNFrefCollectionItem : public Modelo<TNFrefCollectionItem> {
   }
 };
 using TNFrefCollection = Colecao<TNFrefCollectionItem>;
+
+// A key of an earlier document of a government purchase (group "gCompraGov").
+class TrefDFeAntCollectionItem : public Modelo<TrefDFeAntCollectionItem> {
+ public:
+  std::string refDFeAnt;
+
+  bool operator==(const TrefDFeAntCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("refDFeAnt", s.refDFeAnt);
+  }
+};
+using TrefDFeAntCollection = Colecao<TrefDFeAntCollectionItem>;
+
+// Government purchase (group "ide/gCompraGov", tax reform). The codes are
+// kept as written.
+class TgCompraGov : public Modelo<TgCompraGov> {
+ public:
+  std::string tpEnteGov;
+  Moeda pRedutor;
+  std::string tpOperGov;
+  TrefDFeAntCollection refDFeAnt;  // package PL_010e
+
+  bool operator==(const TgCompraGov&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("tpEnteGov", s.tpEnteGov);
+    v("pRedutor", s.pRedutor);
+    v("tpOperGov", s.tpOperGov);
+    v("refDFeAnt", s.refDFeAnt);
+  }
+};
+
+// The key of an advance-payment invoice (group "ide/gPagAntecipado").
+class TgPagAntecipadoCollectionItem : public Modelo<TgPagAntecipadoCollectionItem> {
+ public:
+  std::string refNFe;
+
+  bool operator==(const TgPagAntecipadoCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("refNFe", s.refNFe);
+  }
+};
+using TgPagAntecipadoCollection = Colecao<TgPagAntecipadoCollectionItem>;
 
 // Identification (group "ide"). `modelo` holds the tag "mod"; `dEmi` and `dSaiEnt`
 // hold "dEmi"/"dSaiEnt" (2.00) or "dhEmi"/"dhSaiEnt" (3.10 and 4.00); `hSaiEnt` is a
@@ -123,10 +170,15 @@ class TIde : public Modelo<TIde> {
   TConsumidorFinal indFinal{};
   TPresencaComprador indPres{};
   TindIntermed indIntermed{};
+  std::string tpNFDebito;   // codes "01".."08" (tax reform), kept as written
+  std::string tpNFCredito;  // codes "01".."06"
+  std::string cIndOp;       // package PL_010e
   TProcessoEmissao procEmi{};
   std::string verProc;
   DataHora dhCont;
   std::string xJust;
+  TgCompraGov gCompraGov;
+  TgPagAntecipadoCollection gPagAntecipado;
 
   bool operator==(const TIde&) const = default;
   template <class S, class V>
@@ -156,10 +208,15 @@ class TIde : public Modelo<TIde> {
     v("indFinal", s.indFinal);
     v("indPres", s.indPres);
     v("indIntermed", s.indIntermed);
+    v("tpNFDebito", s.tpNFDebito);
+    v("tpNFCredito", s.tpNFCredito);
+    v("cIndOp", s.cIndOp);
     v("procEmi", s.procEmi);
     v("verProc", s.verProc);
     v("dhCont", s.dhCont);
     v("xJust", s.xJust);
+    v("gCompraGov", s.gCompraGov);
+    v("gPagAntecipado", s.gPagAntecipado);
   }
 };
 
@@ -207,6 +264,7 @@ class TEmit : public Modelo<TEmit> {
   std::string IM;
   std::string CNAE;
   TCRT CRT = TCRT::crtRegimeNormal;
+  std::string ISUFEmit;  // package PL_010e
 
   bool operator==(const TEmit&) const = default;
   template <class S, class V>
@@ -220,6 +278,7 @@ class TEmit : public Modelo<TEmit> {
     v("IM", s.IM);
     v("CNAE", s.CNAE);
     v("CRT", s.CRT);
+    v("ISUFEmit", s.ISUFEmit);
   }
 };
 
@@ -319,6 +378,7 @@ class TDest : public Modelo<TDest> {
 class TRetirada : public Modelo<TRetirada> {
  public:
   std::string CNPJCPF;
+  std::string xNome;  // layout 4.00, like CEP to IE below
   std::string xLgr;
   std::string nro;
   std::string xCpl;
@@ -326,11 +386,18 @@ class TRetirada : public Modelo<TRetirada> {
   int cMun = 0;
   std::string xMun;
   std::string UF;
+  std::string CEP;
+  int cPais = 0;
+  std::string xPais;
+  std::string fone;
+  std::string email;
+  std::string IE;
 
   bool operator==(const TRetirada&) const = default;
   template <class S, class V>
   static void Campos(S& s, V& v) {
     v("CNPJCPF", s.CNPJCPF);
+    v("xNome", s.xNome);
     v("xLgr", s.xLgr);
     v("nro", s.nro);
     v("xCpl", s.xCpl);
@@ -338,6 +405,12 @@ class TRetirada : public Modelo<TRetirada> {
     v("cMun", s.cMun);
     v("xMun", s.xMun);
     v("UF", s.UF);
+    v("CEP", s.CEP);
+    v("cPais", s.cPais);
+    v("xPais", s.xPais);
+    v("fone", s.fone);
+    v("email", s.email);
+    v("IE", s.IE);
   }
 };
 
@@ -345,6 +418,7 @@ class TRetirada : public Modelo<TRetirada> {
 class TEntrega : public Modelo<TEntrega> {
  public:
   std::string CNPJCPF;
+  std::string xNome;  // layout 4.00, like CEP to IE below
   std::string xLgr;
   std::string nro;
   std::string xCpl;
@@ -352,11 +426,18 @@ class TEntrega : public Modelo<TEntrega> {
   int cMun = 0;
   std::string xMun;
   std::string UF;
+  std::string CEP;
+  int cPais = 0;
+  std::string xPais;
+  std::string fone;
+  std::string email;
+  std::string IE;
 
   bool operator==(const TEntrega&) const = default;
   template <class S, class V>
   static void Campos(S& s, V& v) {
     v("CNPJCPF", s.CNPJCPF);
+    v("xNome", s.xNome);
     v("xLgr", s.xLgr);
     v("nro", s.nro);
     v("xCpl", s.xCpl);
@@ -364,6 +445,12 @@ class TEntrega : public Modelo<TEntrega> {
     v("cMun", s.cMun);
     v("xMun", s.xMun);
     v("UF", s.UF);
+    v("CEP", s.CEP);
+    v("cPais", s.cPais);
+    v("xPais", s.xPais);
+    v("fone", s.fone);
+    v("email", s.email);
+    v("IE", s.IE);
   }
 };
 

@@ -76,6 +76,13 @@ class TICMS : public Modelo<TICMS> {
   Moeda vICMSMonoRet;
   TMotivoDesoneracaoICMS motDesICMSST{};
   TindDeduzDeson indDeduzDeson{};
+  // Tax reform additions: the benefit code of a reduced base (ICMS51, ICMS90),
+  // the reduction of the ad rem rate (ICMS15) and the deferred quantity (ICMS53).
+  std::string cBenefRBC;
+  Moeda pRedAdRem;
+  std::string motRedAdRem;  // kept as written
+  Moeda qBCMonoDif;
+  Moeda adRemICMSDif;
 
   bool operator==(const TICMS&) const = default;
   template <class S, class V>
@@ -139,6 +146,11 @@ class TICMS : public Modelo<TICMS> {
     v("vICMSMonoRet", s.vICMSMonoRet);
     v("motDesICMSST", s.motDesICMSST);
     v("indDeduzDeson", s.indDeduzDeson);
+    v("cBenefRBC", s.cBenefRBC);
+    v("pRedAdRem", s.pRedAdRem);
+    v("motRedAdRem", s.motRedAdRem);
+    v("qBCMonoDif", s.qBCMonoDif);
+    v("adRemICMSDif", s.adRemICMSDif);
   }
 };
 
@@ -330,6 +342,35 @@ class TISSQN : public Modelo<TISSQN> {
   }
 };
 
+// ICMS of the destination state in a sale to a final consumer of another
+// state (group "imposto/ICMSUFDest", layout 4.00).
+class TICMSUFDest : public Modelo<TICMSUFDest> {
+ public:
+  Moeda vBCUFDest;
+  Moeda vBCFCPUFDest;
+  Moeda pFCPUFDest;
+  Moeda pICMSUFDest;
+  Moeda pICMSInter;
+  Moeda pICMSInterPart;
+  Moeda vFCPUFDest;
+  Moeda vICMSUFDest;
+  Moeda vICMSUFRemet;
+
+  bool operator==(const TICMSUFDest&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("vBCUFDest", s.vBCUFDest);
+    v("vBCFCPUFDest", s.vBCFCPUFDest);
+    v("pFCPUFDest", s.pFCPUFDest);
+    v("pICMSUFDest", s.pICMSUFDest);
+    v("pICMSInter", s.pICMSInter);
+    v("pICMSInterPart", s.pICMSInterPart);
+    v("vFCPUFDest", s.vFCPUFDest);
+    v("vICMSUFDest", s.vICMSUFDest);
+    v("vICMSUFRemet", s.vICMSUFRemet);
+  }
+};
+
 // Taxes of an item (group "imposto"); `IS` and `IBSCBS` are layout 4.00 (tax
 // reform, nfe/NFeReforma.h).
 class TImposto : public Modelo<TImposto> {
@@ -342,6 +383,7 @@ class TImposto : public Modelo<TImposto> {
   TPISST PISST;
   TCOFINS COFINS;
   TCOFINSST COFINSST;
+  TICMSUFDest ICMSUFDest;
   TISSQN ISSQN;
   TIS IS;
   TIBSCBS IBSCBS;
@@ -357,9 +399,52 @@ class TImposto : public Modelo<TImposto> {
     v("PISST", s.PISST);
     v("COFINS", s.COFINS);
     v("COFINSST", s.COFINSST);
+    v("ICMSUFDest", s.ICMSUFDest);
     v("ISSQN", s.ISSQN);
     v("IS", s.IS);
     v("IBSCBS", s.IBSCBS);
+  }
+};
+
+// A free note of an item (obsItem/obsCont or obsFisco): field name and text.
+class TobsItemCampo : public Modelo<TobsItemCampo> {
+ public:
+  std::string xCampo;
+  std::string xTexto;
+
+  bool operator==(const TobsItemCampo&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("xCampo", s.xCampo);
+    v("xTexto", s.xTexto);
+  }
+};
+
+// Notes of an item for the taxpayer and the tax authority (group "obsItem", layout 4.00).
+class TobsItem : public Modelo<TobsItem> {
+ public:
+  TobsItemCampo obsCont;
+  TobsItemCampo obsFisco;
+
+  bool operator==(const TobsItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("obsCont", s.obsCont);
+    v("obsFisco", s.obsFisco);
+  }
+};
+
+// The document an item refers to (group "DFeReferenciado", tax reform).
+class TDFeReferenciado : public Modelo<TDFeReferenciado> {
+ public:
+  std::string chaveAcesso;
+  int nItem = 0;
+
+  bool operator==(const TDFeReferenciado&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("chaveAcesso", s.chaveAcesso);
+    v("nItem", s.nItem);
   }
 };
 
@@ -372,7 +457,9 @@ class TDetCollectionItem : public Modelo<TDetCollectionItem> {
   Moeda pDevol;
   Moeda vIPIDevol;
   std::string infAdProd;
+  TobsItem obsItem;
   Moeda vItem;
+  TDFeReferenciado DFeReferenciado;
 
   bool operator==(const TDetCollectionItem&) const = default;
   template <class S, class V>
@@ -382,7 +469,9 @@ class TDetCollectionItem : public Modelo<TDetCollectionItem> {
     v("pDevol", s.pDevol);
     v("vIPIDevol", s.vIPIDevol);
     v("infAdProd", s.infAdProd);
+    v("obsItem", s.obsItem);
     v("vItem", s.vItem);
+    v("DFeReferenciado", s.DFeReferenciado);
   }
 };
 using TDetCollection = Colecao<TDetCollectionItem>;

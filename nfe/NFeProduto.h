@@ -305,6 +305,43 @@ class TICMSCons : public Modelo<TICMSCons> {
   }
 };
 
+// Pump readings of a fuel sale (group "comb/encerrante", layout 4.00).
+class Tencerrante : public Modelo<Tencerrante> {
+ public:
+  int nBico = 0;
+  int nBomba = 0;
+  int nTanque = 0;
+  Moeda vEncIni;
+  Moeda vEncFin;
+
+  bool operator==(const Tencerrante&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("nBico", s.nBico);
+    v("nBomba", s.nBomba);
+    v("nTanque", s.nTanque);
+    v("vEncIni", s.vEncIni);
+    v("vEncFin", s.vEncFin);
+  }
+};
+
+// Origin of a fuel (group "comb/origComb", layout 4.00); `indImport` kept as written.
+class TorigCombCollectionItem : public Modelo<TorigCombCollectionItem> {
+ public:
+  std::string indImport;
+  int cUFOrig = 0;
+  Moeda pOrig;
+
+  bool operator==(const TorigCombCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("indImport", s.indImport);
+    v("cUFOrig", s.cUFOrig);
+    v("pOrig", s.pOrig);
+  }
+};
+using TorigCombCollection = Colecao<TorigCombCollectionItem>;
+
 // Fuel (group "comb"); `pMixGN` holds "qMixGN" (before 4.00), `UFcons` holds "UFCons", `ICMS` the
 // group "ICMSComb" (before 4.00); `descANP`, `pGLP`, `pGNn`, `pGNi`, `vPart` and `pBio` are layout 4.00.
 class TComb : public Modelo<TComb> {
@@ -324,6 +361,8 @@ class TComb : public Modelo<TComb> {
   TICMSComb ICMS;
   TICMSInter ICMSInter;
   TICMSCons ICMSCons;
+  Tencerrante encerrante;
+  TorigCombCollection origComb;
 
   bool operator==(const TComb&) const = default;
   template <class S, class V>
@@ -343,6 +382,38 @@ class TComb : public Modelo<TComb> {
     v("ICMS", s.ICMS);
     v("ICMSInter", s.ICMSInter);
     v("ICMSCons", s.ICMSCons);
+    v("encerrante", s.encerrante);
+    v("origComb", s.origComb);
+  }
+};
+
+// Product controlled by the tax authority (group "prod/infProdNFF", layout 4.00).
+class TinfProdNFF : public Modelo<TinfProdNFF> {
+ public:
+  std::string cProdFisco;
+  std::string cOperNFF;
+
+  bool operator==(const TinfProdNFF&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("cProdFisco", s.cProdFisco);
+    v("cOperNFF", s.cOperNFF);
+  }
+};
+
+// Packaging of the product (group "prod/infProdEmb", layout 4.00).
+class TinfProdEmb : public Modelo<TinfProdEmb> {
+ public:
+  std::string xEmb;
+  Moeda qVolEmb;
+  std::string uEmb;
+
+  bool operator==(const TinfProdEmb&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("xEmb", s.xEmb);
+    v("qVolEmb", s.qVolEmb);
+    v("uEmb", s.uEmb);
   }
 };
 
@@ -391,6 +462,10 @@ class TProd : public Modelo<TProd> {
   std::string cBenef;
   TgCredCollection gCred;
   TrastroCollection rastro;
+  std::string tpCredPresIBSZFM;  // tax reform; codes kept as written
+  std::string indBemMovelUsado;
+  TinfProdNFF infProdNFF;
+  TinfProdEmb infProdEmb;
 
   bool operator==(const TProd&) const = default;
   template <class S, class V>
@@ -434,6 +509,10 @@ class TProd : public Modelo<TProd> {
     v("cBenef", s.cBenef);
     v("gCred", s.gCred);
     v("rastro", s.rastro);
+    v("tpCredPresIBSZFM", s.tpCredPresIBSZFM);
+    v("indBemMovelUsado", s.indBemMovelUsado);
+    v("infProdNFF", s.infProdNFF);
+    v("infProdEmb", s.infProdEmb);
   }
 };
 

@@ -138,6 +138,11 @@ void TNFeR::LerIdentificacao() {
     ide.indFinal = Codigo<TConsumidorFinal>("indFinal");
     ide.indPres = Codigo<TPresencaComprador>("indPres");
   }
+  if (Versao4()) {
+    ide.tpNFDebito = l.LerTexto("tpNFDebito");
+    ide.tpNFCredito = l.LerTexto("tpNFCredito");
+    ide.cIndOp = l.LerTexto("cIndOp");
+  }
   ide.procEmi = Codigo<TProcessoEmissao>("procEmi");
   ide.verProc = l.LerTexto("verProc");
   ide.dhCont = l.LerDataHora("dhCont");
@@ -147,6 +152,7 @@ void TNFeR::LerIdentificacao() {
   for (int i = 1; !l.ExtrairGrupo(2, "NFref", "", i).empty(); ++i) {
     TNFrefCollectionItem& ref = ide.NFref.Add();
     ref.refNFe = l.LerDigitos("refNFe");
+    if (Versao4()) ref.refNFeSig = l.LerDigitos("refNFeSig");
     // refNF and refNFP only say which kind the reference is; their tags are
     // read from the whole "NFref".
     if (!texto::Aparar(l.LerDigitos("refNF")).empty()) {
@@ -170,6 +176,23 @@ void TNFeR::LerIdentificacao() {
     ref.RefECF.modelo = Codigo<TECFModRef>("mod");
     ref.RefECF.nECF = l.LerTexto("nECF");
     ref.RefECF.nCOO = l.LerTexto("nCOO");
+  }
+  if (!Versao4()) return;
+  l.ExtrairGrupo(1, "ide");
+  if (!l.ExtrairGrupo(2, "gCompraGov").empty()) {
+    TgCompraGov& g = ide.gCompraGov;
+    g.tpEnteGov = l.LerTexto("tpEnteGov");
+    g.pRedutor = Decimal("pRedutor");
+    g.tpOperGov = l.LerTexto("tpOperGov");
+    for (int i = 1; !l.ExtrairGrupo(3, "refDFeAnt", "", i).empty(); ++i) {
+      g.refDFeAnt.Add().refDFeAnt = std::string(texto::Aparar(l.Conteudo("refDFeAnt")));
+    }
+  }
+  l.ExtrairGrupo(1, "ide");
+  if (!l.ExtrairGrupo(2, "gPagAntecipado").empty()) {
+    for (int i = 1; !l.ExtrairGrupo(3, "refNFe", "", i).empty(); ++i) {
+      ide.gPagAntecipado.Add().refNFe = std::string(texto::Aparar(l.Conteudo("refNFe")));
+    }
   }
 }
 
@@ -206,6 +229,18 @@ void LerLocal(const TLeitor& l, Local& e) {
   e.UF = l.LerTexto("UF");
 }
 
+// The layout 4.00 fields of "retirada" and "entrega".
+template <class Local>
+void LerLocal40(const TLeitor& l, Local& e) {
+  e.xNome = l.LerTexto("xNome");
+  e.CEP = l.LerTexto("CEP");
+  e.cPais = l.LerInteiro("cPais");
+  e.xPais = l.LerTexto("xPais");
+  e.fone = l.LerTexto("fone");
+  e.email = l.LerTexto("email");
+  e.IE = l.LerTexto("IE");
+}
+
 }  // namespace
 
 void TNFeR::LerEmitenteEDestinatario() {
@@ -220,6 +255,7 @@ void TNFeR::LerEmitenteEDestinatario() {
     emit.IM = l.LerTexto("IM");
     emit.CNAE = l.LerTexto("CNAE");
     emit.CRT = Codigo<TCRT>("CRT");
+    if (Versao4()) emit.ISUFEmit = l.LerTexto("ISUFEmit");
   }
   if (!l.ExtrairGrupo(1, "emit").empty() && !l.ExtrairGrupo(2, "enderEmit").empty()) {
     LerEndereco(l, NFe.Emit.EnderEmit);
@@ -255,8 +291,14 @@ void TNFeR::LerEmitenteEDestinatario() {
     LerEndereco(l, NFe.Dest.EnderDest);
   }
 
-  if (!l.ExtrairGrupo(1, "retirada").empty()) LerLocal(l, NFe.Retirada);
-  if (!l.ExtrairGrupo(1, "entrega").empty()) LerLocal(l, NFe.Entrega);
+  if (!l.ExtrairGrupo(1, "retirada").empty()) {
+    LerLocal(l, NFe.Retirada);
+    if (Versao4()) LerLocal40(l, NFe.Retirada);
+  }
+  if (!l.ExtrairGrupo(1, "entrega").empty()) {
+    LerLocal(l, NFe.Entrega);
+    if (Versao4()) LerLocal40(l, NFe.Entrega);
+  }
 
   for (int i = 1; !l.ExtrairGrupo(1, "autXML", "", i).empty(); ++i) {
     NFe.autXML.Add().CNPJCPF = l.LerCNPJCPF();
@@ -431,6 +473,7 @@ void TNFeR::LerCobrancaEDemais() {
       TprocRefCollectionItem& p = inf.procRef.Add();
       p.nProc = l.LerTexto("nProc");
       p.indProc = Codigo<TIndicadorProcesso>("indProc");
+      if (Versao4()) p.tpAto = l.LerTexto("tpAto");
     }
   }
 
@@ -483,6 +526,18 @@ void TNFeR::LerCobrancaEDemais() {
     r.xContato = l.LerTexto("xContato");
     r.email = l.LerTexto("email");
     r.fone = l.LerTexto("fone");
+    r.idCSRT = l.LerTexto("idCSRT");
+    r.hashCSRT = l.LerTexto("hashCSRT");
+  }
+  if (Versao4()) LerFinalDoInfNFe40();
+
+  if (Versao3() && !l.ExtrairGrupo(1, "infNFeSupl").empty()) {
+    // The QR code is an address: its "&amp;" are references to decode, and
+    // issuers often wrap it in CDATA, which is markup, not text.
+    std::string qr = l.LerTexto("qrCode");
+    if (qr.starts_with("<![CDATA[") && qr.ends_with("]]>")) qr = qr.substr(9, qr.size() - 12);
+    NFe.infNFeSupl.qrCode = std::move(qr);
+    NFe.infNFeSupl.urlChave = l.LerTexto("urlChave");
   }
 
   l.GrupoIgualArquivo();
@@ -491,6 +546,9 @@ void TNFeR::LerCobrancaEDemais() {
   // Some 4.00 issuers write the signature with a namespace prefix
   // ("<ns1:Signature ...>"); its elements then carry the same prefix.
   const std::string prefixo = Versao4() ? PrefixoDaAssinatura(l.Arquivo()) : std::string();
+  // Read from the signature's own group: the authorisation provider's
+  // signature (infPAA/PAASignature) comes first and has a SignatureValue too.
+  if (Versao4() && l.ExtrairGrupo(1, prefixo + "Signature").empty()) l.GrupoIgualArquivo();
   s.DigestValue = l.LerTexto(prefixo + "DigestValue");
   s.SignatureValue = l.LerTexto(prefixo + "SignatureValue");
   s.X509Certificate = l.LerTexto(prefixo + "X509Certificate");
@@ -505,6 +563,7 @@ void TNFeR::LerCobrancaEDemais() {
     p.digVal = l.LerTexto("digVal");
     p.cStat = l.LerInteiro("cStat");
     p.xMotivo = l.LerTexto("xMotivo");
+    if (!l.ExtrairGrupo(2, "infProt").empty()) p.Id = l.LerAtributo("Id=");
   }
 }
 

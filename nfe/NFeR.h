@@ -56,9 +56,11 @@ class TNFeR {
   void LerProduto(TProd& prod);
   void LerImpostos(TDetCollectionItem& det);
   void LerICMS40(TICMS& icms);
+  void LerItem40(TDetCollectionItem& det);
   void LerReforma(TImposto& imp);
   void LerTotaisReforma();
   void LerPagamentos40();
+  void LerFinalDoInfNFe40();
   void LerTotaisETransporte();
   void LerCobrancaEDemais();
 

@@ -4,6 +4,22 @@
 
 namespace nfe {
 
+namespace {
+
+// A code the layout allows but this program has no value for: kept as
+// written in `codigo`, the value `outro`.
+template <class E>
+E CodigoOuOutro(const std::string& texto, E outro, std::string& codigo) {
+  bool ok = false;
+  const E e = CodigoParaEnumerado<E>(texto, &ok);
+  if (ok || texto.empty()) return e;
+  codigo = texto;
+  return outro;
+}
+
+}  // namespace
+
+
 void TNFeR::LerICMS40(TICMS& i) {
   i.vBCFCP = Decimal("vBCFCP");
   i.pFCP = Decimal("pFCP");
@@ -37,6 +53,11 @@ void TNFeR::LerICMS40(TICMS& i) {
   i.qBCMonoRet = Decimal("qBCMonoRet");
   i.adRemICMSRet = Decimal("adRemICMSRet");
   i.vICMSMonoRet = Decimal("vICMSMonoRet");
+  i.cBenefRBC = Leitor.LerTexto("cBenefRBC");
+  i.pRedAdRem = Decimal("pRedAdRem");
+  i.motRedAdRem = Leitor.LerTexto("motRedAdRem");
+  i.qBCMonoDif = Decimal("qBCMonoDif");
+  i.adRemICMSDif = Decimal("adRemICMSDif");
 }
 
 namespace {
@@ -50,7 +71,10 @@ void LerSubgruposIBSCBS(TLeitor& l, int nivel, G& g) {
     g.gDif.pDif = moeda("pDif");
     g.gDif.vDif = moeda("vDif");
   }
-  if (!l.ExtrairGrupo(nivel, "gDevTrib").empty()) g.gDevTrib.vDevTrib = moeda("vDevTrib");
+  if (!l.ExtrairGrupo(nivel, "gDevTrib").empty()) {
+    g.gDevTrib.pDevTrib = moeda("pDevTrib");
+    g.gDevTrib.vDevTrib = moeda("vDevTrib");
+  }
   if (!l.ExtrairGrupo(nivel, "gRed").empty()) {
     g.gRed.pRedAliq = moeda("pRedAliq");
     g.gRed.pAliqEfet = moeda("pAliqEfet");
@@ -68,6 +92,7 @@ void TNFeR::LerReforma(TImposto& imp) {
     is.vBCIS = Decimal("vBCIS");
     is.pIS = Decimal("pIS");
     is.pISEspec = Decimal("pISEspec");
+    is.adRemIS = Decimal("adRemIS");
     is.uTrib = l.LerTexto("uTrib");
     is.qTrib = Decimal("qTrib");
     is.vIS = Decimal("vIS");
@@ -77,6 +102,7 @@ void TNFeR::LerReforma(TImposto& imp) {
   TIBSCBS& t = imp.IBSCBS;
   t.CST = l.LerTexto("CST");
   t.cClassTrib = l.LerTexto("cClassTrib");
+  t.indDoacao = l.LerTexto("indDoacao");
 
   if (!l.ExtrairGrupo(4, "gIBSCBS").empty()) {
     TgIBSCBS& g = t.gIBSCBS;
@@ -96,6 +122,13 @@ void TNFeR::LerReforma(TImposto& imp) {
       g.gCBS.pCBS = Decimal("pCBS");
       g.gCBS.vCBS = Decimal("vCBS");
       LerSubgruposIBSCBS(l, 6, g.gCBS);
+      if (!l.ExtrairGrupo(6, "gALCZFMCBS").empty()) {
+        TgALCZFMCBS& a = g.gCBS.gALCZFMCBS;
+        a.tpALCZFMCBS = l.LerTexto("tpALCZFMCBS");
+        a.nProcSuframa = l.LerTexto("nProcSuframa");
+        a.pAliqEfetRegCBS = Decimal("pAliqEfetRegCBS");
+        a.vTribRegCBS = Decimal("vTribRegCBS");
+      }
     }
     if (!l.ExtrairGrupo(5, "gTribRegular").empty()) {
       TgTribRegular& r = g.gTribRegular;
@@ -164,6 +197,12 @@ void TNFeR::LerReforma(TImposto& imp) {
     t.gEstornoCred.vIBSEstCred = Decimal("vIBSEstCred");
     t.gEstornoCred.vCBSEstCred = Decimal("vCBSEstCred");
   }
+  if (!l.ExtrairGrupo(4, "gCredPresIBSZFM").empty()) {
+    TgCredPresIBSZFM& z = t.gCredPresIBSZFM;
+    z.competApur = l.LerTexto("competApur");
+    z.tpCredPresIBSZFM = l.LerTexto("tpCredPresIBSZFM");
+    z.vCredPresIBSZFM = Decimal("vCredPresIBSZFM");
+  }
   if (!l.ExtrairGrupo(4, "gCredPresOper").empty()) {
     TgCredPresOper& c = t.gCredPresOper;
     c.vBCCredPres = Decimal("vBCCredPres");
@@ -230,7 +269,7 @@ void TNFeR::LerPagamentos40() {
   for (int i = 1; !l.ExtrairGrupo(2, "detPag", "", i).empty(); ++i) {
     TpagCollectionItem& p = NFe.pag.Add();
     p.indPag = Codigo<TindPag>("indPag");
-    p.tPag = Codigo<TFormaPagamento>("tPag");
+    p.tPag = CodigoOuOutro(l.LerTexto("tPag"), TFormaPagamento::fpOutro, p.tPagCodigo);
     p.xPag = l.LerTexto("xPag");
     p.vPag = Decimal("vPag");
     p.dPag = l.LerData("dPag");
@@ -239,11 +278,100 @@ void TNFeR::LerPagamentos40() {
     if (!l.ExtrairGrupo(3, "card").empty()) {
       p.tpIntegra = Codigo<TtpIntegra>("tpIntegra");
       p.CNPJ = l.LerTexto("CNPJ");
-      p.tBand = Codigo<TBandeiraCartao>("tBand");
+      p.tBand = CodigoOuOutro(l.LerTexto("tBand"), TBandeiraCartao::bcOutros, p.tBandCodigo);
       p.cAut = l.LerTexto("cAut");
       p.CNPJReceb = l.LerTexto("CNPJReceb");
       p.idTermPag = l.LerTexto("idTermPag");
     }
+  }
+}
+
+// The layout 4.00 parts of an item that the older layouts do not have,
+// read after the rest of the item.
+void TNFeR::LerItem40(TDetCollectionItem& det) {
+  TLeitor& l = Leitor;
+  TProd& prod = det.Prod;
+  if (!l.ExtrairGrupo(2, "prod").empty()) {
+    prod.tpCredPresIBSZFM = l.LerTexto("tpCredPresIBSZFM");
+    prod.indBemMovelUsado = l.LerTexto("indBemMovelUsado");
+    if (!l.ExtrairGrupo(3, "infProdNFF").empty()) {
+      prod.infProdNFF.cProdFisco = l.LerTexto("cProdFisco");
+      prod.infProdNFF.cOperNFF = l.LerTexto("cOperNFF");
+    }
+    if (!l.ExtrairGrupo(3, "infProdEmb").empty()) {
+      prod.infProdEmb.xEmb = l.LerTexto("xEmb");
+      prod.infProdEmb.qVolEmb = Decimal("qVolEmb");
+      prod.infProdEmb.uEmb = l.LerTexto("uEmb");
+    }
+    if (!l.ExtrairGrupo(3, "comb").empty()) {
+      if (!l.ExtrairGrupo(4, "encerrante").empty()) {
+        Tencerrante& e = prod.comb.encerrante;
+        e.nBico = l.LerInteiro("nBico");
+        e.nBomba = l.LerInteiro("nBomba");
+        e.nTanque = l.LerInteiro("nTanque");
+        e.vEncIni = Decimal("vEncIni");
+        e.vEncFin = Decimal("vEncFin");
+      }
+      for (int i = 1; !l.ExtrairGrupo(4, "origComb", "", i).empty(); ++i) {
+        TorigCombCollectionItem& o = prod.comb.origComb.Add();
+        o.indImport = l.LerTexto("indImport");
+        o.cUFOrig = l.LerInteiro("cUFOrig");
+        o.pOrig = Decimal("pOrig");
+      }
+    }
+  }
+  if (!l.ExtrairGrupo(2, "imposto").empty() && !l.ExtrairGrupo(3, "ICMSUFDest").empty()) {
+    TICMSUFDest& u = det.Imposto.ICMSUFDest;
+    u.vBCUFDest = Decimal("vBCUFDest");
+    u.vBCFCPUFDest = Decimal("vBCFCPUFDest");
+    u.pFCPUFDest = Decimal("pFCPUFDest");
+    u.pICMSUFDest = Decimal("pICMSUFDest");
+    u.pICMSInter = Decimal("pICMSInter");
+    u.pICMSInterPart = Decimal("pICMSInterPart");
+    u.vFCPUFDest = Decimal("vFCPUFDest");
+    u.vICMSUFDest = Decimal("vICMSUFDest");
+    u.vICMSUFRemet = Decimal("vICMSUFRemet");
+  }
+  if (!l.ExtrairGrupo(2, "obsItem").empty()) {
+    if (!l.ExtrairGrupo(3, "obsCont").empty()) {
+      det.obsItem.obsCont.xCampo = l.LerAtributo("xCampo");
+      det.obsItem.obsCont.xTexto = l.LerTexto("xTexto");
+    }
+    if (!l.ExtrairGrupo(3, "obsFisco").empty()) {
+      det.obsItem.obsFisco.xCampo = l.LerAtributo("xCampo");
+      det.obsItem.obsFisco.xTexto = l.LerTexto("xTexto");
+    }
+  }
+  if (!l.ExtrairGrupo(2, "DFeReferenciado").empty()) {
+    det.DFeReferenciado.chaveAcesso = l.LerTexto("chaveAcesso");
+    det.DFeReferenciado.nItem = l.LerInteiro("nItem");
+  }
+}
+
+// The groups of layout 4.00 after "infRespTec".
+void TNFeR::LerFinalDoInfNFe40() {
+  TLeitor& l = Leitor;
+  if (!l.ExtrairGrupo(1, "infSolicNFF").empty()) NFe.infSolicNFF.xSolic = l.LerTexto("xSolic");
+  if (!l.ExtrairGrupo(1, "agropecuario").empty()) {
+    for (int i = 1; !l.ExtrairGrupo(2, "defensivo", "", i).empty(); ++i) {
+      TdefensivoCollectionItem& d = NFe.agropecuario.defensivo.Add();
+      d.nReceituario = l.LerTexto("nReceituario");
+      d.CPFRespTec = l.LerTexto("CPFRespTec");
+    }
+    if (!l.ExtrairGrupo(2, "guiaTransito").empty()) {
+      TguiaTransito& g = NFe.agropecuario.guiaTransito;
+      g.tpGuia = l.LerTexto("tpGuia");
+      g.UFGuia = l.LerTexto("UFGuia");
+      g.serieGuia = l.LerTexto("serieGuia");
+      g.nGuia = l.LerTexto("nGuia");
+    }
+  }
+  if (!l.ExtrairGrupo(1, "infPAA").empty()) {
+    TinfPAA& p = NFe.infPAA;
+    p.CNPJPAA = l.LerTexto("CNPJPAA");
+    p.SignatureValue = l.LerTexto("SignatureValue");
+    p.Modulus = l.LerTexto("Modulus");
+    p.Exponent = l.LerTexto("Exponent");
   }
 }
 

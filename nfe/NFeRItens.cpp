@@ -140,6 +140,7 @@ void TNFeR::LerItens() {
     if (Versao4()) det.vItem = Decimal("vItem");
     LerProduto(det.Prod);
     LerImpostos(det);
+    if (Versao4()) LerItem40(det);
   }
 }
 
@@ -356,6 +357,10 @@ void TNFeR::LerImpostos(TDetCollectionItem& det) {
       i.CST = TCSTIcms::cstPart10;
     } else if (i.CST == TCSTIcms::cst90 && !i.UFST.empty()) {
       i.CST = TCSTIcms::cstPart90;
+    } else if (i.CST == TCSTIcms::cst20 && !i.UFST.empty()) {
+      i.CST = TCSTIcms::cstPart20;
+    } else if (i.CST == TCSTIcms::cst60 && (i.vBCSTDest > Moeda() || i.vICMSSTDest > Moeda())) {
+      i.CST = TCSTIcms::cstRep60;
     } else if (i.CST == TCSTIcms::cst41 && (i.vBCSTRet > Moeda() || i.vICMSSTRet > Moeda() ||
                                             i.vBCSTDest > Moeda() || i.vICMSSTDest > Moeda())) {
       i.CST = TCSTIcms::cstRep41;

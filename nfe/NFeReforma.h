@@ -26,12 +26,49 @@ class TgDif : public Modelo<TgDif> {
 // Tax returned to the buyer (group "gDevTrib").
 class TgDevTrib : public Modelo<TgDevTrib> {
  public:
+  Moeda pDevTrib;  // package PL_010e
   Moeda vDevTrib;
 
   bool operator==(const TgDevTrib&) const = default;
   template <class S, class V>
   static void Campos(S& s, V& v) {
+    v("pDevTrib", s.pDevTrib);
     v("vDevTrib", s.vDevTrib);
+  }
+};
+
+// CBS of a sale into the free trade areas (group "gCBS/gALCZFMCBS", package
+// PL_010e); the kind is kept as written.
+class TgALCZFMCBS : public Modelo<TgALCZFMCBS> {
+ public:
+  std::string tpALCZFMCBS;
+  std::string nProcSuframa;
+  Moeda pAliqEfetRegCBS;
+  Moeda vTribRegCBS;
+
+  bool operator==(const TgALCZFMCBS&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("tpALCZFMCBS", s.tpALCZFMCBS);
+    v("nProcSuframa", s.nProcSuframa);
+    v("pAliqEfetRegCBS", s.pAliqEfetRegCBS);
+    v("vTribRegCBS", s.vTribRegCBS);
+  }
+};
+
+// Presumed IBS credit of the Manaus free trade zone (group "gCredPresIBSZFM").
+class TgCredPresIBSZFM : public Modelo<TgCredPresIBSZFM> {
+ public:
+  std::string competApur;
+  std::string tpCredPresIBSZFM;
+  Moeda vCredPresIBSZFM;
+
+  bool operator==(const TgCredPresIBSZFM&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("competApur", s.competApur);
+    v("tpCredPresIBSZFM", s.tpCredPresIBSZFM);
+    v("vCredPresIBSZFM", s.vCredPresIBSZFM);
   }
 };
 
@@ -96,6 +133,7 @@ class TgCBS : public Modelo<TgCBS> {
   TgDif gDif;
   TgDevTrib gDevTrib;
   TgRed gRed;
+  TgALCZFMCBS gALCZFMCBS;
   Moeda vCBS;
 
   bool operator==(const TgCBS&) const = default;
@@ -105,6 +143,7 @@ class TgCBS : public Modelo<TgCBS> {
     v("gDif", s.gDif);
     v("gDevTrib", s.gDevTrib);
     v("gRed", s.gRed);
+    v("gALCZFMCBS", s.gALCZFMCBS);
     v("vCBS", s.vCBS);
   }
 };
@@ -366,24 +405,28 @@ class TIBSCBS : public Modelo<TIBSCBS> {
  public:
   std::string CST;
   std::string cClassTrib;
+  std::string indDoacao;  // kept as written
   TgIBSCBS gIBSCBS;
   TgIBSCBSMono gIBSCBSMono;
   TgTransfCred gTransfCred;
   TgAjusteCompet gAjusteCompet;
   TgEstornoCred gEstornoCred;
   TgCredPresOper gCredPresOper;
+  TgCredPresIBSZFM gCredPresIBSZFM;
 
   bool operator==(const TIBSCBS&) const = default;
   template <class S, class V>
   static void Campos(S& s, V& v) {
     v("CST", s.CST);
     v("cClassTrib", s.cClassTrib);
+    v("indDoacao", s.indDoacao);
     v("gIBSCBS", s.gIBSCBS);
     v("gIBSCBSMono", s.gIBSCBSMono);
     v("gTransfCred", s.gTransfCred);
     v("gAjusteCompet", s.gAjusteCompet);
     v("gEstornoCred", s.gEstornoCred);
     v("gCredPresOper", s.gCredPresOper);
+    v("gCredPresIBSZFM", s.gCredPresIBSZFM);
   }
 };
 
@@ -394,7 +437,8 @@ class TIS : public Modelo<TIS> {
   std::string cClassTribIS;
   Moeda vBCIS;
   Moeda pIS;
-  Moeda pISEspec;
+  Moeda pISEspec;  // package PL_010
+  Moeda adRemIS;   // package PL_010e, in its place
   std::string uTrib;
   Moeda qTrib;
   Moeda vIS;
@@ -407,6 +451,7 @@ class TIS : public Modelo<TIS> {
     v("vBCIS", s.vBCIS);
     v("pIS", s.pIS);
     v("pISEspec", s.pISEspec);
+    v("adRemIS", s.adRemIS);
     v("uTrib", s.uTrib);
     v("qTrib", s.qTrib);
     v("vIS", s.vIS);

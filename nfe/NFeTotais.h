@@ -349,10 +349,14 @@ class TCobr : public Modelo<TCobr> {
 // Payment: a group "pag" of layout 3.10, or a "detPag" of layout 4.00. `CNPJ`,
 // `tBand` and `cAut` (and in 4.00 `tpIntegra`, `CNPJReceb` and `idTermPag`) come
 // from "card", written when `CNPJ` or `tpIntegra` is given; the fields from
-// `indPag` on are layout 4.00.
+// `indPag` on are layout 4.00. A 4.00 code of form or brand that has no value
+// here (the layout allows any two digits) is kept as written in
+// `tPagCodigo` / `tBandCodigo`, the value then fpOutro / bcOutros.
 class TpagCollectionItem : public Modelo<TpagCollectionItem> {
  public:
   TFormaPagamento tPag{};
+  std::string tPagCodigo;
+  std::string tBandCodigo;
   Moeda vPag;
   std::string CNPJ;
   TBandeiraCartao tBand{};
@@ -370,9 +374,11 @@ class TpagCollectionItem : public Modelo<TpagCollectionItem> {
   template <class S, class V>
   static void Campos(S& s, V& v) {
     v("tPag", s.tPag);
+    v("tPagCodigo", s.tPagCodigo);
     v("vPag", s.vPag);
     v("CNPJ", s.CNPJ);
     v("tBand", s.tBand);
+    v("tBandCodigo", s.tBandCodigo);
     v("cAut", s.cAut);
     v("indPag", s.indPag);
     v("xPag", s.xPag);
@@ -408,6 +414,8 @@ class TinfRespTec : public Modelo<TinfRespTec> {
   std::string xContato;
   std::string email;
   std::string fone;
+  std::string idCSRT;
+  std::string hashCSRT;
 
   bool operator==(const TinfRespTec&) const = default;
   template <class S, class V>
@@ -416,6 +424,102 @@ class TinfRespTec : public Modelo<TinfRespTec> {
     v("xContato", s.xContato);
     v("email", s.email);
     v("fone", s.fone);
+    v("idCSRT", s.idCSRT);
+    v("hashCSRT", s.hashCSRT);
+  }
+};
+
+// The tax authority's request behind an invoice it issues for the taxpayer
+// (group "infSolicNFF", layout 4.00).
+class TinfSolicNFF : public Modelo<TinfSolicNFF> {
+ public:
+  std::string xSolic;
+
+  bool operator==(const TinfSolicNFF&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("xSolic", s.xSolic);
+  }
+};
+
+// A pesticide prescription of an agricultural sale (group "agropecuario/defensivo").
+class TdefensivoCollectionItem : public Modelo<TdefensivoCollectionItem> {
+ public:
+  std::string nReceituario;
+  std::string CPFRespTec;
+
+  bool operator==(const TdefensivoCollectionItem&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("nReceituario", s.nReceituario);
+    v("CPFRespTec", s.CPFRespTec);
+  }
+};
+using TdefensivoCollection = Colecao<TdefensivoCollectionItem>;
+
+// The animal or plant transit permit (group "agropecuario/guiaTransito"); codes kept as written.
+class TguiaTransito : public Modelo<TguiaTransito> {
+ public:
+  std::string tpGuia;
+  std::string UFGuia;
+  std::string serieGuia;
+  std::string nGuia;
+
+  bool operator==(const TguiaTransito&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("tpGuia", s.tpGuia);
+    v("UFGuia", s.UFGuia);
+    v("serieGuia", s.serieGuia);
+    v("nGuia", s.nGuia);
+  }
+};
+
+// Agricultural products (group "agropecuario", layout 4.00): prescriptions or a permit.
+class Tagropecuario : public Modelo<Tagropecuario> {
+ public:
+  TdefensivoCollection defensivo;
+  TguiaTransito guiaTransito;
+
+  bool operator==(const Tagropecuario&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("defensivo", s.defensivo);
+    v("guiaTransito", s.guiaTransito);
+  }
+};
+
+// The signature and authorisation provider (group "infPAA", tax reform); the
+// fields of its "PAASignature" and "RSAKeyValue" are kept here by tag.
+class TinfPAA : public Modelo<TinfPAA> {
+ public:
+  std::string CNPJPAA;
+  std::string SignatureValue;
+  std::string Modulus;
+  std::string Exponent;
+
+  bool operator==(const TinfPAA&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("CNPJPAA", s.CNPJPAA);
+    v("SignatureValue", s.SignatureValue);
+    v("Modulus", s.Modulus);
+    v("Exponent", s.Exponent);
+  }
+};
+
+// What an NFC-e adds after "infNFe" (group "infNFeSupl"): its QR code text
+// and the address where the key can be looked up.
+class TinfNFeSupl : public Modelo<TinfNFeSupl> {
+ public:
+  std::string qrCode;
+  std::string urlChave;
+
+  bool operator==(const TinfNFeSupl&) const = default;
+  template <class S, class V>
+  static void Campos(S& s, V& v) {
+    v("qrCode", s.qrCode);
+    v("urlChave", s.urlChave);
   }
 };
 

@@ -45,6 +45,15 @@ void TNFeW::Campo(TTipoValor tipo, std::string_view id, std::string_view tag, in
   Gerador.EscreverCampo(tipo, id, tag, minimo, maximo, ocorrencia, valor, descricao);
 }
 
+void TNFeW::CodigoFixo(std::string_view id, std::string_view tag, int minimo, int largura, int ocorrencia,
+                       int valor, std::string_view descricao) {
+  if (ApartirDe(4.00) && valor > 0 && std::to_string(valor).size() < static_cast<std::size_t>(largura)) {
+    Campo(vtTexto, id, tag, largura, largura, ocorrencia, PreencherComZeros(largura, valor), descricao);
+  } else {
+    Campo(vtInteiro, id, tag, minimo, largura, ocorrencia, valor, descricao);
+  }
+}
+
 void TNFeW::Taxa(std::string_view id, std::string_view tag, int ocorrencia, const ValorCampo& valor,
                  std::string_view descricao) {
   if (QuatroDecimais) {
@@ -160,8 +169,21 @@ bool TNFeW::MontarXml() {
   GerarExporta();
   GerarCompra();
   GerarCana();
-  if (ApartirDe(4.00)) GerarInfRespTec();
+  if (ApartirDe(4.00)) {
+    GerarInfRespTec();
+    GerarFinalDoInfNFe40();
+  }
   Gerador.EscreverGrupo("/infNFe");
+  if (ApartirDe(3.00) && !Aparar(NFe.infNFeSupl.qrCode).empty()) {
+    // The QR code is written as it was read (an address: not folded, its
+    // "&" escaped by the generator).
+    Gerador.EscreverGrupo("infNFeSupl", "ZX01");
+    Campo(vtTexto, "ZX02", "qrCode", 100, 600, 1, NFe.infNFeSupl.qrCode, "Texto com o QR-Code impresso no DANFE NFC-e");
+    if (ApartirDe(4.00)) {
+      Campo(vtTexto, "ZX03", "urlChave", 21, 85, 1, NFe.infNFeSupl.urlChave, "URL de consulta por chave de acesso");
+    }
+    Gerador.EscreverGrupo("/infNFeSupl");
+  }
 
   const auto& sig = NFe.signature;
   const bool algum = !sig.DigestValue.empty() || !sig.SignatureValue.empty() || !sig.X509Certificate.empty();
@@ -220,12 +242,12 @@ void TNFeW::GerarIde() {
   }
   Campo(vtTexto, "B11", "tpNF", 1, 1, 1, EnumeradoParaCodigo(ide.tpNF), "Tipo do Documento Fiscal");
   if (v3) Campo(vtTexto, "B11a", "idDest", 1, 1, 1, EnumeradoParaCodigo(ide.idDest), "Destino da Operação");
-  Campo(vtInteiro, "B12", "cMunFG", 7, 7, 1, ide.cMunFG, "Código do Município FG");
+  CodigoFixo("B12", "cMunFG", 7, 7, 1, ide.cMunFG, "Código do Município FG");
   if (!MunicipioValido(ide.cMunFG)) {
     Gerador.RegistrarAlerta("B12", "cMunFG", "Código do Município FG", kMsgConteudoInvalido);
   }
   if (v4 && ide.cMunFGIBS > 0) {
-    Campo(vtInteiro, "B12b", "cMunFGIBS", 7, 7, 0, ide.cMunFGIBS, "Código do Município de incidência do IBS");
+    CodigoFixo("B12b", "cMunFGIBS", 7, 7, 0, ide.cMunFGIBS, "Código do Município de incidência do IBS");
   }
   if (!v3) GerarNFref();
   Campo(vtTexto, "B21", "tpImp", 1, 1, 1, EnumeradoParaCodigo(ide.tpImp), "Formato de Impressão do DANFE");
@@ -233,6 +255,10 @@ void TNFeW::GerarIde() {
   Campo(vtInteiro, "B23", "cDV", 1, 1, 1, ide.cDV, "Digito Verificador");
   Campo(vtTexto, "B24", "tpAmb", 1, 1, 1, EnumeradoParaCodigo(ide.tpAmb), "Identificação do Ambiente");
   Campo(vtTexto, "B25", "finNFe", 1, 1, 1, EnumeradoParaCodigo(ide.finNFe), "Finalidade de emissão da NFe");
+  if (v4) {
+    Campo(vtTexto, "B25e", "tpNFDebito", 2, 2, 0, ide.tpNFDebito, "Tipo de Nota de Débito");
+    Campo(vtTexto, "B25f", "tpNFCredito", 2, 2, 0, ide.tpNFCredito, "Tipo de Nota de Crédito");
+  }
   if (v3) {
     Campo(vtTexto, "B25a", "indFinal", 1, 1, 1, EnumeradoParaCodigo(ide.indFinal),
           "Indicador de Operação com Consumidor Final");
@@ -242,6 +268,7 @@ void TNFeW::GerarIde() {
   if (v4) {
     Campo(vtTexto, "B25c", "indIntermed", 1, 1, 0, EnumeradoParaCodigo(ide.indIntermed),
           "Indicador de intermediador/marketplace");
+    Campo(vtTexto, "B25d", "cIndOp", 6, 6, 0, ide.cIndOp, "Código indicador da operação");
   }
   Campo(vtTexto, "B26", "procEmi", 1, 1, 1, EnumeradoParaCodigo(ide.procEmi), "Processo de emissão da NF-e");
   Campo(vtTexto, "B27", "verProc", 1, 20, 1, ide.verProc, "Versão do Processo de emissão da NF-e");
@@ -255,6 +282,26 @@ void TNFeW::GerarIde() {
     Campo(vtTexto, "B29", "xJust", 1, 256, 1, ide.xJust, "Justificativa de entrada em contingencia");
   }
   if (v3) GerarNFref();
+  if (v4) {
+    const TgCompraGov& g = ide.gCompraGov;
+    if (!Aparar(g.tpEnteGov).empty()) {
+      Gerador.EscreverGrupo("gCompraGov", "B31");
+      Campo(vtTexto, "B32", "tpEnteGov", 1, 1, 1, g.tpEnteGov, "Tipo de ente governamental");
+      TaxaReforma("B33", "pRedutor", 1, g.pRedutor, "Percentual de redução de alíquota em compra governamental");
+      Campo(vtTexto, "B34", "tpOperGov", 1, 1, 1, g.tpOperGov, "Tipo de operação com o ente governamental");
+      for (const auto& r : g.refDFeAnt) {
+        Campo(vtTexto, "B35", "refDFeAnt", 44, 44, 1, r.refDFeAnt, "Chave do documento anterior");
+      }
+      Gerador.EscreverGrupo("/gCompraGov");
+    }
+    if (ide.gPagAntecipado.Count() > 0) {
+      Gerador.EscreverGrupo("gPagAntecipado", "B36");
+      for (const auto& r : ide.gPagAntecipado) {
+        CampoChave("B37", "refNFe", r.refNFe, "Chave de acesso da NF-e de antecipação de pagamento");
+      }
+      Gerador.EscreverGrupo("/gPagAntecipado");
+    }
+  }
   Gerador.EscreverGrupo("/ide");
 }
 
@@ -264,6 +311,9 @@ void TNFeW::GerarNFref() {
     Gerador.EscreverGrupo("NFref", "B12a");
     if (!ref.refNFe.empty()) {
       CampoChave("B13", "refNFe", ref.refNFe, "Chave de acesso das NF-e referenciadas");
+    }
+    if (!ref.refNFeSig.empty()) {
+      CampoChave("B13a", "refNFeSig", ref.refNFeSig, "Chave de acesso da NF-e referenciada com sigilo");
     }
     if (ref.RefNF.nNF > 0) {
       const auto& nf = ref.RefNF;
@@ -329,7 +379,7 @@ void TNFeW::GerarEmit() {
   Campo(vtTexto, "C07", "nro", 1, 60, 1, AjustarNumero(Opcoes.AjustarTagNro, end.nro), "Número");
   Campo(vtTexto, "C08", "xCpl", 1, 60, 0, end.xCpl, "Complemento (Endereço)");
   Campo(vtTexto, "C09", "xBairro", 2, 60, 1, end.xBairro, "Bairro");
-  Campo(vtInteiro, "C10", "cMun", 1, 7, 1, mun.cMun, "Código do Município");
+  CodigoFixo("C10", "cMun", 1, 7, 1, mun.cMun, "Código do Município");
   if (!MunicipioValido(end.cMun)) {
     Gerador.RegistrarAlerta("C10", "cMun", "Código do Município", kMsgConteudoInvalido);
   }
@@ -350,6 +400,9 @@ void TNFeW::GerarEmit() {
     Campo(vtTexto, "C20", "CNAE", 7, 7, 0, emit.CNAE, "Classificação Nacional de Atividades Econômicas");
   }
   Campo(vtTexto, "C21", "CRT", 1, 1, 1, EnumeradoParaCodigo(emit.CRT), "Código de Regime Tributário");
+  if (ApartirDe(4.00)) {
+    Campo(vtTexto, "C21a", "ISUFEmit", 8, 9, 0, emit.ISUFEmit, "Inscrição na SUFRAMA do emitente");
+  }
   Gerador.EscreverGrupo("/emit");
 }
 
@@ -377,7 +430,10 @@ void TNFeW::GerarDest() {
   const bool modelo55 = NFe.Ide.modelo == 55;
   Gerador.EscreverGrupo("dest", "E01");
   if (ApartirDe(3.00)) {
-    if (dest.EnderDest.cPais == 1058 && !dest.CNPJCPF.empty()) {
+    // Layout 4.00: a recipient abroad may be identified by a CNPJ or CPF.
+    const bool documento = !dest.CNPJCPF.empty() &&
+                           (dest.EnderDest.cPais == 1058 || (ApartirDe(4.00) && dest.idEstrangeiro.empty()));
+    if (documento) {
       Gerador.EscreverDocumento("E02", "E03", dest.CNPJCPF, 1058);
     } else {
       Campo(vtTexto, "E03a", "idEstrangeiro", 1, 20, 1, dest.idEstrangeiro, "Documento de Identificação do Estrangeiro");
@@ -419,7 +475,7 @@ void TNFeW::GerarEnderDest() {
   Campo(vtTexto, "E07", "nro", 1, 60, 1, AjustarNumero(Opcoes.AjustarTagNro, end.nro), "Número");
   Campo(vtTexto, "E08", "xCpl", 1, 60, 0, end.xCpl, "Complemento (Endereço)");
   Campo(vtTexto, "E09", "xBairro", 1, 60, 1, end.xBairro, "Bairro");
-  Campo(vtInteiro, "E10", "cMun", 1, 7, 1, mun.cMun, "Código do Município");
+  CodigoFixo("E10", "cMun", 1, 7, 1, mun.cMun, "Código do Município");
   if (!MunicipioValido(mun.cMun)) {
     Gerador.RegistrarAlerta("E10", "cMun", "Código do Município", kMsgConteudoInvalido);
   }
@@ -444,16 +500,30 @@ void TNFeW::GerarRetirada() {
   const Municipio mun = AjustarMunicipio(r.cMun, r.xMun, r.UF, pais);
   Gerador.EscreverGrupo("retirada", "F01");
   Gerador.EscreverDocumento("F02", "F02a", r.CNPJCPF, pais);
+  if (ApartirDe(4.00)) Campo(vtTexto, "F02b", "xNome", 2, 60, 0, r.xNome, "Razão Social ou Nome do Expedidor");
   Campo(vtTexto, "F03", "xLgr", 2, 60, 1, r.xLgr, "Logradouro");
   Campo(vtTexto, "F04", "nro", 1, 60, 1, AjustarNumero(Opcoes.AjustarTagNro, r.nro), "Número");
   Campo(vtTexto, "F05", "xCpl", 1, 60, 0, r.xCpl, "Complemento (Endereço)");
   Campo(vtTexto, "F06", "xBairro", 1, 60, 1, r.xBairro, "Bairro");
-  Campo(vtInteiro, "F07", "cMun", 1, 7, 1, mun.cMun, "Código do Município");
+  CodigoFixo("F07", "cMun", 1, 7, 1, mun.cMun, "Código do Município");
   if (!MunicipioValido(mun.cMun)) Gerador.RegistrarAlerta("F07", "cMun", "Código do Município", kMsgConteudoInvalido);
   Campo(vtTexto, "F08", "xMun", 2, 60, 1, mun.xMun, "Nome do Município");
   Campo(vtTexto, "F09", "UF", 2, 2, 1, mun.UF, "Sigla da UF");
   if (!UFSiglaValida(mun.UF)) Gerador.RegistrarAlerta("F09", "UF", "Sigla da UF", kMsgConteudoInvalido);
+  GerarLocal40("F", r.CEP, r.cPais, r.xPais, r.fone, r.email, r.IE);
   Gerador.EscreverGrupo("/retirada");
+}
+
+void TNFeW::GerarLocal40(std::string_view letra, const std::string& CEP, int cPais, const std::string& xPais,
+                         const std::string& fone, const std::string& email, const std::string& IE) {
+  if (!ApartirDe(4.00)) return;
+  const std::string l(letra);
+  Campo(vtTexto, l + "10", "CEP", 8, 8, 0, CEP, "Código do CEP");
+  if (cPais > 0) Campo(vtInteiro, l + "11", "cPais", 1, 4, 0, cPais, "Código do País");
+  Campo(vtTexto, l + "12", "xPais", 2, 60, 0, xPais, "Nome do País");
+  Campo(vtTexto, l + "13", "fone", 6, 14, 0, ApenasDigitos(fone), "Telefone");
+  Campo(vtTexto, l + "14", "email", 1, 60, 0, email, "Endereço de e-mail");
+  Campo(vtTexto, l + "15", "IE", 2, 14, 0, IE, "Inscrição Estadual");
 }
 
 void TNFeW::GerarEntrega() {
@@ -461,15 +531,17 @@ void TNFeW::GerarEntrega() {
   if (Aparar(e.xLgr).empty()) return;
   Gerador.EscreverGrupo("entrega", "G01");
   Gerador.EscreverDocumento("G02", "G02a", e.CNPJCPF, 1058);
+  if (ApartirDe(4.00)) Campo(vtTexto, "G02b", "xNome", 2, 60, 0, e.xNome, "Razão Social ou Nome do Recebedor");
   Campo(vtTexto, "G03", "xLgr", 2, 60, 1, e.xLgr, "Logradouro");
   Campo(vtTexto, "G04", "nro", 1, 60, 1, AjustarNumero(Opcoes.AjustarTagNro, e.nro), "Número");
   Campo(vtTexto, "G05", "xCpl", 1, 60, 0, e.xCpl, "Complemento (Endereço)");
   Campo(vtTexto, "G06", "xBairro", 1, 60, 1, e.xBairro, "Bairro");
-  Campo(vtInteiro, "G07", "cMun", 1, 7, 1, e.cMun, "Código do Município");
+  CodigoFixo("G07", "cMun", 1, 7, 1, e.cMun, "Código do Município");
   if (!MunicipioValido(e.cMun)) Gerador.RegistrarAlerta("G07", "cMun", "Código do Município", kMsgConteudoInvalido);
   Campo(vtTexto, "G08", "xMun", 2, 60, 1, e.xMun, "Nome do Município");
   Campo(vtTexto, "G09", "UF", 2, 2, 1, e.UF, "Sigla da UF");
   if (!UFSiglaValida(e.UF)) Gerador.RegistrarAlerta("G09", "UF", "Sigla da UF", kMsgConteudoInvalido);
+  GerarLocal40("G", e.CEP, e.cPais, e.xPais, e.fone, e.email, e.IE);
   Gerador.EscreverGrupo("/entrega");
 }
 
@@ -534,7 +606,8 @@ void TNFeW::GerarProtocolo() {
   if (ApartirDe(3.10)) recebimento += FusoHorarioUF(SiglaDaUF(NFe.Ide.cUF), p.dhRecbto);
 
   std::string texto = "<protNFe " + NFe.infNFe.VersaoStr() + ">";
-  texto += "<infProt>";
+  texto += p.Id.empty() ? std::string("<infProt>")
+                        : "<infProt Id=\"" + TextoParaXML(false, p.Id, false) + "\">";
   texto += elemento("tpAmb", EnumeradoParaCodigo(p.tpAmb));
   texto += elemento("verAplic", p.verAplic);
   texto += elemento("chNFe", p.chNFe);

@@ -9,7 +9,7 @@
 // the key built from the fields), Ide.cDV and Ide.cNF from that key,
 // Dest.indIEDest before 3.10, signature.URI when the signature is written, an
 // empty IPI cEnq ("999") and the ICMS CST of items re-classified as
-// cstPart10/cstPart90/cstRep41.
+// cstPart10/cstPart90/cstRep41 (and in 4.00 cstPart20/cstRep60).
 
 #include <string>
 #include <string_view>
@@ -60,6 +60,10 @@ class TNFeW {
              const ValorCampo& valor, std::string_view descricao = {});
   void Taxa(std::string_view id, std::string_view tag, int ocorrencia, const ValorCampo& valor,
             std::string_view descricao);
+  // A code of fixed width held as a number (municipality, year): layout 4.00
+  // writes it zero-filled to `largura` digits, as its pattern requires.
+  void CodigoFixo(std::string_view id, std::string_view tag, int minimo, int largura, int ocorrencia, int valor,
+                  std::string_view descricao);
   void Ocorrencias(int quantidade, int maximo, std::string_view id, std::string_view tag,
                    std::string_view descricao);
   // A referenced access key, required, 44 characters: written as ChaveLimpa
@@ -75,7 +79,13 @@ class TNFeW {
   void GerarDest();
   void GerarEnderDest();
   void GerarRetirada();
+  void GerarObsItem(const TobsItem& o);
+  // infSolicNFF, agropecuario and infPAA (layout 4.00, after infRespTec).
+  void GerarFinalDoInfNFe40();
   void GerarEntrega();
+  // The layout 4.00 tail of "retirada" and "entrega" (ids F10.. / G10..).
+  void GerarLocal40(std::string_view letra, const std::string& CEP, int cPais, const std::string& xPais,
+                    const std::string& fone, const std::string& email, const std::string& IE);
   void GerarAutXML();
   void GerarAssinatura();
   void GerarProtocolo();

@@ -44,6 +44,7 @@ void TNFeW::GerarIS(const TIS& is) {
     Campo(vtDec2, "UB05", "vBCIS", 1, 15, 1, is.vBCIS, "Valor do BC do Imposto Seletivo");
     TaxaReforma("UB06", "pIS", 1, is.pIS, "Alíquota do Imposto Seletivo");
     TaxaReforma("UB07", "pISEspec", 0, is.pISEspec, "Alíquota específica por unidade de medida");
+    TaxaReforma("UB07", "adRemIS", 0, is.adRemIS, "Alíquota ad rem do Imposto Seletivo");
     if (!Aparar(is.uTrib).empty()) {
       Campo(vtTexto, "UB09", "uTrib", 1, 6, 1, is.uTrib, "Unidade de Medida Tributável");
       Campo(vtDec4, "UB10", "qTrib", 1, 16, 1, is.qTrib, "Quantidade Tributável");
@@ -62,6 +63,7 @@ struct TributoIBSCBS {
   const TgDif& dif;
   const TgDevTrib& devTrib;
   const TgRed& red;
+  const TgALCZFMCBS* alc = nullptr;  // gCBS only
 };
 
 }  // namespace
@@ -71,6 +73,7 @@ void TNFeW::GerarIBSCBS(const TIBSCBS& t) {
   Gerador.EscreverGrupo("IBSCBS", "UB12");
   Campo(vtTexto, "UB13", "CST", 3, 3, 1, t.CST, "Código de Situação Tributária do IBS e CBS");
   Campo(vtTexto, "UB14", "cClassTrib", 6, 6, 1, t.cClassTrib, "Código de Classificação Tributária do IBS e CBS");
+  Campo(vtTexto, "UB14a", "indDoacao", 1, 1, 0, t.indDoacao, "Indicador de doação");
 
   auto tributo = [&](const TributoIBSCBS& x) {
     Gerador.EscreverGrupo(std::string(x.grupo), "UB17");
@@ -81,8 +84,9 @@ void TNFeW::GerarIBSCBS(const TIBSCBS& t) {
       Campo(vtDec2, "UB23", "vDif", 1, 15, 1, x.dif.vDif, "Valor do Diferimento");
       Gerador.EscreverGrupo("/gDif");
     }
-    if (Positivo(x.devTrib.vDevTrib)) {
+    if (Positivo(x.devTrib.vDevTrib) || Positivo(x.devTrib.pDevTrib)) {
       Gerador.EscreverGrupo("gDevTrib", "UB24");
+      TaxaReforma("UB24a", "pDevTrib", 0, x.devTrib.pDevTrib, "Percentual do tributo devolvido");
       Campo(vtDec2, "UB25", "vDevTrib", 1, 15, 1, x.devTrib.vDevTrib, "Valor do tributo devolvido");
       Gerador.EscreverGrupo("/gDevTrib");
     }
@@ -91,6 +95,14 @@ void TNFeW::GerarIBSCBS(const TIBSCBS& t) {
       TaxaReforma("UB27", "pRedAliq", 1, x.red.pRedAliq, "Percentual da redução de alíquota");
       TaxaReforma("UB28", "pAliqEfet", 1, x.red.pAliqEfet, "Alíquota Efetiva que será aplicada");
       Gerador.EscreverGrupo("/gRed");
+    }
+    if (x.alc != nullptr && !Aparar(x.alc->tpALCZFMCBS).empty()) {
+      Gerador.EscreverGrupo("gALCZFMCBS", "UB28a");
+      Campo(vtTexto, "UB28b", "tpALCZFMCBS", 1, 1, 1, x.alc->tpALCZFMCBS, "Tipo de operação nas áreas de livre comércio");
+      Campo(vtTexto, "UB28c", "nProcSuframa", 1, 20, 1, x.alc->nProcSuframa, "Número do processo na SUFRAMA");
+      TaxaReforma("UB28d", "pAliqEfetRegCBS", 1, x.alc->pAliqEfetRegCBS, "Alíquota efetiva regular da CBS");
+      Campo(vtDec2, "UB28e", "vTribRegCBS", 1, 15, 1, x.alc->vTribRegCBS, "Valor regular da CBS");
+      Gerador.EscreverGrupo("/gALCZFMCBS");
     }
     Campo(vtDec2, "UB35", x.tagValor, 1, 15, 1, x.valor, "Valor do tributo");
     Gerador.EscreverGrupo("/" + std::string(x.grupo));
@@ -111,7 +123,8 @@ void TNFeW::GerarIBSCBS(const TIBSCBS& t) {
     tributo({"gIBSMun", "pIBSMun", "vIBSMun", g.gIBSMun.pIBSMun, g.gIBSMun.vIBSMun, g.gIBSMun.gDif,
              g.gIBSMun.gDevTrib, g.gIBSMun.gRed});
     Campo(vtDec2, "UB54", "vIBS", 1, 15, 1, g.vIBS, "Valor do IBS");
-    tributo({"gCBS", "pCBS", "vCBS", g.gCBS.pCBS, g.gCBS.vCBS, g.gCBS.gDif, g.gCBS.gDevTrib, g.gCBS.gRed});
+    tributo({"gCBS", "pCBS", "vCBS", g.gCBS.pCBS, g.gCBS.vCBS, g.gCBS.gDif, g.gCBS.gDevTrib, g.gCBS.gRed,
+             &g.gCBS.gALCZFMCBS});
     const TgTribRegular& r = g.gTribRegular;
     if (!Aparar(r.CSTReg).empty()) {
       Gerador.EscreverGrupo("gTribRegular", "UB68");
@@ -217,6 +230,14 @@ void TNFeW::GerarIBSCBS(const TIBSCBS& t) {
     }
     Gerador.EscreverGrupo("/gCredPresOper");
   }
+  const TgCredPresIBSZFM& z = t.gCredPresIBSZFM;
+  if (!Aparar(z.competApur).empty()) {
+    Gerador.EscreverGrupo("gCredPresIBSZFM", "UB126a");
+    Campo(vtTexto, "UB126b", "competApur", 7, 7, 1, z.competApur, "Ano e mês de referência do período de apuração");
+    Campo(vtTexto, "UB126c", "tpCredPresIBSZFM", 1, 1, 1, z.tpCredPresIBSZFM, "Tipo de classificação do crédito presumido");
+    Campo(vtDec2, "UB126d", "vCredPresIBSZFM", 1, 15, 1, z.vCredPresIBSZFM, "Valor do crédito presumido");
+    Gerador.EscreverGrupo("/gCredPresIBSZFM");
+  }
   Gerador.EscreverGrupo("/IBSCBS");
 }
 
@@ -295,7 +316,8 @@ void TNFeW::GerarPag40() {
   for (const auto& p : NFe.pag) {
     Gerador.EscreverGrupo("detPag", "YA01a");
     Campo(vtTexto, "YA01b", "indPag", 1, 1, 0, EnumeradoParaCodigo(p.indPag), "Indicador da Forma de Pagamento");
-    Campo(vtTexto, "YA02", "tPag", 2, 2, 1, EnumeradoParaCodigo(p.tPag), "Forma de Pagamento");
+    Campo(vtTexto, "YA02", "tPag", 2, 2, 1, p.tPagCodigo.empty() ? EnumeradoParaCodigo(p.tPag) : p.tPagCodigo,
+          "Forma de Pagamento");
     Campo(vtTexto, "YA02a", "xPag", 2, 60, 0, p.xPag, "Descrição do Meio de Pagamento");
     Campo(vtDec2, "YA03", "vPag", 1, 15, 1, p.vPag, "Valor do Pagamento");
     Campo(vtData, "YA03a", "dPag", 10, 10, 0, p.dPag, "Data do Pagamento");
@@ -309,7 +331,8 @@ void TNFeW::GerarPag40() {
             "Tipo de Integração para pagamento");
       Campo(vtTexto, "YA05", "CNPJ", 14, 14, 0, p.CNPJ, "CNPJ(MF)");
       if (!p.CNPJ.empty() || !p.cAut.empty()) {
-        Campo(vtTexto, "YA06", "tBand", 2, 2, 0, EnumeradoParaCodigo(p.tBand), "Bandeira da Operadora de Cartão");
+        Campo(vtTexto, "YA06", "tBand", 2, 2, 0, p.tBandCodigo.empty() ? EnumeradoParaCodigo(p.tBand) : p.tBandCodigo,
+              "Bandeira da Operadora de Cartão");
       }
       Campo(vtTexto, "YA07", "cAut", 1, 128, 0, p.cAut, "Número da Autorização");
       Campo(vtTexto, "YA07a", "CNPJReceb", 14, 14, 0, p.CNPJReceb, "CNPJ do beneficiário do pagamento");
@@ -340,7 +363,56 @@ void TNFeW::GerarInfRespTec() {
   Campo(vtTexto, "ZD04", "xContato", 2, 60, 1, r.xContato, "Nome da pessoa a ser contatada");
   Campo(vtTexto, "ZD05", "email", 6, 60, 1, r.email, "E-mail da pessoa jurídica a ser contatada");
   Campo(vtTexto, "ZD06", "fone", 6, 14, 1, ApenasDigitos(r.fone), "Telefone da pessoa jurídica a ser contatada");
+  if (!Aparar(r.hashCSRT).empty()) {
+    Campo(vtTexto, "ZD08", "idCSRT", 2, 2, 1, r.idCSRT, "Identificador do CSRT");
+    Campo(vtTexto, "ZD09", "hashCSRT", 28, 28, 1, r.hashCSRT, "Hash do CSRT");
+  }
   Gerador.EscreverGrupo("/infRespTec");
+}
+
+void TNFeW::GerarFinalDoInfNFe40() {
+  if (!Aparar(NFe.infSolicNFF.xSolic).empty()) {
+    Gerador.EscreverGrupo("infSolicNFF", "ZE01");
+    Campo(vtTexto, "ZE02", "xSolic", 2, 5000, 1, NFe.infSolicNFF.xSolic, "Solicitação do pedido de emissão da NFF");
+    Gerador.EscreverGrupo("/infSolicNFF");
+  }
+  const Tagropecuario& a = NFe.agropecuario;
+  const bool guia = !Aparar(a.guiaTransito.tpGuia).empty();
+  if (a.defensivo.Count() > 0 || guia) {
+    Gerador.EscreverGrupo("agropecuario", "ZF01");
+    // One or the other: prescriptions, else the permit.
+    if (a.defensivo.Count() > 0) {
+      for (const auto& d : a.defensivo) {
+        Gerador.EscreverGrupo("defensivo", "ZF02");
+        Campo(vtTexto, "ZF03", "nReceituario", 1, 30, 1, d.nReceituario, "Número da receita ou receituário");
+        Campo(vtTexto, "ZF04", "CPFRespTec", 11, 11, 1, d.CPFRespTec, "CPF do responsável técnico");
+        Gerador.EscreverGrupo("/defensivo");
+      }
+      Ocorrencias(a.defensivo.Count(), 20, "ZF02", "defensivo", "Defensivo agrícola");
+    } else {
+      const TguiaTransito& g = a.guiaTransito;
+      Gerador.EscreverGrupo("guiaTransito", "ZF05");
+      Campo(vtTexto, "ZF06", "tpGuia", 1, 1, 1, g.tpGuia, "Tipo da guia");
+      Campo(vtTexto, "ZF07", "UFGuia", 2, 2, 1, g.UFGuia, "UF de emissão da guia");
+      Campo(vtTexto, "ZF08", "serieGuia", 1, 9, 0, g.serieGuia, "Série da guia");
+      Campo(vtTexto, "ZF09", "nGuia", 1, 9, 1, g.nGuia, "Número da guia");
+      Gerador.EscreverGrupo("/guiaTransito");
+    }
+    Gerador.EscreverGrupo("/agropecuario");
+  }
+  const TinfPAA& p = NFe.infPAA;
+  if (!Aparar(p.CNPJPAA).empty()) {
+    Gerador.EscreverGrupo("infPAA", "ZG01");
+    Campo(vtTexto, "ZG02", "CNPJPAA", 14, 14, 1, p.CNPJPAA, "CNPJ do provedor de assinatura e autorização");
+    Gerador.EscreverGrupo("PAASignature", "ZG03");
+    Campo(vtTexto, "ZG04", "SignatureValue", 1, 10000, 1, p.SignatureValue, "Assinatura do provedor");
+    Gerador.EscreverGrupo("RSAKeyValue", "ZG05");
+    Campo(vtTexto, "ZG06", "Modulus", 1, 10000, 1, p.Modulus, "Módulo da chave pública");
+    Campo(vtTexto, "ZG07", "Exponent", 1, 100, 1, p.Exponent, "Expoente da chave pública");
+    Gerador.EscreverGrupo("/RSAKeyValue");
+    Gerador.EscreverGrupo("/PAASignature");
+    Gerador.EscreverGrupo("/infPAA");
+  }
 }
 
 }  // namespace nfe

@@ -48,6 +48,25 @@ void TNFeW::GerarImposto(TDetCollectionItem& det) {
   GerarCOFINS(imp.COFINS);
   GerarCOFINSST(imp.COFINSST);
   if (ApartirDe(4.00)) {
+    const TICMSUFDest& u = imp.ICMSUFDest;
+    if (Positivo(u.vBCUFDest) || Positivo(u.vICMSUFDest) || Positivo(u.vICMSUFRemet) || Positivo(u.pICMSUFDest)) {
+      Gerador.EscreverGrupo("ICMSUFDest", "NA01");
+      Campo(vtDec2, "NA03", "vBCUFDest", 1, 15, 1, u.vBCUFDest, "Valor da BC do ICMS na UF de destino");
+      if (Positivo(u.vBCFCPUFDest) || Positivo(u.pFCPUFDest) || Positivo(u.vFCPUFDest)) {
+        Campo(vtDec2, "NA04", "vBCFCPUFDest", 1, 15, 1, u.vBCFCPUFDest, "Valor da BC FCP na UF de destino");
+        Taxa("NA05", "pFCPUFDest", 1, u.pFCPUFDest, "Percentual do FCP na UF de destino");
+      }
+      Taxa("NA07", "pICMSUFDest", 1, u.pICMSUFDest, "Alíquota interna da UF de destino");
+      // Its values are listed with two places ("4.00", "7.00", "12.00").
+      Campo(vtDec2, "NA09", "pICMSInter", 1, 5, 1, u.pICMSInter, "Alíquota interestadual das UF envolvidas");
+      Taxa("NA11", "pICMSInterPart", 1, u.pICMSInterPart, "Percentual provisório de partilha do ICMS Interestadual");
+      if (Positivo(u.vBCFCPUFDest) || Positivo(u.pFCPUFDest) || Positivo(u.vFCPUFDest)) {
+        Campo(vtDec2, "NA13", "vFCPUFDest", 1, 15, 1, u.vFCPUFDest, "Valor do FCP da UF de destino");
+      }
+      Campo(vtDec2, "NA15", "vICMSUFDest", 1, 15, 1, u.vICMSUFDest, "Valor do ICMS Interestadual para a UF de destino");
+      Campo(vtDec2, "NA17", "vICMSUFRemet", 1, 15, 1, u.vICMSUFRemet, "Valor do ICMS Interestadual para a UF do remetente");
+      Gerador.EscreverGrupo("/ICMSUFDest");
+    }
     GerarIS(imp.IS);
     GerarIBSCBS(imp.IBSCBS);
   }
@@ -56,7 +75,13 @@ void TNFeW::GerarImposto(TDetCollectionItem& det) {
 
 void TNFeW::GerarICMS(TICMS& icms) {
   Gerador.EscreverGrupo("ICMS", "N01");
-  if (NFe.Emit.CRT == TCRT::crtSimplesNacional) {
+  // Layout 4.00: the group the item has (an issuer of the Simples Nacional
+  // may write an item with a CST, and a document read keeps what it had).
+  // Before, the issuer's regime decides.
+  const bool comCSOSN = icms.CSOSN != TCSOSNIcms::csosnVazio ||
+                        (NFe.Emit.CRT == TCRT::crtSimplesNacional &&
+                         (!ApartirDe(4.00) || icms.CST == TCSTIcms::cstVazio));
+  if (comCSOSN) {
     GerarICMSCSOSN(icms);
   } else {
     GerarICMSCST(icms);
@@ -74,6 +99,10 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
   if ((icms.CST == cst10 || icms.CST == cst90) && (!icms.UFST.empty() || !icms.pBCOp.Zero())) {
     icms.CST = icms.CST == cst10 ? cstPart10 : cstPart90;
   }
+  if (ApartirDe(4.00)) {
+    if (icms.CST == cst20 && (!icms.UFST.empty() || !icms.pBCOp.Zero())) icms.CST = cstPart20;
+    if (icms.CST == cst60 && (!icms.vBCSTDest.Zero() || !icms.vICMSSTDest.Zero())) icms.CST = cstRep60;
+  }
   const TCSTIcms cst = icms.CST;
 
   std::string sufixo;
@@ -87,8 +116,8 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
     case cst60: sufixo = "60"; break;
     case cst70: sufixo = "70"; break;
     case cst90: sufixo = "90"; break;
-    case cstPart10: case cstPart90: sufixo = "Part"; break;
-    case cstRep41: sufixo = "ST"; break;
+    case cstPart10: case cstPart20: case cstPart90: sufixo = "Part"; break;
+    case cstRep41: case cstRep60: sufixo = "ST"; break;
     case cst80: sufixo = "80"; break;
     case cst81: sufixo = "81"; break;
     case cst02: sufixo = "02"; break;
@@ -189,7 +218,9 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
     Campo(vtDec2, "N37c", tagV, 1, 15, ocorrencia, v, "Valor do ICMS monofásico");
   };
 
-  switch (cst) {
+  // Layout 4.00 writes every ICMSPart (CST 10, 20 or 90) the same way.
+  const TCSTIcms ramo = v4 && (cst == cstPart20 || cst == cstPart90) ? cstPart10 : cst;
+  switch (ramo) {
     case cst00:
       proprio();
       fcp(false);
@@ -208,6 +239,10 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
       mono("qBCMono", icms.qBCMono, "adRemICMS", icms.adRemICMS, "vICMSMono", icms.vICMSMono, 1);
       mono("qBCMonoReten", icms.qBCMonoReten, "adRemICMSReten", icms.adRemICMSReten, "vICMSMonoReten",
            icms.vICMSMonoReten, 1);
+      if (!icms.motRedAdRem.empty()) {
+        Campo(vtDec2, "N37g", "pRedAdRem", 1, 6, 1, icms.pRedAdRem, "Percentual de redução do valor da alíquota ad rem");
+        Campo(vtTexto, "N37h", "motRedAdRem", 1, 1, 1, icms.motRedAdRem, "Motivo da redução do ad rem");
+      }
       break;
     case cst53:
       Campo(vtDec4, "N37a", "qBCMono", 1, 16, 0, icms.qBCMono, "Quantidade tributada");
@@ -216,6 +251,8 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
       Taxa("N37d", "pDif", 0, icms.pDif, "Percentual do diferimento");
       Campo(vtDec2, "N37e", "vICMSMonoDif", 1, 15, 0, icms.vICMSMonoDif, "Valor do ICMS diferido");
       Campo(vtDec2, "N37f", "vICMSMono", 1, 15, 0, icms.vICMSMono, "Valor do ICMS monofásico");
+      Campo(vtDec4, "N37i", "qBCMonoDif", 1, 16, 0, icms.qBCMonoDif, "Quantidade tributada diferida");
+      Campo(vtDec4, "N37j", "adRemICMSDif", 1, 8, 0, icms.adRemICMSDif, "Alíquota ad rem do imposto diferido");
       break;
     case cst61:
       mono("qBCMonoRet", icms.qBCMonoRet, "adRemICMSRet", icms.adRemICMSRet, "vICMSMonoRet", icms.vICMSMonoRet, 1);
@@ -233,6 +270,10 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
       st();
       fcpST();
       partilha();
+      if (v4 && desonerado) {
+        desoneracao("N28a", "N28");
+        deduzDeson();
+      }
       break;
     case cst20:
       modBC();
@@ -271,6 +312,7 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
     case cst51:
       modBC(0);
       pRedBC(0);
+      if (v4) Campo(vtTexto, "N14a", "cBenefRBC", 8, 10, 0, icms.cBenefRBC, "Código de benefício fiscal da redução de BC");
       vBC(0);
       pICMS(0);
       Campo(vtDec2, "N16a", "vICMSOp", 1, 15, 0, icms.vICMSOp, "Valor do ICMS");
@@ -308,9 +350,25 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
         modBC();
         vBC();
         pRedBC(0);
+        if (v4 && cst == cst90) {
+          Campo(vtTexto, "N14a", "cBenefRBC", 8, 10, 0, icms.cBenefRBC, "Código de benefício fiscal da redução de BC");
+        }
         pICMS();
+        // Layout 4.00: the deferral of an ICMS90.
+        if (v4 && cst == cst90 && (Positivo(icms.vICMSOp) || Positivo(icms.pDif) || Positivo(icms.vICMSDif))) {
+          Campo(vtDec2, "N16a", "vICMSOp", 1, 15, 1, icms.vICMSOp, "Valor do ICMS da operação");
+          Taxa("N16b", "pDif", 1, icms.pDif, "Percentual do diferimento");
+          Campo(vtDec2, "N16c", "vICMSDif", 1, 15, 1, icms.vICMSDif, "Valor do ICMS diferido");
+        }
         vICMS();
-        if (cst == cst90) fcp(true);
+        if (cst == cst90) {
+          fcp(true);
+          if (v4 && (Positivo(icms.pFCPDif) || Positivo(icms.vFCPDif) || Positivo(icms.vFCPEfet))) {
+            Taxa("N17d", "pFCPDif", 1, icms.pFCPDif, "Percentual do diferimento do FCP");
+            Campo(vtDec2, "N17e", "vFCPDif", 1, 15, 1, icms.vFCPDif, "Valor do FCP diferido");
+            Campo(vtDec2, "N17f", "vFCPEfet", 1, 15, 0, icms.vFCPEfet, "Valor efetivo do FCP");
+          }
+        }
       }
       if (Positivo(icms.vBCST) || Positivo(icms.vICMSST)) {
         if (v4) {
@@ -331,6 +389,7 @@ void TNFeW::GerarICMSCST(TICMS& icms) {
       }
       break;
     case cstRep41:
+    case cstRep60:
       Campo(vtDec2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet, "BC do ICMS ST retido");
       if (v4) {
         Taxa("N26a", "pST", 0, icms.pST, "Alíquota suportada pelo Consumidor Final");
@@ -496,8 +555,10 @@ void TNFeW::GerarII(const TII& ii, const std::string& cfop) {
 
 void TNFeW::GerarPIS(const TPIS& pis) {
   const int cst = CodigoNumerico(pis.CST);
+  // An NFC-e leaves out an empty PIS; in layout 4.00 only the untouched one
+  // (CST 01), so that a document read keeps the zero group it had.
   if (NFe.Ide.modelo == 65 && pis.vBC.Zero() && pis.pPIS.Zero() && pis.vPIS.Zero() && pis.qBCProd.Zero() &&
-      pis.vAliqProd.Zero() && !(cst >= 4 && cst <= 9)) {
+      pis.vAliqProd.Zero() && !(cst >= 4 && cst <= 9) && (!ApartirDe(4.00) || cst == 1)) {
     return;
   }
   auto campoCST = [&] {
@@ -579,7 +640,7 @@ void TNFeW::GerarPISST(const TPISST& st) {
 void TNFeW::GerarCOFINS(const TCOFINS& cofins) {
   const int cst = CodigoNumerico(cofins.CST);
   if (NFe.Ide.modelo == 65 && cofins.vBC.Zero() && cofins.pCOFINS.Zero() && cofins.vCOFINS.Zero() &&
-      cofins.qBCProd.Zero() && cofins.vAliqProd.Zero() && !(cst >= 4 && cst <= 9)) {
+      cofins.qBCProd.Zero() && cofins.vAliqProd.Zero() && !(cst >= 4 && cst <= 9) && (!ApartirDe(4.00) || cst == 1)) {
     return;
   }
   auto campoCST = [&] {
@@ -670,7 +731,7 @@ void TNFeW::GerarISSQN(const TISSQN& iss) {
   Campo(vtDec2, "U02", "vBC", 1, 15, 1, iss.vBC, "Valor da Base de Cálculo do ISSQN");
   Taxa("U03", "vAliq", 1, iss.vAliq, "Alíquota");
   Campo(vtDec2, "U04", "vISSQN", 1, 15, 1, iss.vISSQN, "Valor do Imposto sobre Serviço de Qualquer Natureza");
-  Campo(vtInteiro, "U05", "cMunFG", 7, 7, 1, iss.cMunFG, "Código do Município FG");
+  CodigoFixo("U05", "cMunFG", 7, 7, 1, iss.cMunFG, "Código do Município FG");
   if (!MunicipioValido(iss.cMunFG)) {
     Gerador.RegistrarAlerta("U05", "cMunFG", "Código do Município FG", kMsgConteudoInvalido);
   }
@@ -686,7 +747,7 @@ void TNFeW::GerarISSQN(const TISSQN& iss) {
     Campo(vtDec2, "U12", "vISSRet", 1, 15, 0, iss.vISSRet, "Valor Retenção ISS");
     Campo(vtTexto, "U13", "indISS", 1, 1, 1, EnumeradoParaCodigo(iss.indISS), "Indicador da Exigibilidade do ISS");
     Campo(vtTexto, "U14", "cServico", 1, 20, 0, iss.cServico, "Código do Serviço");
-    Campo(vtInteiro, "U15", "cMun", 1, 7, 0, iss.cMun, "Código do Município");
+    CodigoFixo("U15", "cMun", 1, 7, 0, iss.cMun, "Código do Município");
     Campo(vtInteiro, "U16", "cPais", 1, 4, 0, iss.cPais, "Código do País");
     Campo(vtTexto, "U17", "nProcesso", 1, 30, 0, iss.nProcesso, "Número do Processo");
     Campo(vtTexto, "U18", "indIncentivo", 1, 1, 1, EnumeradoParaCodigo(iss.indIncentivo),

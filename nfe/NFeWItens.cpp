@@ -73,8 +73,17 @@ void TNFeW::GerarDet() {
     GerarImposto(det);
     if (det.pDevol > Moeda(0)) GerarImpostoDevol(det);
     Campo(vtTexto, "V01", "infAdProd", 1, 500, 0, det.infAdProd, "Informações adicionais do Produto");
+    if (ApartirDe(4.00)) GerarObsItem(det.obsItem);
     if (ApartirDe(4.00) && Positivo(det.vItem)) {
       Campo(vtDec2, "VB01", "vItem", 1, 15, 0, det.vItem, "Valor total do Item");
+    }
+    if (ApartirDe(4.00) && !Aparar(det.DFeReferenciado.chaveAcesso).empty()) {
+      Gerador.EscreverGrupo("DFeReferenciado", "VC01");
+      Campo(vtTexto, "VC02", "chaveAcesso", 44, 44, 1, det.DFeReferenciado.chaveAcesso, "Chave de acesso do DF-e referenciado");
+      if (det.DFeReferenciado.nItem > 0) {
+        Campo(vtInteiro, "VC03", "nItem", 1, 3, 0, det.DFeReferenciado.nItem, "Número do item do documento referenciado");
+      }
+      Gerador.EscreverGrupo("/DFeReferenciado");
     }
     Gerador.EscreverGrupo("/det");
   }
@@ -109,6 +118,8 @@ void TNFeW::GerarProd(TDetCollectionItem& det) {
       Gerador.EscreverGrupo("/gCred");
     }
     Ocorrencias(p.gCred.Count(), 4, "I05g", "gCred", "Grupo de Crédito Presumido");
+    Campo(vtTexto, "I05k", "tpCredPresIBSZFM", 1, 1, 0, p.tpCredPresIBSZFM,
+          "Tipo de crédito presumido de IBS na Zona Franca de Manaus");
   }
   Campo(vtTexto, "I06", "EXTIPI", 2, 3, 0, p.EXTIPI, "EX_TIPI");
   Campo(vtDigitos, "I08", "CFOP", 4, 4, 1, ApenasDigitos(p.CFOP), "CFOP");
@@ -126,12 +137,28 @@ void TNFeW::GerarProd(TDetCollectionItem& det) {
   Campo(vtDec2, "I17", "vDesc", 0, 15, 0, p.vDesc, "Valor do desconto");
   Campo(vtDec2, "I17a", "vOutro", 0, 15, 0, p.vOutro, "Outras Despesas Acessórias");
   Campo(vtTexto, "I17b", "indTot", 1, 1, 1, EnumeradoParaCodigo(p.IndTot), "Indicador de soma no total da NFe");
+  if (v4) Campo(vtTexto, "I17c", "indBemMovelUsado", 1, 1, 0, p.indBemMovelUsado, "Indicador de bem móvel usado");
   GerarDI(p);
   GerarDetExport(p);
   Campo(vtTexto, "I30", "xPed", 1, 15, 0, p.xPed, "Pedido");
   Campo(vtInteiro, "I31", "nItemPed", 1, 6, 0, p.nItemPed, "Item do Pedido de Compra da DI – adição");
   Campo(vtTexto, "I70", "nFCI", 36, 36, 0, p.nFCI, "Número de Controle da FCI");
-  if (v4) GerarRastro(p);
+  if (v4) {
+    GerarRastro(p);
+    if (!Aparar(p.infProdNFF.cProdFisco).empty()) {
+      Gerador.EscreverGrupo("infProdNFF", "I83");
+      Campo(vtTexto, "I84", "cProdFisco", 14, 14, 1, p.infProdNFF.cProdFisco, "Código Fiscal do Produto");
+      Campo(vtTexto, "I85", "cOperNFF", 1, 5, 1, p.infProdNFF.cOperNFF, "Código da operação selecionada na NFF");
+      Gerador.EscreverGrupo("/infProdNFF");
+    }
+    if (!Aparar(p.infProdEmb.xEmb).empty()) {
+      Gerador.EscreverGrupo("infProdEmb", "I86");
+      Campo(vtTexto, "I87", "xEmb", 1, 8, 1, p.infProdEmb.xEmb, "Embalagem do produto");
+      Campo(vtDec3, "I88", "qVolEmb", 1, 12, 1, p.infProdEmb.qVolEmb, "Volume do produto na embalagem");
+      Campo(vtTexto, "I89", "uEmb", 1, 8, 1, p.infProdEmb.uEmb, "Unidade de medida da embalagem");
+      Gerador.EscreverGrupo("/infProdEmb");
+    }
+  }
   GerarVeicProd(p.veicProd);
   GerarMed(p);
   GerarArma(p);
@@ -165,7 +192,12 @@ void TNFeW::GerarDI(const TProd& prod) {
       Campo(vtDec2, "I23b", "vAFRMM", 0, 15, di.tpViaTransp == TTipoViaTransp::tvMaritima ? 1 : 0, di.vAFRMM,
             "Valor da AFRMM");
       Campo(vtTexto, "I23c", "tpIntermedio", 1, 1, 1, EnumeradoParaCodigo(di.tpIntermedio), "Forma de Importação");
-      Campo(vtTexto, "I23d", "CNPJ", 14, 14, 0, di.CNPJ, "CNPJ(MF)");
+      // Layout 4.00: the acquirer or ordering party may be a person (CPF).
+      if (ApartirDe(4.00) && di.CNPJ.size() == 11) {
+        Campo(vtTexto, "I23d1", "CPF", 11, 11, 0, di.CNPJ, "CPF do adquirente ou encomendante");
+      } else {
+        Campo(vtTexto, "I23d", "CNPJ", 14, 14, 0, di.CNPJ, "CNPJ(MF)");
+      }
       Campo(vtTexto, "I23e", "UFTerceiro", 2, 2, 0, di.UFTerceiro, "Sigla da UF");
       if (!di.UFTerceiro.empty() && !UFSiglaValida(di.UFTerceiro)) {
         Gerador.RegistrarAlerta("I23e", "UFTerceiro", "Sigla da UF", kMsgConteudoInvalido);
@@ -229,8 +261,8 @@ void TNFeW::GerarVeicProd(const TveicProd& v) {
   Campo(vtTexto, "J12", "nMotor", 0, 21, 1, v.nMotor, "Número de Motor");
   Campo(vtTexto, "J13", "CMT", 9, 9, 1, v.CMT, "Capacidade Máxima de Tração");
   Campo(vtTexto, "J14", "dist", 0, 4, 1, v.dist, "Distância entre os eixos");
-  Campo(vtInteiro, "J16", "anoMod", 0, 4, 1, v.anoMod, "Ano do Modelo de Fabricação");
-  Campo(vtInteiro, "J17", "anoFab", 0, 4, 1, v.anoFab, "Ano de Fabricação");
+  CodigoFixo("J16", "anoMod", 0, 4, 1, v.anoMod, "Ano do Modelo de Fabricação");
+  CodigoFixo("J17", "anoFab", 0, 4, 1, v.anoFab, "Ano de Fabricação");
   Campo(vtTexto, "J18", "tpPint", 0, 1, 1, v.tpPint, "Tipo de Pintura");
   Campo(vtInteiro, "J19", "tpVeic", 0, 2, 1, v.tpVeic, "Tipo de Veículo");
   Campo(vtInteiro, "J20", "espVeic", 0, 1, 1, v.espVeic, "Espécie de veículo");
@@ -309,8 +341,41 @@ void TNFeW::GerarComb(const TComb& c) {
     Campo(vtDec2, "L108", "vCIDE", 1, 15, 1, c.CIDE.vCIDE, "Valor da CIDE");
     Gerador.EscreverGrupo("/CIDE");
   }
+  if (v4 && c.encerrante.nBico > 0) {
+    const Tencerrante& e = c.encerrante;
+    Gerador.EscreverGrupo("encerrante", "LA11");
+    Campo(vtInteiro, "LA12", "nBico", 1, 3, 1, e.nBico, "Número de identificação do bico");
+    if (e.nBomba > 0) Campo(vtInteiro, "LA13", "nBomba", 1, 3, 0, e.nBomba, "Número de identificação da bomba");
+    Campo(vtInteiro, "LA14", "nTanque", 1, 3, 1, e.nTanque, "Número de identificação do tanque");
+    Campo(vtDec3, "LA15", "vEncIni", 1, 15, 1, e.vEncIni, "Valor do encerrante no início do abastecimento");
+    Campo(vtDec3, "LA16", "vEncFin", 1, 15, 1, e.vEncFin, "Valor do encerrante no final do abastecimento");
+    Gerador.EscreverGrupo("/encerrante");
+  }
   if (v4) Campo(vtDec4, "LA17", "pBio", 1, 8, 0, c.pBio, "Percentual do índice de mistura do Biodiesel");
+  if (v4) {
+    for (const auto& o : c.origComb) {
+      Gerador.EscreverGrupo("origComb", "LA18");
+      Campo(vtTexto, "LA19", "indImport", 1, 1, 1, o.indImport, "Indicador de importação");
+      Campo(vtInteiro, "LA20", "cUFOrig", 2, 2, 1, o.cUFOrig, "Código da UF de origem");
+      Campo(vtDec4, "LA21", "pOrig", 1, 8, 1, o.pOrig, "Percentual originário para a UF");
+      Gerador.EscreverGrupo("/origComb");
+    }
+  }
   Gerador.EscreverGrupo("/comb");
+}
+
+void TNFeW::GerarObsItem(const TobsItem& o) {
+  if (Aparar(o.obsCont.xTexto).empty() && Aparar(o.obsFisco.xTexto).empty()) return;
+  Gerador.EscreverGrupo("obsItem", "VA01");
+  auto campo = [&](const char* grupo, const char* id, const TobsItemCampo& c) {
+    if (Aparar(c.xTexto).empty()) return;
+    Gerador.EscreverGrupo(std::string(grupo) + " xCampo=\"" + Atributo(c.xCampo) + "\"", id);
+    Campo(vtTexto, "VA04", "xTexto", 1, 60, 1, c.xTexto, "Conteúdo do campo");
+    Gerador.EscreverGrupo("/" + std::string(grupo));
+  };
+  campo("obsCont", "VA02", o.obsCont);
+  campo("obsFisco", "VA05", o.obsFisco);
+  Gerador.EscreverGrupo("/obsItem");
 }
 
 }  // namespace nfe

@@ -128,10 +128,17 @@ void TNFeW::GerarTransp() {
     Campo(vtDec2, "X12", "vServ", 1, 15, 1, ret.vServ,
           "Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço");
     Campo(vtDec2, "X13", "vBCRet", 1, 15, 1, ret.vBCRet, "BC da Retenção do ICMS");
-    Campo(vtDec2, "X14", "pICMSRet", 1, 5, 1, ret.pICMSRet, "Alíquota da Retenção");
+    // Layout 4.00 allows the rate four places, as its other rates.
+    if (ApartirDe(4.00)) {
+      Taxa("X14", "pICMSRet", 1, ret.pICMSRet, "Alíquota da Retenção");
+    } else {
+      Campo(vtDec2, "X14", "pICMSRet", 1, 5, 1, ret.pICMSRet, "Alíquota da Retenção");
+    }
     Campo(vtDec2, "X15", "vICMSRet", 1, 15, 1, ret.vICMSRet, "Valor do ICMS Retido");
     Campo(vtDigitos, "X16", "CFOP", 4, 4, 1, ApenasDigitos(ret.CFOP), "CFOP");
-    Campo(vtTexto, "X17", "cMunFG", 7, 7, 1, std::to_string(ret.cMunFG), "Código do Município FG");
+    Campo(vtTexto, "X17", "cMunFG", 7, 7, 1,
+          ApartirDe(4.00) && ret.cMunFG > 0 ? PreencherComZeros(7, ret.cMunFG) : std::to_string(ret.cMunFG),
+          "Código do Município FG");
     if (!MunicipioValido(ret.cMunFG)) {
       Gerador.RegistrarAlerta("X17", "cMunFG", "Código do Município FG", kMsgConteudoInvalido);
     }
@@ -253,6 +260,7 @@ void TNFeW::GerarInfAdic() {
     Gerador.EscreverGrupo("procRef", "Z10");
     Campo(vtTexto, "Z11", "nProc", 1, 60, 1, proc.nProc, "Identificador do processo ou ato concessório");
     Campo(vtTexto, "Z12", "indProc", 1, 1, 1, EnumeradoParaCodigo(proc.indProc), "Indicador da origem do processo");
+    if (ApartirDe(4.00)) Campo(vtTexto, "Z13", "tpAto", 2, 2, 0, proc.tpAto, "Tipo do ato concessório");
     Gerador.EscreverGrupo("/procRef");
   }
   Gerador.EscreverGrupo("/infAdic");

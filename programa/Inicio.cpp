@@ -157,7 +157,8 @@ Argumentos LerArgumentos(const std::vector<std::string>& argumentos, const char*
 }
 
 int Executar(int& argc, char** argv, const FabricaJanela& fabrica,
-             const std::function<void(const std::string&)>& mostrarErro) {
+             const std::function<void(const std::string&)>& mostrarErro,
+             const std::function<void(app::Conexao&)>& prepararBanco) {
   std::vector<std::string> brutos(argv + 1, argv + argc);
   Argumentos a;
   try {
@@ -214,6 +215,15 @@ int Executar(int& argc, char** argv, const FabricaJanela& fabrica,
     dm.reset();
     conexao.reset();
     return falhar(MensagemErroBanco(a.banco, e.what()));
+  }
+  if (prepararBanco) {
+    try {
+      prepararBanco(*conexao);
+    } catch (const std::exception& e) {
+      dm.reset();
+      conexao.reset();
+      return falhar(e.what());
+    }
   }
   int codigo = 0;
   // One import window per invoice: after a booking a fresh, empty one takes

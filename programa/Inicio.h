@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace app {
+class Conexao;
 class TDm;
 }
 
@@ -48,7 +49,11 @@ using FabricaJanela = std::function<std::unique_ptr<QWidget>(app::TDm& dm, const
 // instead, without a window, and reports on stderr. A wrong command line
 // ends with 2 before anything is opened. Returns the exit code.
 // `mostrarErro` shows a start-up failure instead of the box (tests).
+// `prepararBanco` runs once the data module is open, before any window (the
+// tool's own tables, see programa/Tabelas.h); what it raises ends the
+// program with 1 and its message, as a database that cannot be used does.
 int Executar(int& argc, char** argv, const FabricaJanela& fabrica,
-             const std::function<void(const std::string&)>& mostrarErro = {});
+             const std::function<void(const std::string&)>& mostrarErro = {},
+             const std::function<void(app::Conexao&)>& prepararBanco = {});
 
 }  // namespace programa

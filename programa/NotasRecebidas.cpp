@@ -16,9 +16,11 @@
 #include "dfe/ui/TFrmNotasRecebidas.h"
 #include "import/JanelaImportacao.h"
 #include "import/LeituraNotas.h"
+#include "lote/ImportacaoProntas.h"
 #include "nfe/Erro.h"
 #include "nfe/TextoXML.h"
 #include "programa/Confirmacao.h"
+#include "programa/NotasLancadas.h"
 #include "ui/Caixas.h"
 
 namespace programa {
@@ -157,15 +159,51 @@ void AvisarCanceladas(Ligacao& l, QWidget* janela) {
   }
 }
 
+// "Importar prontas": every complete invoice of the inbox through the
+// unattended road, with the hooks of a booking from this window. The
+// import window's staging is the connection's, so the window starts over
+// empty afterwards.
+std::string ImportarProntas(Ligacao& l, importacao::ui::TFrmImportaXML& janela) {
+  const dfe::Configuracao* cfg = Config(l);
+  const bool confirmar = !cfg || cfg->confirmarAoLancar;
+  std::string texto;
+  lote::Totais totais;
+  {
+    app::TDm dm(l.conexao);
+    lote::ImportadorProntas importador(dm, janela.Logica().Usuario());
+    importador.DefinirConferenciaAssinatura(janela.Logica().conferirAssinatura);
+    importador.AdicionarGancho(GanchoGuardarXml());
+    importador.AdicionarGancho(lote::GanchoNotasRecebidas());
+    importador.AdicionarGancho(GanchoConfirmacao([confirmar] { return confirmar; }));
+    for (auto& n : lote::NotasCompletasDaCaixa(l.conexao))
+      for (const auto& p :
+           importador.ImportarTexto(std::move(n.xml), n.chave, std::string(importacao::kOrigemNotasRecebidas))) {
+        totais.Somar(p);
+        texto += p.Linha(l.conexao.Localidade()) + "\n";
+      }
+  }
+  janela.Logica().AoMostrar();
+  janela.Logica().Escolher(std::nullopt);
+  texto += totais.Texto();
+  if (totais.lancadas && cfg && !cfg->certificado.empty() && confirmar && Preparar(l, l.dono)) {
+    const std::string m = EnviarConfirmacoes(l.conexao, [&l]() -> dfe::ClienteDFe* { return l.logica->Cliente(); });
+    if (!m.empty()) texto += "\n" + m;
+  }
+  return texto;
+}
+
 }  // namespace
 
 void LigarNotasRecebidas(importacao::ui::TFrmImportaXML& janela, app::Conexao& conexao,
                          std::shared_ptr<const dfe::Configuracao> configuracao, std::string pasta) {
   auto ligacao = std::make_shared<Ligacao>(Ligacao{conexao, std::move(configuracao), std::move(pasta), nullptr, nullptr, {}});
-  janela.DefinirNotasRecebidas([ligacao](QWidget* dono) {
+  janela.DefinirNotasRecebidas([ligacao, &janela](QWidget* dono) {
     importacao::ui::TFrmImportaXML::ResultadoPortal r;
     if (!Preparar(*ligacao, dono)) return r;
-    ligacao->entregue = dfe::ui::AbrirNotasRecebidas(dono, *ligacao->logica);
+    app::Conexao& conexao = ligacao->conexao;
+    ligacao->entregue = dfe::ui::AbrirNotasRecebidas(
+        dono, *ligacao->logica, [&conexao](QWidget* pai) { AbrirNotasLancadas(pai, conexao); },
+        [ligacao, &janela] { return ImportarProntas(*ligacao, janela); });
     if (!ligacao->entregue) return r;
     // The text goes to the import as it is; the file stays as the archive copy.
     try {

@@ -1,14 +1,17 @@
 // The desktop program: start-up opens the import window over the data
 // module; "Recuperar XML" opens the portal window, "Notas Recebidas" the
-// invoices fetched from the DF-e distribution.
+// invoices fetched from the DF-e distribution, "Notas Lançadas" every invoice
+// booked.
 #include <memory>
 
 #include "app/Dm.h"
 #include "import/ui/TFrmImportaXML.h"
 #include "programa/Inicio.h"
+#include "programa/NotasLancadas.h"
 #include "programa/NotasRecebidas.h"
 #include "programa/Portal.h"
 #include "programa/Usuario.h"
+#include "programa/Tabelas.h"
 
 int main(int argc, char** argv) {
   auto janelaPrincipal = [](app::TDm& dm, const programa::Argumentos& argumentos) -> std::unique_ptr<QWidget> {
@@ -19,7 +22,8 @@ int main(int argc, char** argv) {
         QString::fromStdString(programa::TituloComOperador(janela->windowTitle().toStdString(), operador)));
     janela->DefinirPortal([](QWidget* dono) { return programa::AbrirPortal(dono); });
     programa::LigarNotasRecebidas(*janela, dm.conexao());
+    programa::LigarNotasLancadas(*janela, dm.conexao());
     return janela;
   };
-  return programa::Executar(argc, argv, janelaPrincipal);
+  return programa::Executar(argc, argv, janelaPrincipal, {}, &programa::PrepararTabelasDaFerramenta);
 }

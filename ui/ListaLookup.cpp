@@ -3,6 +3,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -68,6 +71,32 @@ void ListaLookup::Procurar(const std::string& campo, const QString& texto) {
   tabela_->scrollTo(modelo_->index(linha, 0), QAbstractItemView::PositionAtTop);
 }
 
+void ListaLookup::DefinirFiltro(std::function<void(const QString&)> filtrar) {
+  filtrar_ = std::move(filtrar);
+  if (!procura_) {
+    procura_ = new QLineEdit(this);
+    procura_->setObjectName(QStringLiteral("procura"));
+    procura_->installEventFilter(this);
+    auto* rotulo = new QLabel(QStringLiteral("&Procurar (código, nome, referência ou EAN):"), this);
+    rotulo->setBuddy(procura_);
+    if (auto* geral = qobject_cast<QVBoxLayout*>(layout())) {
+      geral->insertWidget(0, procura_);
+      geral->insertWidget(0, rotulo);
+    }
+    setTabOrder(procura_, tabela_);
+    connect(procura_, &QLineEdit::textEdited, this, [this](const QString& texto) {
+      try {
+        if (filtrar_) filtrar_(texto);
+      } catch (const std::exception& e) {
+        CaixaMensagem(this, e.what());
+      }
+      modelo_->Recarregar();
+      if (modelo_->rowCount() > 0) tabela_->setCurrentIndex(modelo_->index(0, 0));
+    });
+    QTimer::singleShot(0, procura_, [this] { procura_->setFocus(Qt::OtherFocusReason); });
+  }
+}
+
 void ListaLookup::LimitarAltura(int pixels) {
   setMaximumHeight(pixels);
   resize(width(), std::min(height(), pixels));
@@ -81,6 +110,17 @@ void ListaLookup::accept() {
 }
 
 bool ListaLookup::eventFilter(QObject* objeto, QEvent* evento) {
+  if (procura_ && objeto == procura_ && evento->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(evento);
+    if (k->key() == Qt::Key_Down) {
+      tabela_->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      accept();
+      return true;
+    }
+  }
   if (objeto == tabela_ && evento->type() == QEvent::KeyPress) {
     const auto* k = static_cast<QKeyEvent*>(evento);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

@@ -4,6 +4,7 @@
 // "&OK" and "&Cancelar". Enter or a double click choose the row. Rows are
 // read as the list scrolls, so a table of any size opens at once.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "ui/ModeloConjunto.h"
 
+class QLineEdit;
 class QPushButton;
 class QTableView;
 
@@ -28,6 +30,12 @@ class ListaLookup : public QDialog {
 
   // Puts the selection on the first row whose `campo` begins with `texto`.
   void Procurar(const std::string& campo, const QString& texto);
+  // Adds the field "Procurar" (object name "procura") above the list, with
+  // the focus: each text typed calls `filtrar`, which re-opens the dataset
+  // on the rows that match, and the list shows them from the first. Down
+  // goes to the list; Enter chooses the current row.
+  void DefinirFiltro(std::function<void(const QString&)> filtrar);
+  QLineEdit* procura() const { return procura_; }
   // At most this many pixels high (the window keeps its width).
   void LimitarAltura(int pixels);
   // The chosen row's text of `campoResultado`; empty when cancelled.
@@ -48,6 +56,8 @@ class ListaLookup : public QDialog {
   QTableView* tabela_;
   QPushButton* ok_;
   QPushButton* cancelar_;
+  QLineEdit* procura_ = nullptr;
+  std::function<void(const QString&)> filtrar_;
 };
 
 }  // namespace ui

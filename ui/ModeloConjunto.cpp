@@ -96,6 +96,8 @@ bool ModeloConjunto::setData(const QModelIndex& indice, const QVariant& valor, i
     Falhou(e.what());
     return false;
   }
+  // Before the row is read back: a listener may set other fields of it.
+  emit campoEditado(indice.row(), QString::fromStdString(coluna.campo));
   // Show what the field holds now (a number reads back in its own form).
   auto& linha = linhas_[static_cast<std::size_t>(indice.row())];
   for (std::size_t c = 0; c < colunas_.size(); ++c) {
@@ -163,6 +165,8 @@ void ModeloConjunto::AbrirLeitor() {
   } else if (auto* consulta = dynamic_cast<app::Consulta*>(&conjunto_)) {
     auto q = std::make_unique<app::Consulta>(consulta->conexao());
     q->SetSQL(consulta->Texto());
+    // Without the query's values a query with parameters would read no row.
+    q->CopiarParametrosDe(*consulta);
     leitor_ = std::move(q);
   } else {
     return;

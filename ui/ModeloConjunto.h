@@ -51,6 +51,12 @@ struct ColunaGrade {
 
 class ModeloConjunto : public QAbstractTableModel {
   Q_OBJECT
+ signals:
+  // The operator wrote `campo` of row `linha` (the dataset's current row, in
+  // edit mode): a listener may set other fields of the pending row, which
+  // the grid then shows.
+  void campoEditado(int linha, const QString& campo);
+
  public:
   // `campoChave` names a field whose value tells the rows apart (IMPORTA_XML's
   // `chave`); it lets the grid follow the dataset's current row. Without it
@@ -81,6 +87,7 @@ class ModeloConjunto : public QAbstractTableModel {
   // Whether the cells of `coluna` can be edited.
   bool Editavel(int coluna) const;
   // Called with the message of a failed write (conversion, store).
+  // (The operator's own edits are also signalled: campoEditado.)
   void DefinirAoFalhar(std::function<void(const std::string&)> aoFalhar) { aoFalhar_ = std::move(aoFalhar); }
 
   // Re-reads the rows now (the grid shows the table as it is).

@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include "dfe/ui/TFrmConfiguracaoDFe.h"
+#include "danfe/ui/TFrmDocumentoNota.h"
 #include "nfe/Localidade.h"
 #include "ui/Aparencia.h"
 #include "ui/Caixas.h"
@@ -38,6 +39,10 @@ constexpr int kSituacao = Qt::UserRole + 2;
 constexpr int kPermitidos = Qt::UserRole + 3;
 
 int Bit(TipoManifestacao t) { return 1 << static_cast<int>(t); }
+constexpr int kIndice = Qt::UserRole + 4;
+
+// The invoice itself is held (not only its summary): it has a DANFE.
+bool Completa(Situacao s) { return s == Situacao::Completa || s == Situacao::Lancada; }
 
 const Situacao kSituacoes[] = {Situacao::Resumo, Situacao::Manifestada, Situacao::Completa, Situacao::Lancada,
                                Situacao::Cancelada};
@@ -108,6 +113,18 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai)
   manifestar_->setToolTip(QStringLiteral("Registra a Ciência da Operação nos resumos selecionados, para que a nota completa chegue"));
   importar_ = new QPushButton(QStringLiteral("Importar"), this);
   importar_->setToolTip(QStringLiteral("Leva a nota completa selecionada para a importação"));
+  danfe_ = new QPushButton(QStringLiteral("Ver DANFE"), this);
+  danfe_->setObjectName(QStringLiteral("btnVerDanfe"));
+  danfe_->setToolTip(QStringLiteral("DANFE e folha de conferência da nota completa selecionada"));
+  lancadas_ = new QPushButton(QStringLiteral("Notas Lançadas"), this);
+  lancadas_->setObjectName(QStringLiteral("btnNotasLancadas"));
+  lancadas_->setVisible(false);
+  importarProntas_ = new QPushButton(QStringLiteral("Importar prontas"), this);
+  importarProntas_->setObjectName(QStringLiteral("importarProntas"));
+  importarProntas_->setToolTip(QStringLiteral(
+      "Lança sozinhas as notas completas cujos itens a loja já conhece, sem nenhuma pergunta; as outras ficam com o "
+      "motivo"));
+  importarProntas_->setVisible(false);
   fechar_ = new QPushButton(QStringLiteral("Fechar"), this);
   confirmar_ = new QPushButton(QStringLiteral("Confirmar operação"), this);
   confirmar_->setToolTip(QStringLiteral("Registra a Confirmação da Operação nas notas selecionadas"));
@@ -124,13 +141,14 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai)
     if (dialogo.exec() == QDialog::Accepted)
       Mostrar({true, "Configuração gravada nesta estação; vale a partir da próxima abertura do programa."});
   });
-  for (auto* b : {consultar_, manifestar_, importar_, fechar_, confirmar_, desconhecer_, naoRealizada_, buscarChave_,
+  for (auto* b : {consultar_, manifestar_, importar_, danfe_, lancadas_, importarProntas_, fechar_, confirmar_, desconhecer_, naoRealizada_, buscarChave_,
                   configurar_})
     b->setAutoDefault(false);
   connect(confirmar_, &QPushButton::clicked, this, [this] { Conclusivo(TipoManifestacao::Confirmacao); });
   connect(desconhecer_, &QPushButton::clicked, this, [this] { Conclusivo(TipoManifestacao::Desconhecimento); });
   connect(naoRealizada_, &QPushButton::clicked, this, [this] { Conclusivo(TipoManifestacao::NaoRealizada); });
   connect(buscarChave_, &QPushButton::clicked, this, &TFrmNotasRecebidas::BuscarPelaChave);
+  verDocumento = [](QWidget* dono, const std::string& xml) { danfe::ui::VerNotaDoXml(dono, xml); };
 
   connect(filtro_, &QComboBox::currentIndexChanged, this, [this] { Recarregar(); });
   connect(tabela_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { AtualizarBotoes(); });
@@ -138,6 +156,22 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai)
   connect(consultar_, &QPushButton::clicked, this, &TFrmNotasRecebidas::ConsultarAgora);
   connect(manifestar_, &QPushButton::clicked, this, &TFrmNotasRecebidas::ManifestarCiencia);
   connect(importar_, &QPushButton::clicked, this, &TFrmNotasRecebidas::Importar);
+  connect(danfe_, &QPushButton::clicked, this, &TFrmNotasRecebidas::VerDanfe);
+  connect(lancadas_, &QPushButton::clicked, this, [this] {
+    if (notasLancadas_) notasLancadas_(this);
+  });
+  connect(importarProntas_, &QPushButton::clicked, this, [this] {
+    if (!prontas_) return;
+    std::string texto;
+    try {
+      texto = prontas_();
+    } catch (const std::exception& e) {
+      ::ui::CaixaErro(this, std::string("As notas prontas não foram importadas. ") + e.what());
+      return;
+    }
+    Mostrar({true, texto});
+    Recarregar();
+  });
   connect(fechar_, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* topo = new QHBoxLayout;
@@ -149,7 +183,7 @@ TFrmNotasRecebidas::TFrmNotasRecebidas(NotasRecebidas& logica, QWidget* pai)
   for (auto* b : {confirmar_, desconhecer_, naoRealizada_}) eventos->addWidget(b);
   eventos->addStretch(1);
   auto* botoes = new QHBoxLayout;
-  for (auto* b : {consultar_, manifestar_, importar_}) botoes->addWidget(b);
+  for (auto* b : {consultar_, manifestar_, importar_, danfe_, lancadas_, importarProntas_}) botoes->addWidget(b);
   botoes->addStretch(1);
   botoes->addWidget(configurar_);
   botoes->addWidget(fechar_);
@@ -189,6 +223,7 @@ void TFrmNotasRecebidas::Recarregar() {
     ::ui::CaixaErro(this, std::string("Não foi possível ler as notas recebidas. ") + e.what());
   }
   modelo_->removeRows(0, modelo_->rowCount());
+  documentos_.clear();
   const auto loc = nfe::Localidade::Brasileira();
   for (const auto& l : linhas) {
     const Documento& d = l.documento;
@@ -204,6 +239,8 @@ void TFrmNotasRecebidas::Recarregar() {
       for (auto t : {TipoManifestacao::Confirmacao, TipoManifestacao::Desconhecimento, TipoManifestacao::NaoRealizada})
         if (ProibicaoEvento(l.manifestacao, t).empty() && (!l.prazo || *l.prazo >= 0)) permitidos |= Bit(t);
     emitente->setData(permitidos, kPermitidos);
+    documentos_.push_back(d);
+    emitente->setData(static_cast<qulonglong>(documentos_.size() - 1), kIndice);
     linha << emitente;
     linha << Celula(Qs(d.numero), QString::fromStdString(d.numero).toLongLong(), Qt::AlignRight);
     linha << Celula(d.emissao ? Qs(nfe::DataCurta(*d.emissao, loc)) : QString(), d.emissao ? d.emissao->Valor() : 0.0,
@@ -262,6 +299,23 @@ void TFrmNotasRecebidas::AtualizarBotoes() {
   confirmar_->setEnabled(permitidos & Bit(TipoManifestacao::Confirmacao));
   desconhecer_->setEnabled(permitidos & Bit(TipoManifestacao::Desconhecimento));
   naoRealizada_->setEnabled(permitidos & Bit(TipoManifestacao::NaoRealizada));
+  bool completa = false;
+  if (linhas.size() == 1)
+    if (const auto s = SituacaoDoCodigo(Us(linhas.front().data(kSituacao).toString()))) completa = Completa(*s);
+  danfe_->setEnabled(completa);
+}
+
+void TFrmNotasRecebidas::DefinirNotasLancadas(std::function<void(QWidget*)> notas) {
+  notasLancadas_ = std::move(notas);
+  lancadas_->setVisible(static_cast<bool>(notasLancadas_));
+}
+
+void TFrmNotasRecebidas::VerDanfe() {
+  const auto linhas = tabela_->selectionModel()->selectedRows(0);
+  if (linhas.size() != 1 || !verDocumento) return;
+  const auto i = static_cast<std::size_t>(linhas.front().data(kIndice).toULongLong());
+  if (i >= documentos_.size() || !Completa(documentos_[i].situacao)) return;
+  verDocumento(this, documentos_[i].xml);
 }
 
 void TFrmNotasRecebidas::Conclusivo(TipoManifestacao tipo) {
@@ -405,8 +459,17 @@ std::optional<std::string> PedirChave(QWidget* pai) {
   return Us(dialogo.textValue());
 }
 
-std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica) {
+void TFrmNotasRecebidas::DefinirImportarProntas(ImportarProntas importar) {
+  prontas_ = std::move(importar);
+  importarProntas_->setVisible(static_cast<bool>(prontas_));
+}
+
+std::optional<NotasRecebidas::Entrega> AbrirNotasRecebidas(QWidget* dono, NotasRecebidas& logica,
+                                                           std::function<void(QWidget*)> notasLancadas,
+                                                           TFrmNotasRecebidas::ImportarProntas prontas) {
   TFrmNotasRecebidas janela(logica, dono);
+  janela.DefinirNotasLancadas(std::move(notasLancadas));
+  if (prontas) janela.DefinirImportarProntas(std::move(prontas));
   janela.setWindowModality(Qt::ApplicationModal);
   janela.exec();
   return janela.Entrega();

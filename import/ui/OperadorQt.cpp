@@ -74,6 +74,7 @@ bool OperadorQt::PerguntaSimNao(std::string_view texto) {
 ::ui::RespostaParcelas OperadorQt::PerguntaParcelas(std::string_view texto, std::string_view valorUnico) {
   return ::ui::CaixaParcelas(janela_, texto, valorUnico);
 }
+bool OperadorQt::PerguntaSimNaoPadraoNao(std::string_view texto) { return CaixaPergunta(janela_, texto); }  // every question defaults to Não
 
 void OperadorQt::CadastraProduto(DialogoCadastraProduto& dialogo) {
   if (respostas_) return Pela(respostas_, [&](Operador& r) { r.CadastraProduto(dialogo); });

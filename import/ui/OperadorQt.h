@@ -51,6 +51,7 @@ class OperadorQt : public Operador {
   void Aviso(std::string_view texto) override;
   bool PerguntaSimNao(std::string_view texto) override;
   ::ui::RespostaParcelas PerguntaParcelas(std::string_view texto, std::string_view valorUnico) override;
+  bool PerguntaSimNaoPadraoNao(std::string_view texto) override;
 
   void CadastraProduto(DialogoCadastraProduto& dialogo) override;
   void ConfirmaPreco(DialogoConfirmaPreco& dialogo) override;

@@ -11,6 +11,9 @@
 #include "ui/Aparencia.h"
 #include "ui/Caixas.h"
 #include "ui/GradeDados.h"
+#include "ui/Numeros.h"
+#include "app/ConjuntoDados.h"
+#include "app/Conexao.h"
 #include "ui/ModeloConjunto.h"
 #include "ui/PreviaTeclas.h"
 
@@ -39,8 +42,10 @@ TFConfirmaImportacao::TFConfirmaImportacao(DialogoConfirmaImportacao& dialogo, a
                                              std::vector<ColunaGrade>{
                                                  {"COD_ORIGEM", QStringLiteral("Origem"), 13},
                                                  {"COD_DESTINO", QStringLiteral("Destino"), 13},
-                                                 {"FATOR", QStringLiteral("FC"), 3, direita},
-                                                 {"ESTOQUE", QStringLiteral("Quant."), 5, direita},
+                                                 {"FATOR", QStringLiteral("FC"), 3, direita,
+                                                  ::ui::FormatoQuantidade(resultado.conexao().Localidade())},
+                                                 {"ESTOQUE", QStringLiteral("Quant."), 5, direita,
+                                                  ::ui::FormatoQuantidade(resultado.conexao().Localidade())},
                                                  {"DESCRICAO_ORIGEM", QStringLiteral("Descrição Origem"), 30},
                                                  {"DESCRICAO_DESTINO", QStringLiteral("Descrição Destino"), 30},
                                              });

@@ -26,9 +26,12 @@
 
 #include "app/Conexao.h"
 #include "app/Dm.h"
+#include "danfe/ui/TFrmDocumentoNota.h"
 #include "import/Formatos.h"
 #include "import/JanelaImportacao.h"
 #include "import/LeituraNotas.h"
+#include "import/ProcuraProdutos.h"
+#include "app/Consulta.h"
 #include "import/RegrasDialogos.h"
 #include "ui/Aparencia.h"
 #include "ui/Caixas.h"
@@ -119,6 +122,7 @@ TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
   resize(657, 505);
   DefinirPortal({});
   DefinirNotasRecebidas({});
+  DefinirNotasLancadas({});
 
   // Tab follows the screen: the file, the buttons, the operator's fields,
   // then the items.
@@ -225,6 +229,16 @@ void TFrmImportaXML::AbrirNotasRecebidas() {
   Receber(notasRecebidas_(this));
 }
 
+void TFrmImportaXML::DefinirNotasLancadas(std::function<void(QWidget*)> notas) {
+  notasLancadas_ = std::move(notas);
+  lancadas_->setEnabled(static_cast<bool>(notasLancadas_));
+}
+
+void TFrmImportaXML::AbrirDanfe() {
+  if (ocupado_) return;
+  if (const nfe::TNFe* nota = logica_->DocumentoEncenado()) danfe::ui::VerNota(this, *nota);
+}
+
 void TFrmImportaXML::Importar() {
   if (ocupado_) return;
   if (!grade_->GravarLinha()) return;
@@ -248,9 +262,16 @@ void TFrmImportaXML::Importar() {
 
 std::optional<QString> TFrmImportaXML::ListaProdutos(const QString&) {
   logica_->AbrirListaProdutos();
-  ListaLookup lista(QStringLiteral("Produtos"), dm_.Produtos,
-                    {{"CODIGO", QStringLiteral("Código"), 20}, {"NOME", QStringLiteral("Descrição"), 60}}, "CODIGO",
-                    this);
+  // The list filters as the operator types: code, name, reference or EAN.
+  app::Consulta produtos(dm_.conexao());
+  FiltrarProdutos(produtos, {});
+  ListaLookup lista(QStringLiteral("Produtos"), produtos,
+                    {{"CODIGO", QStringLiteral("Código"), 10},
+                     {"NOME", QStringLiteral("Descrição"), 50},
+                     {"REFERENCIA", QStringLiteral("Referência"), 15},
+                     {"EAN", QStringLiteral("EAN"), 14}},
+                    "CODIGO", this);
+  lista.DefinirFiltro([&produtos](const QString& texto) { FiltrarProdutos(produtos, Us(texto)); });
   lista.LimitarAltura(209);
   lista.exec();
   if (const auto c = lista.Escolhido()) return Qs(*c);
@@ -264,6 +285,10 @@ bool TFrmImportaXML::Tecla(QKeyEvent& evento, QWidget* alvo) {
     grade_->GravarLinha();
     Executar([this] { logica_->F4(); });
     editada_ = true;
+    return true;
+  }
+  if (evento.key() == Qt::Key_F7 && evento.modifiers() == Qt::NoModifier) {
+    AbrirDanfe();
     return true;
   }
   if (codigo == tecla::F5 && alvo && grade_->isAncestorOf(alvo)) {
@@ -294,6 +319,7 @@ void TFrmImportaXML::Mostrar() {
   speedButton6_->setEnabled(!ocupado_);
   pular_->setVisible(!logica_->NotaDoArquivo().empty());
   pular_->setEnabled(logica_->PularHabilitado() && !ocupado_);
+  danfe_->setEnabled(logica_->DocumentoEncenado() != nullptr && !ocupado_);
   notaDoArquivo_->setText(Qs(logica_->NotaDoArquivo()));
   notaDoArquivo_->setVisible(!notaDoArquivo_->text().isEmpty());
 }

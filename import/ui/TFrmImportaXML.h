@@ -1,7 +1,7 @@
 #pragma once
 // The import window, the program's main window: file group and the buttons
 // "Notas Recebidas", "Recuperar XML", "Importar", "Pular" (a file of several
-// invoices) and "Sair" on top, the invoice group with the
+// invoices), "Ver DANFE" (F7), "Notas Lançadas" and "Sair" on top, the invoice group with the
 // CFOP, freight and entry-date fields on its right, the supplier group, and
 // the items group (grid, progress box) that grows with the window.
 //
@@ -83,6 +83,9 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   // shown modally; hands its invoice over the same way as the portal.
   // The button is disabled while none is set.
   void DefinirNotasRecebidas(std::function<ResultadoPortal(QWidget* pai)> notas);
+  // "Notas Lançadas" (every invoice booked), shown modally. The button is
+  // disabled while none is set.
+  void DefinirNotasLancadas(std::function<void(QWidget* pai)> notas);
 
   // Controls, by the names other parts and the tests use.
   QLineEdit* Edit2() const { return edit2_; }
@@ -92,6 +95,9 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   QPushButton* cxButton3() const { return importar_; }
   QPushButton* cxButton4() const { return recuperar_; }
   QPushButton* NotasRecebidas() const { return recebidas_; }
+  // "Ver DANFE" (F7): the staged invoice's DANFE and receiving sheet.
+  QPushButton* VerDanfe() const { return danfe_; }
+  QPushButton* NotasLancadas() const { return lancadas_; }
   // "Pular" and the line "Nota 2 de 5 — ...", shown for a file of several invoices.
   QPushButton* Pular() const { return pular_; }
   QLabel* RotuloNotaDoArquivo() const { return notaDoArquivo_; }
@@ -131,6 +137,7 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   void Escolher();
   void Recuperar();
   void AbrirNotasRecebidas();
+  void AbrirDanfe();
   // What the portal or the inbox handed over, processed at once.
   void Receber(const ResultadoPortal& r);
   void Importar();
@@ -147,6 +154,7 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   // Whether the operator asks before leaving an unbooked invoice.
   bool ConfirmarSaida();
 
+  std::function<void(QWidget*)> notasLancadas_;
   bool mostrada_ = false;
   bool ocupado_ = false;
   bool editada_ = false;    // the operator changed the staged invoice since it loaded
@@ -159,6 +167,8 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   QPushButton* importar_ = nullptr;
   QPushButton* recuperar_ = nullptr;
   QPushButton* recebidas_ = nullptr;
+  QPushButton* danfe_ = nullptr;
+  QPushButton* lancadas_ = nullptr;
   QPushButton* pular_ = nullptr;
   QLabel* notaDoArquivo_ = nullptr;
   ::ui::EditLookup* cfop_ = nullptr;

@@ -121,6 +121,12 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
   pular_->setObjectName(QStringLiteral("btnPular"));
   pular_->setToolTip(QStringLiteral("Deixa esta nota sem lançar e passa à próxima do arquivo"));
   pular_->setVisible(false);
+  danfe_ = new QPushButton(QStringLiteral("Ver DANFE"), pai);
+  danfe_->setObjectName(QStringLiteral("btnVerDanfe"));
+  danfe_->setToolTip(QStringLiteral("DANFE e folha de conferência da nota na janela (F7)"));
+  danfe_->setEnabled(false);
+  lancadas_ = new QPushButton(QStringLiteral("Notas Lançadas"), pai);
+  lancadas_->setObjectName(QStringLiteral("btnNotasLancadas"));
   sair_ = new QPushButton(QStringLiteral("&Sair"), pai);
   sair_->setObjectName(QStringLiteral("cxButton2"));
   processar_ = new QPushButton(QStringLiteral("Processar"), pai);
@@ -130,12 +136,17 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
   connect(recuperar_, &QPushButton::clicked, this, &TFrmImportaXML::Recuperar);
   connect(recebidas_, &QPushButton::clicked, this, &TFrmImportaXML::AbrirNotasRecebidas);
   connect(importar_, &QPushButton::clicked, this, &TFrmImportaXML::Importar);
+  connect(danfe_, &QPushButton::clicked, this, &TFrmImportaXML::AbrirDanfe);
+  connect(lancadas_, &QPushButton::clicked, this, [this] {
+    if (!ocupado_ && notasLancadas_) notasLancadas_(this);
+  });
   connect(pular_, &QPushButton::clicked, this, [this] {
     if (ocupado_) return;
     grade_->GravarLinha();
     Executar([this] { logica_->Pular(); }, true);
   });
   connect(sair_, &QPushButton::clicked, this, [this] {
+    if (!ConfirmarSaida()) return;
     logica_->Sair();
     close();
   });
@@ -143,7 +154,7 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
 
   auto* botoes = new QHBoxLayout;
   botoes->setSpacing(4);
-  for (auto* b : {recebidas_, recuperar_, importar_, pular_, sair_}) {
+  for (auto* b : {recebidas_, recuperar_, importar_, pular_, danfe_, lancadas_, sair_}) {
     b->setAutoDefault(false);
     b->setMinimumSize(96, 30);
     botoes->addWidget(b);
@@ -290,13 +301,23 @@ void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
                                                  {"varVunCom", QStringLiteral("Vl.Unit."), 8, direita, ::ui::FormatoQuantidade(loc)},
                                                  {"varVProd", QStringLiteral("Total R$"), 8, direita, ::ui::FormatoDinheiro(loc)},
                                                  {"varxProd", QStringLiteral("Descrição"), 37},
+                                                 {"Mapeamento", QStringLiteral("Achado por"), 14},
                                              },
                                              "chave");
   // Only the shop's side of an item is the operator's: the invoice's
   // quantities, prices, totals and descriptions stay as the supplier sent them.
   modelo_->DefinirEditaveis({"ProdDestino", "ProdutoNovo", "FatorConversao", "varCFOP"});
-  connect(modelo_.get(), &QAbstractItemModel::dataChanged, this, [this] {
-    if (!ocupado_) editada_ = true;
+  connect(modelo_.get(), &ModeloConjunto::campoEditado, this, [this](int, const QString& campo) {
+    if (ocupado_) return;
+    editada_ = true;
+    // "Novo?" follows what was typed in "Destino".
+    if (campo == QLatin1String("ProdDestino") || campo == QLatin1String("ProdutoNovo")) {
+      try {
+        logica_->AjustarNovo(Us(campo));
+      } catch (const std::exception& e) {
+        CaixaMensagem(this, e.what());
+      }
+    }
   });
   modelo_->DefinirAoFalhar([this](const std::string& m) { CaixaAviso(this, m); });
   grade_ = new GradeDados(*modelo_, grupo);

@@ -35,7 +35,8 @@ class Lote : public teste::TesteNosMotores {
   }
 };
 
-std::vector<const app::Registro*> Ponteiros(const std::deque<app::Registro>& r) {
+template <class Linhas>
+std::vector<const app::Registro*> Ponteiros(const Linhas& r) {
   std::vector<const app::Registro*> p;
   for (const auto& x : r) p.push_back(&x);
   return p;
@@ -205,6 +206,39 @@ TEST_P(Lote, AlteraSoOQueMudouEComAVersaoLida) {
   EXPECT_EQ(Texto("SELECT NOME FROM Acadprod WHERE CODIGO = '000001'"), "NOME NOVO");
   EXPECT_NE(Texto("SELECT NOME FROM Acadprod WHERE CODIGO = '000002'"), "PERDIDO");
   EXPECT_EQ(Numero("SELECT PRECO_VEND FROM Acadprod WHERE CODIGO = '000002'"), 99);
+}
+
+// Many rows changed at once store what one at a time would: each its own
+// values (nulls too), found by its key, or by its place in a table without
+// one; on PostgreSQL in one statement per set of changed fields.
+TEST_P(Lote, VariasAlteracoesGravamCadaLinhaComSeusValores) {
+  app::Lote lote(conexao(), "Acadprod");
+  auto lidos = lote.LerPorChaves(
+      "CODIGO", {Valor(std::string("000001")), Valor(std::string("000002")), Valor(std::string("000003"))});
+  ASSERT_EQ(lidos.size(), 3u);
+  const char* nomes[] = {"PRIMEIRO", "SEGUNDO D'AGUA", "TERCEIRO \"3\""};
+  for (std::size_t i = 0; i < 3; ++i) {
+    lote.Definir(lidos[i], "NOME", Valor(std::string(nomes[i])));
+    lote.Definir(lidos[i], "PRECO_VEND", i == 1 ? Valor() : Valor(10.25 * static_cast<double>(i + 1)));
+  }
+  const auto antes = conexao().ComandosExecutados();
+  lote.Alterar(Ponteiros(lidos));
+  if (GetParam() == app::Motor::PostgreSQL) EXPECT_EQ(conexao().ComandosExecutados() - antes, 1u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string onde = " FROM Acadprod WHERE CODIGO = '00000" + std::to_string(i + 1) + "'";
+    EXPECT_EQ(Texto("SELECT NOME" + onde), nomes[i]);
+    if (i == 1) EXPECT_EQ(Texto("SELECT CAST(PRECO_VEND AS VARCHAR(20))" + onde), "<nulo>");
+    else EXPECT_DOUBLE_EQ(Numero("SELECT PRECO_VEND" + onde), 10.25 * static_cast<double>(i + 1));
+  }
+
+  conexao().Executar("CREATE TABLE SEM_CHAVE (NOME VARCHAR(20), QTD INTEGER)");
+  conexao().Executar("INSERT INTO SEM_CHAVE (NOME, QTD) VALUES ('A', 1), ('B', 2), ('A', 3)");
+  app::Lote semChave(conexao(), "SEM_CHAVE");
+  auto linhas = semChave.LerPorChaves("NOME", {Valor(std::string("A"))});
+  ASSERT_EQ(linhas.size(), 2u);
+  for (auto& l : linhas) semChave.Definir(l, "QTD", Valor(std::int64_t{40}));
+  semChave.Alterar(Ponteiros(linhas));
+  EXPECT_EQ(Numero("SELECT SUM(QTD) FROM SEM_CHAVE"), 82);
 }
 
 TEST_P(Lote, FalhaDoBancoInterrompeSemGravarOComando) {

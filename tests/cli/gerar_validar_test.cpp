@@ -2,6 +2,10 @@
 // official schemas.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -127,4 +131,41 @@ TEST(NfeValidar, ErrosDeUso) {
   const Saida semEsquema = Rodar("validar --esquemas /tmp " + Fixture("v310_m55_proc_icms00.xml"));
   EXPECT_EQ(semEsquema.status, 2);
   EXPECT_NE(semEsquema.err.find("procNFe_v3.10.xsd"), std::string::npos) << semEsquema.err;
+}
+
+// A 4.00 document is valid when one of the layout's packages accepts it, the
+// newest tried first; the output names the package. One valid against none
+// gets the newest package's messages.
+TEST(NfeValidar, Leiaute400ContraCadaPacoteDoMaisNovo) {
+  const auto pasta = std::filesystem::temp_directory_path() / ("korvane_pacotes_" + std::to_string(getpid()));
+  std::filesystem::create_directories(pasta);
+  // The tax reform invoice of PL_010 with its specific rate as PL_010e names it.
+  std::string pl010e = teste::LerArquivo(std::string(KORVANE_FIXTURES) + "/v400_m55_proc_PL010_ibscbs.xml");
+  const auto p = pl010e.find("<pISEspec>");
+  ASSERT_NE(p, std::string::npos);
+  const auto f = pl010e.find("</pISEspec>", p);
+  pl010e.replace(p, f + 11 - p, "<adRemIS>1.5000</adRemIS>");
+  {
+    std::ofstream(pasta / "pl010e.xml", std::ios::binary) << pl010e;
+  }
+  const struct {
+    std::string arquivo, saida;
+    int status;
+  } casos[] = {
+      {Fixture("v400_m55_proc_icms40_2dup.xml"), ": válido (4.00-PL_010e/procNFe_v4.00.xsd)", 0},
+      // This invoice's totals disagree with its items (its own fault): the
+      // schema errors would come before that line.
+      {Fixture("v400_m55_proc_PL010_ibscbs.xml"), ": inválido (4.00-PL_010/procNFe_v4.00.xsd)\n  totais:", 1},
+      {"'" + (pasta / "pl010e.xml").string() + "'", ": inválido (4.00-PL_010e/procNFe_v4.00.xsd)\n  totais:", 1},
+      {Fixture("v400_m55_proc_plus_cancel_retEvento.xml"), ": inválido (4.00-PL_010e/procNFe_v4.00.xsd)", 1},
+      {Fixture("v310_m55_proc_icms00.xml"), ": inválido (procNFe_v3.10.xsd)\n  totais:", 1},
+  };
+  for (const auto& c : casos) {
+    const Saida s = Rodar("validar --esquemas " + Esquemas() + " " + c.arquivo);
+    EXPECT_EQ(s.status, c.status) << c.arquivo << "\n" << s.out << s.err;
+    EXPECT_NE(s.out.find(c.saida), std::string::npos) << c.arquivo << "\n" << s.out;
+  }
+  const Saida invalido = Rodar("validar --esquemas " + Esquemas() + " " + Fixture("v400_m55_proc_plus_cancel_retEvento.xml"));
+  EXPECT_NE(invalido.out.find("retEvento': This element is not expected"), std::string::npos) << invalido.out;
+  std::filesystem::remove_all(pasta);
 }

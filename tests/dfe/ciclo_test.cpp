@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include "app/VersaoTabelas.h"
 #include "tests/app/BancoDeTeste.h"
 #include "CertificadosTeste.h"
 #include "RespostasTeste.h"
@@ -410,6 +411,21 @@ TEST_P(Ciclo, TabelasAntigasGanhamAsColunasNovas) {
     for (const auto& n : conexao().ColunasDaTabela("DFE_CONTROLE")) tem = tem || nfe::texto::Minusculas(n) == nfe::texto::Minusculas(coluna);
     EXPECT_TRUE(tem) << coluna;
   }
+  EXPECT_TRUE(conexao().ExisteTabela("DFE_ILEGIVEL"));
+  EXPECT_EQ(app::VersaoRegistrada(conexao(), "dfe"), 2);
+}
+
+// A database whose DF-e tables were upgraded by a newer program is left alone:
+// no request, nothing written, both versions named.
+TEST_P(Ciclo, TabelasDeVersaoMaisNovaSaoRecusadas) {
+  dfe::Repositorio(conexao()).GarantirTabelas();
+  conexao().Executar("UPDATE KORVANE_VERSAO SET VERSAO = 9 WHERE GRUPO = 'dfe'");
+  servico_.Enfileirar(teste::RetDist(137, "Nenhum documento localizado", "7", "7"));
+  const auto r = Rodar();
+  EXPECT_EQ(r.estado, dfe::EstadoCiclo::Erro);
+  EXPECT_THAT(r.Resumo(), HasSubstr("versão 9, mais nova que a versão 2"));
+  EXPECT_EQ(servico_.PedidosDistribuicao(), 0);
+  EXPECT_TRUE(conexao().ValorUnico("SELECT CNPJ FROM DFE_CONTROLE").Nulo());
 }
 
 // A stale lease (a cycle that died) frees itself; a live one is respected.

@@ -16,6 +16,7 @@
 #include "ServicoSimulado.h"
 #include "app/Consulta.h"
 #include "dfe/NotasRecebidas.h"
+#include "dfe/Repositorio.h"
 #include "nfe/Erro.h"
 #include "tests/app/BancoDeTeste.h"
 
@@ -170,6 +171,13 @@ TEST_P(NotasRecebidas, CienciaEmVariasDeUmaVezEImportarSoANotaCompleta) {
   EXPECT_EQ(logica_->Documentos(dfe::Situacao::Completa).size(), 3u);
   logica_->MarcarLancada(ChaveDe(kNotaC));
   EXPECT_THAT(Chaves(logica_->Documentos(dfe::Situacao::Lancada)), ElementsAre(ChaveDe(kNotaC)));
+
+  // What "Notas Lançadas" reads of the keys it lists; unknown keys are left out.
+  const auto situacoes =
+      dfe::Repositorio(conexao()).Situacoes({ChaveDe(kNotaC), ChaveDe(kNotaA), std::string(44, '9')});
+  EXPECT_EQ(situacoes.size(), 2u);
+  EXPECT_EQ(situacoes.at(ChaveDe(kNotaC)), dfe::Situacao::Lancada);
+  EXPECT_EQ(situacoes.at(ChaveDe(kNotaA)), dfe::Situacao::Completa);
 }
 
 TEST_P(NotasRecebidas, CanceladaNaoEImportada) {

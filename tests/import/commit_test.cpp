@@ -39,10 +39,13 @@ TEST_P(Commit, VerificacoesParamAntesDeGravar) {
     std::string mensagem;
     Controle foco;
   };
+  // A refused CFOP says which ones this invoice (an in-state supplier) takes.
+  const std::string validos = "\rCódigos válidos para esta nota: 1.102, 1.402, 1101, 1102, 1401, 1403, 1405, 1556.";
   const Caso casos[] = {
-      {"sem CFOP", [&] { janela->cfop = ""; }, "Codigo Fiscal Não Informado!", Controle::CampoCFOP},
-      {"CFOP desconhecido", [&] { janela->cfop = "9999"; }, "Codigo Fiscal Não Cadastrado!", Controle::CampoCFOP},
-      {"CFOP de outro estado", [&] { janela->cfop = "2102"; }, "Codigo Fiscal Inválido para este Fornecedor!",
+      {"sem CFOP", [&] { janela->cfop = ""; }, "Codigo Fiscal Não Informado!" + validos, Controle::CampoCFOP},
+      {"CFOP desconhecido", [&] { janela->cfop = "9999"; }, "Codigo Fiscal Não Cadastrado!" + validos,
+       Controle::CampoCFOP},
+      {"CFOP de outro estado", [&] { janela->cfop = "2102"; }, "Codigo Fiscal Inválido para este Fornecedor!" + validos,
        Controle::CampoCFOP},
       {"sem destino", [&] { IrParaItem("1070100752"); Digitar("ProdDestino", ""); },
        "Destino Não Informado!\r\rProduto: " + papel, Controle::GradeItens},

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "AmbienteImportacao.h"
+#include "import/Embalagens.h"
 #include "import/NotasImportadas.h"
 #include "nfe/Funcoes.h"
 #include "nfe/TextoXML.h"
@@ -295,9 +296,10 @@ TEST_P(DuasMesas, JanelaAbreEnquantoOutraMesaLanca) {
   // A booking transaction of this connection stays open (the lock taken, a
   // row written) while another desk opens its window: the opening touches
   // only that desk's own staging and does not wait for the booking.
-  // The first window ever opened on the database has created its table of
-  // imported keys.
+  // The first window ever opened on the database has created its tables of
+  // imported keys and of the suppliers' packaging.
   GarantirNotasImportadas(conexao());
+  GarantirEmbalagens(conexao());
   app::Transacao lancamento(conexao(), app::Conexao::ModoTransacao::TudoOuNada);
   conexao().BloquearAteOFimDaTransacao(1);
   conexao().Executar("UPDATE Acadprod SET SALDO_ATU = SALDO_ATU + 1 WHERE CODIGO = '000002'");

@@ -33,11 +33,13 @@ class ImportacaoPlotag : public AmbienteImportacao {
     IrParaItem("1070100752");
     janela->F4();
     IrParaItem("B17040056");
+    const std::string destino = r.FieldByName("ProdDestino").AsString();
+    operador.aceitas.push_back("Separar a quantidade");
     janela->SepararQuantidades();
     EXPECT_TRUE(operador.Textos("erro").empty());
     r.Last();
     EXPECT_EQ(r.FieldByName("varCProd").AsString(), "B17040056");
-    EXPECT_EQ(r.FieldByName("ProdDestino").AsString(), "");
+    EXPECT_EQ(r.FieldByName("ProdDestino").AsString(), destino);  // the mapping stays
     Digitar("ProdDestino", JanelaImportacao::F5ListaProdutos("2"));
     janela->frete = "10,00";
 
@@ -312,11 +314,28 @@ TEST_P(ImportacaoSquareEnix, TabelaDeImportacaoComCFOPDeOutroEstadoEIPI) {
   EXPECT_EQ(r.FieldByName("ProdDestino").AsString(), "000008");
 }
 
+TEST_P(ImportacaoSquareEnix, CFOPPreenchidoComUmQueATabelaEARegraAceitam) {
+  // The same invoice for a shop in the supplier's state: the items' codes
+  // turned in-state, never a 2... code the booking would refuse.
+  const std::string uf = janela->TextoCabecalho("varUF");
+  conexao().Executar("UPDATE Parametr SET UF = ?", {app::Valor(uf)});
+  dm->Parametros.Refresh();
+  janela->Escolher(Fixture(kSquareEnix));
+  ASSERT_FALSE(janela->cfop.empty());
+  EXPECT_EQ(janela->cfop.front(), '1') << janela->cfop;
+  EXPECT_TRUE(dm->CFOP.Locate("CODIGO", app::Valor(janela->cfop))) << janela->cfop;
+  // And a refused file leaves no code of the last one behind.
+  janela->Escolher(std::string("/nao/existe/nota.xml"));
+  EXPECT_EQ(janela->cfop, "");
+}
+
 TEST_P(ImportacaoSquareEnix, CFOPDoEstadoRecusadoAntesDeGravar) {
   // In-state CFOP for a supplier from another state.
   janela->cfop = "1102";
   janela->Importar();
-  EXPECT_EQ(operador.Textos("erro"), std::vector<std::string>{"Codigo Fiscal Inválido para este Fornecedor!"});
+  EXPECT_EQ(operador.Textos("erro"),
+            std::vector<std::string>{"Codigo Fiscal Inválido para este Fornecedor!\rCódigos válidos para esta nota: "
+                                     "2.102, 2.402, 2101, 2102, 2403."});
   EXPECT_EQ(operador.foco, Controle::CampoCFOP);
   EXPECT_EQ(operador.confirmacoesImportacao, 0);
   EXPECT_EQ(Contar("Log"), 0);

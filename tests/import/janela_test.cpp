@@ -189,18 +189,28 @@ TEST_P(Janela, SepararQuantidades) {
   Digitar("varQCom", "3");
   Digitar("varVunCom", "2,33335");
   Digitar("FatorConversao", "4");
+  auto& r = dm->ResultadoXML;
+  const std::string destino = r.FieldByName("ProdDestino").AsString();
+  const std::string novo = r.FieldByName("ProdutoNovo").AsString();
+  // Asked first; No leaves the row as it is.
+  janela->SepararQuantidades();
+  ASSERT_EQ(operador.Textos("pergunta").size(), 1u);
+  EXPECT_EQ(operador.Textos("pergunta")[0].rfind("Separar a quantidade 3 do item B17040056 em linhas de quantidade 1?", 0), 0u);
+  EXPECT_EQ(Contar("IMPORTA_XML"), 5);
+  operador.respostas = {true};
   janela->SepararQuantidades();
   ASSERT_TRUE(operador.Textos("erro").empty());
   EXPECT_EQ(Contar("IMPORTA_XML"), 7);
-  auto& r = dm->ResultadoXML;
   r.Last();
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(r.FieldByName("varCProd").AsString(), "B17040056");
     EXPECT_EQ(r.FieldByName("varQCom").AsString(), "1");
     EXPECT_EQ(r.FieldByName("varVunCom").AsString(), "2,3334");  // half to even at four places
     EXPECT_DOUBLE_EQ(r.FieldByName("varVProd").AsFloat(), 2.3334);
-    EXPECT_EQ(r.FieldByName("FatorConversao").AsFloat(), 1.0);
-    EXPECT_EQ(r.FieldByName("ProdDestino").AsString(), "");
+    // Each row keeps the mapping (destination, new mark, factor).
+    EXPECT_EQ(r.FieldByName("FatorConversao").AsFloat(), 4.0);
+    EXPECT_EQ(r.FieldByName("ProdDestino").AsString(), destino);
+    EXPECT_EQ(r.FieldByName("ProdutoNovo").AsString(), novo);
     EXPECT_EQ(r.FieldByName("varxProd").AsString(), "PAPEL MAXPLOT - 1.700X400MX 56 GRS 3\"");
     EXPECT_EQ(r.FieldByName("varnNF").AsString(), "992346");
     r.Prior();
@@ -210,6 +220,7 @@ TEST_P(Janela, SepararQuantidades) {
   // A quantity that is not whole is refused and the row stays.
   IrParaItem("B17025056");
   Digitar("varQCom", "2,5");
+  operador.respostas = {true};
   janela->SepararQuantidades();
   ASSERT_EQ(operador.Textos("erro").size(), 1u);
   EXPECT_EQ(Contar("IMPORTA_XML"), 7);
@@ -217,6 +228,7 @@ TEST_P(Janela, SepararQuantidades) {
 
   // Quantity 0: the row goes and none comes.
   Digitar("varQCom", "0");
+  operador.respostas = {true};
   janela->SepararQuantidades();
   EXPECT_EQ(Contar("IMPORTA_XML"), 6);
 }

@@ -79,7 +79,7 @@ TEST(LinhaStaging, ColunasDoCabecalhoDoItemEDosTotais) {
   auto doc = Documento();
   std::string campoCFOP;
   const auto l = CalcularLinhaItem(doc, 0, fonte, kBr, Hoje(), campoCFOP);
-  EXPECT_EQ(l.Valores().size(), 109u);  // the invoice's columns plus the item's FCP-ST
+  EXPECT_EQ(l.Valores().size(), 111u);  // the invoice's columns plus the item's FCP-ST
   EXPECT_EQ(l.TextoDe("varcNF"), "1234");
   EXPECT_EQ(l.TextoDe("varnNF"), "1234");
   EXPECT_EQ(l.TextoDe("vardEmi"), "25/02/2016");
@@ -143,10 +143,10 @@ TEST(LinhaStaging, MapeamentoDoItem) {
     fonte.sequencial = c.sequencial;
     if (c.fornecedor) fonte.fornecedores[cgc] = "000007";
     if (c.fcCodForn) {
-      ProdutoEncontrado p{"P1", *c.fcCodForn < 0 ? std::nullopt : c.fcCodForn};
+      ProdutoEncontrado p{"P1", *c.fcCodForn < 0 ? std::nullopt : c.fcCodForn, "UN"};
       fonte.porCodForn[{"000007", c.cProd}] = p;
     }
-    if (c.porReferencia) fonte.porReferencia[{"000007", c.stagedCProd}] = {"P2", std::nullopt};
+    if (c.porReferencia) fonte.porReferencia[{"000007", c.stagedCProd}] = {"P2", std::nullopt, "UN"};
     auto doc = Documento();
     doc.Det[0].Prod.cProd = c.cProd;
     std::string campo;
@@ -178,9 +178,9 @@ TEST(LeiauteStaging, ComandosDasTabelasNaOrdemDasColunas) {
       << importa;
   EXPECT_NE(importa.find(",varVProd float,varCEANTrib varchar(20),"), std::string::npos);
   EXPECT_NE(importa.find(",varTotal_vNF float,ProdDestino varchar(20),FatorConversao float,ProdutoNovo varchar(1),"
-                         "Grupo varchar(6),primary key(chave))"),
+                         "Grupo varchar(6),Mapeamento varchar(30),Embalagem varchar(40),primary key(chave))"),
             std::string::npos);
-  EXPECT_EQ(ColunasImportaXML().size(), 109u);
+  EXPECT_EQ(ColunasImportaXML().size(), 111u);
   EXPECT_NE(importa.find(",varICMS_vICMSST varchar(20),varICMS_vFCPST varchar(20),"), std::string::npos);
   EXPECT_EQ(SqlCriarParcelaXML(),
             "CREATE TEMPORARY TABLE PARCELA_XML(varcNF varchar(20),varnDupl varchar(15),varDVenc varchar(15),varVDupl "
@@ -188,8 +188,8 @@ TEST(LeiauteStaging, ComandosDasTabelasNaOrdemDasColunas) {
   EXPECT_EQ(SqlInserirParcela(), "INSERT INTO PARCELA_XML VALUES (:varcNF,:varnDupl,:varDVenc,:varVDupl)");
   const std::string item = SqlInserirItem();
   EXPECT_EQ(item.rfind("INSERT INTO IMPORTA_XML(varcNF,varnatOp,", 0), 0u);
-  EXPECT_NE(item.find(",Grupo) values(:varcNF,:varnatOp,"), std::string::npos);
-  EXPECT_TRUE(item.ends_with(",:ProdutoNovo,:Grupo);")) << item;
+  EXPECT_NE(item.find(",Grupo,Mapeamento,Embalagem) values(:varcNF,:varnatOp,"), std::string::npos);
+  EXPECT_TRUE(item.ends_with(",:ProdutoNovo,:Grupo,:Mapeamento,:Embalagem);")) << item;
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "nfe/NFeNotasFiscais.h"
+#include "nfe/TextoXML.h"
 #include "tests/nfe/EsquemaDeTeste.h"
+#include "tests/nfe/ValoresMantidos.h"
 
 using namespace nfe;
 
@@ -130,15 +132,9 @@ TEST(Leiaute400, ArquivosReaisIdaEVoltaEValidosNoEsquemaPL010) {
        "The value '123456789' is not accepted by the pattern '[0-9]{11}|[0-9]{13}|ISENTO'"},
       {"v400_m55_proc_import_DI_ipi_nosig.xml", "Missing child element(s). Expected is one of"},
   };
-  // Differences the layout itself makes, by file.
-  const std::map<std::string, std::string> previstas = {
-      // An NFC-e's PIS/COFINS without values is not written, so the CST is lost.
-      {"v400_m65_proc_nfce_sn102.xml",
-       "Det[0]/Imposto/COFINS/CST: [cof99] != [cof01]\nDet[0]/Imposto/PIS/CST: [pis99] != [pis01]\n"
-       "Det[1]/Imposto/COFINS/CST: [cof99] != [cof01]\nDet[1]/Imposto/PIS/CST: [pis99] != [pis01]\n"
-       "Det[2]/Imposto/COFINS/CST: [cof99] != [cof01]\nDet[2]/Imposto/PIS/CST: [pis99] != [pis01]\n"
-       "Det[3]/Imposto/COFINS/CST: [cof99] != [cof01]\nDet[3]/Imposto/PIS/CST: [pis99] != [pis01]\n"},
-  };
+  // Differences the layout itself makes, by file (none left: an NFC-e's zero
+  // PIS/COFINS group is kept with its CST).
+  const std::map<std::string, std::string> previstas = {};
   const std::string pasta = std::string(KORVANE_SCHEMAS) + "/4.00-PL_010/";
   int arquivos = 0;
   for (const auto& nome : Arquivos400()) {
@@ -258,4 +254,62 @@ TEST(Leiaute400, GruposIBSCBSETotaisComoOLibxml2OsLe) {
   EXPECT_EQ(Moeda::DeTexto(xml.at("ICMSTot/vFCPST")), nfe.Total.ICMSTot.vFCPST);
   EXPECT_EQ(Moeda::DeTexto(xml.at("ICMSTot/vIPIDevol")), nfe.Total.ICMSTot.vIPIDevol);
   xmlFreeDoc(doc);
+}
+
+namespace {
+
+// What regeneration changes on purpose in a real file, by path (the texts
+// compared as the writer normalises them: blanks, house numbers, the test
+// environment's recipient name, the signature's line breaks).
+bool MudancaDoGravador(const std::string& caminho, const std::string& original, const std::vector<std::string>& novos) {
+  for (const auto& n : novos) {
+    if (ComoGravado(caminho, original) == n) return true;
+    std::string semQuebras = original;
+    std::erase_if(semQuebras, [](char c) { return c == '\n' || c == '\r' || c == ' '; });
+    if ((caminho.ends_with("SignatureValue") || caminho.ends_with("X509Certificate")) && semQuebras == n) return true;
+    if (caminho.ends_with("/nro") && original.size() < 3 && n == std::string(3 - original.size(), '0') + original) {
+      return true;
+    }
+  }
+  if (caminho.ends_with("/dest/xNome") && novos.size() == 1 && novos[0] == "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL") {
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Every value of every real 4.00 file, read by libxml2, is in its regenerated
+// XML at the same place, but for what the writer changes on purpose.
+TEST(Leiaute400, ArquivosReaisRegeneradosMantemCadaValor) {
+  for (const auto& nome : Arquivos400()) {
+    SCOPED_TRACE(nome);
+    const std::string original = LerBytes(std::string(KORVANE_FIXTURES) + "/" + nome);
+    TComponenteNFe c(Localidade::Brasileira());
+    c.Configuracoes.Geral.RetirarAcentos = false;
+    c.NotasFiscais.CarregarDeTexto(original, nome, true);
+    ASSERT_GT(c.NotasFiscais.Count(), 0);
+    std::string xml;
+    for (int i = 0; i < c.NotasFiscais.Count(); ++i) xml += c.NotasFiscais[i].XML;
+    // The file's own text, without the appended event a file may carry.
+    std::string texto = original;
+    if (const auto p = texto.find("<retEvento"); p != std::string::npos) {
+      texto.erase(p, texto.rfind("</retEvento>") + 12 - p);
+    }
+    // The writer rebuilds the access key from the fields when the given one is
+    // not a valid key, and takes the check digit and numeric code from the key.
+    const std::string& novo = c.NotasFiscais[0].XML;
+    const auto inicio = novo.find("Id=\"NFe") + 7;
+    const std::string chave = novo.substr(inicio, 44);
+    auto prevista = [&](const std::string& caminho, const std::string& v, const std::vector<std::string>& n) {
+      if (MudancaDoGravador(caminho, v, n)) return true;
+      if (n.size() != 1) return false;
+      if (caminho.ends_with("NFe/infNFe/@Id")) return n[0] == "NFe" + chave;
+      if (caminho.ends_with("Signature/SignedInfo/Reference/@URI")) return n[0] == "#NFe" + chave;
+      if (caminho.ends_with("infNFe/ide/cDV")) return n[0] == chave.substr(43);
+      if (caminho.ends_with("infNFe/ide/cNF")) return n[0] == chave.substr(35, 8);
+      return false;
+    };
+    EXPECT_EQ(::teste::ValoresPerdidos(texto, novo, prevista), "");
+  }
 }

@@ -167,6 +167,57 @@ TEST_F(Partida, BancoInutilizavelTerminaComMensagemEmPortugues) {
   }
 }
 
+// SQL on a database file, as another program (or an older one) would run it.
+std::string Sql(const fs::path& arquivo, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(arquivo.c_str(), &db);
+  std::string r;
+  char* erro = nullptr;
+  sqlite3_exec(
+      db, sql.c_str(),
+      [](void* saida, int n, char** valores, char**) {
+        auto& texto = *static_cast<std::string*>(saida);
+        for (int i = 0; i < n; ++i) texto += std::string(valores[i] ? valores[i] : "") + (i + 1 < n ? "=" : ";");
+        return 0;
+      },
+      &r, &erro);
+  if (erro) r = std::string("erro: ") + erro;
+  sqlite3_free(erro);
+  sqlite3_close(db);
+  return r;
+}
+
+std::string Bytes(const fs::path& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// The tool's own tables: a database of the first release (the DF-e control
+// table of its layout, no versions recorded) is brought up to date when the
+// program opens it; one that a newer program upgraded is refused, untouched.
+TEST_F(Partida, TabelasDaFerramentaAtualizadasOuRecusadas) {
+  const fs::path antigo = Copia("antigo.db");
+  Sql(antigo, "DROP TABLE IF EXISTS KORVANE_VERSAO; CREATE TABLE DFE_CONTROLE (CNPJ VARCHAR(14) PRIMARY KEY, "
+              "ULTNSU VARCHAR(15), PROXIMA_CONSULTA VARCHAR(20), ULTIMO_CSTAT INTEGER, ULTIMO_MOTIVO VARCHAR(255)); "
+              "INSERT INTO DFE_CONTROLE VALUES ('12345678000195', '000000000000042', '', 137, 'x');");
+  const auto r = Rodar({"--db", antigo.string(), "MARIA"}, "KORVANE_SAIR_APOS_PINTAR=1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Sql(antigo, "SELECT GRUPO, VERSAO FROM KORVANE_VERSAO ORDER BY GRUPO"),
+            "dfe=2;dfe_manifestacao=1;embalagens=1;importacao=1;notas_lancadas=1;");
+  EXPECT_EQ(Sql(antigo, "SELECT ULTNSU, DONO FROM DFE_CONTROLE"), "000000000000042=;");
+
+  const fs::path novo = Copia("novo.db");
+  Sql(novo, "CREATE TABLE KORVANE_VERSAO (GRUPO VARCHAR(30) PRIMARY KEY, VERSAO INTEGER, ATUALIZADA_EM TIMESTAMP); "
+            "INSERT INTO KORVANE_VERSAO VALUES ('importacao', 7, NULL);");
+  const std::string antes = Bytes(novo);
+  const auto recusado = Rodar({"--db", novo.string(), "MARIA"}, "KORVANE_SAIR_APOS_PINTAR=1");
+  EXPECT_EQ(recusado.status, 1);
+  EXPECT_NE(recusado.err.find("estão na versão 7, mais nova que a versão 1 que este programa conhece"),
+            std::string::npos)
+      << recusado.err;
+  EXPECT_EQ(Bytes(novo), antes);
+}
+
 TEST_F(Partida, OpcoesConferidasAntesDeTocarEmArquivos) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--criar-banco", "bogus", "--db", "novo.db"},

@@ -15,6 +15,7 @@
 #include "JanelasTeste.h"
 #include "LojaDemo.h"
 #include "app/Campo.h"
+#include "app/Consulta.h"
 #include "ui/GradeDados.h"
 #include "ui/ListaLookup.h"
 #include "ui/ModeloConjunto.h"
@@ -321,6 +322,23 @@ TEST(ListaLookup, ListaNaOrdemDoConjuntoEDevolveOCodigoEscolhido) {
   teste::AoAbrirModal([](QWidget& w) { teste::Clicar(w, "Cancelar"); });
   outra.exec();
   EXPECT_FALSE(outra.Escolhido());
+}
+
+}  // namespace
+
+namespace {
+
+// A list over a query with parameters shows the rows the query selects (its
+// reader once ran the text without the values and showed none).
+TEST(GradeDeConsulta, ConsultaComParametrosMostraSuasLinhas) {
+  teste::LojaDemo loja;
+  app::Consulta q(*loja.conexao);
+  q.SetSQL("SELECT CODIGO, NOME FROM Acadprod WHERE UPPER(NOME) LIKE :nome ORDER BY CODIGO");
+  q.ParamByName("nome").SetAsString("%TONER%");
+  q.Open();
+  ui::ModeloConjunto modelo(q, {{"CODIGO", QStringLiteral("Código"), 6}, {"NOME", QStringLiteral("Nome"), 30}});
+  ASSERT_EQ(modelo.rowCount(), 1);
+  EXPECT_EQ(modelo.index(0, 1).data().toString(), "TONER PRETO 12A");
 }
 
 }  // namespace

@@ -177,6 +177,17 @@ TEST_F(JanelaNotasRecebidas, ConsultaOrdenaFiltraManifestaEImporta) {
   for (const auto& t : TextosVisiveis()) EXPECT_THAT(t.toStdString(), Not(HasSubstr(c.senha)));
   EXPECT_EQ(pedidosSenha_, 1);
 
+  // "Ver DANFE" for the complete invoice only, over the XML received.
+  std::string vista;
+  janela_->verDocumento = [&](QWidget*, const std::string& xml) { vista = xml; };
+  EXPECT_FALSE(janela_->BotaoNotasLancadas()->isVisible());  // none given
+  Selecionar({LinhaDoNumero(kNotaA)});
+  EXPECT_FALSE(janela_->BotaoDanfe()->isEnabled());
+  Selecionar({LinhaDoNumero(kNotaB)});
+  ASSERT_TRUE(janela_->BotaoDanfe()->isEnabled());
+  janela_->BotaoDanfe()->click();
+  EXPECT_EQ(vista, b);
+
   // The summary cannot be imported; the complete invoice is handed over.
   Selecionar({LinhaDoNumero(kNotaA)});
   QString aviso;

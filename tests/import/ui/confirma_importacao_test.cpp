@@ -54,7 +54,7 @@ TEST_F(ConfirmaImportacao, MostraALista_F5Confirma) {
     ASSERT_EQ(m->columnCount(), 6);  // QUANTIDADE is not shown
     EXPECT_EQ(m->headerData(4, Qt::Horizontal).toString(), QString::fromUtf8("Descrição Origem"));
     EXPECT_EQ(m->index(1, 0).data().toString(), "TN12A");
-    EXPECT_EQ(m->index(1, 3).data().toString(), "5,5");
+    EXPECT_EQ(m->index(1, 3).data().toString(), "5,50");
     EXPECT_EQ(j.continuar()->text(), "C&ontinuar (F5)");
     EXPECT_TRUE(teste::Capturar(j, "TFConfirmaImportacao"));
     QTest::keyClick(j.grade(), Qt::Key_F5);

@@ -117,7 +117,8 @@ TEST_F(JanelaImportacao, ControlesLegendasEEstadoInicial) {
   ASSERT_EQ(janela->PopupMenu1()->actions().size(), 1);
   EXPECT_EQ(janela->PopupMenu1()->actions()[0]->text(), "Separar Quantidades");
   const QStringList titulos = {"Produto", "Destino", "Novo?",    "Unid",     "F.C.",
-                               "CFOP",    "Quant.",  "Vl.Unit.", "Total R$", QString::fromUtf8("Descrição")};
+                               "CFOP",    "Quant.",  "Vl.Unit.", "Total R$", QString::fromUtf8("Descrição"),
+                               "Achado por"};
   for (int i = 0; i < titulos.size(); ++i)
     EXPECT_EQ(Modelo().headerData(i, Qt::Horizontal, Qt::DisplayRole).toString(), titulos[i]);
   EXPECT_TRUE(loja.conexao->ExisteTabela("IMPORTA_XML"));  // created when shown
@@ -161,6 +162,11 @@ TEST_F(JanelaImportacao, DialogoDeArquivoMostraXMLEmMinusculasEProcessaOEscolhid
   EXPECT_TRUE(listouMinusculas);
   EXPECT_EQ(janela->Edit2()->text(), QString::fromStdString(kPlotag));
   EXPECT_EQ(Linhas(), 5);
+  // How each row found its product: two by the supplier's code, the others new.
+  QStringList achados;
+  for (int i = 0; i < 5; ++i) achados << Modelo().data(Modelo().index(i, 10), Qt::DisplayRole).toString();
+  EXPECT_EQ(achados, QStringList({QString::fromUtf8("código do fornecedor"), "novo", QString::fromUtf8("código do fornecedor"),
+                                  QString::fromUtf8("código do fornecedor"), "novo"}));
 }
 
 // The locks this process holds on the shop's database file (POSIX locks
@@ -291,12 +297,16 @@ TEST_F(JanelaImportacao, ImportacaoCompletaPelasJanelas) {
   EXPECT_EQ(duplo, "B17025056 1");
   Ativar();
 
-  // "Separar Quantidades" on the fourth: one row of quantity 1 at the end, unmapped.
+  // "Separar Quantidades" on the fourth, once asked: one row of quantity 1 at
+  // the end, with the row's mapping.
   grade->setCurrentIndex(Modelo().index(3, 0));
+  const QString destino = Celula(3, "ProdDestino");
+  teste::AoAbrirModal([](QWidget& caixa) { teste::Clicar(caixa, "Sim"); });
   janela->PopupMenu1()->actions()[0]->trigger();
+  Ativar();
   ASSERT_EQ(Linhas(), 5);
   EXPECT_EQ(Celula(4, "varCProd"), "B17040056");
-  EXPECT_EQ(Celula(4, "ProdDestino"), "");
+  EXPECT_EQ(Celula(4, "ProdDestino"), destino);
   EXPECT_EQ(Celula(4, "FatorConversao"), "1");
 
   // Its destination typed in the grid: "2" and F5 in the product lookup pad it.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -25,7 +26,9 @@
 #include "import/ui/TFConfirmaPreco.h"
 #include "import/ui/TFrmImportaXML.h"
 #include "ui/CampoDados.h"
+#include "ui/EditLookup.h"
 #include "ui/GradeDados.h"
+#include "ui/ListaLookup.h"
 #include "ui/ModeloConjunto.h"
 
 using namespace importacao::ui;
@@ -225,6 +228,61 @@ TEST_F(Saidas, SoOLadoDaLojaSeEditaNaGrade) {
   grade->setFocus();
   QTest::keyClick(grade, Qt::Key_Tab);
   EXPECT_NE(QApplication::focusWidget(), grade);
+}
+
+TEST_F(Saidas, NovoSegueODestinoDigitado) {
+  Escolher();
+  auto* grade = janela->wwDBGrid1();
+  const auto digitar = [&](int linha, const char* texto) {
+    grade->setCurrentIndex(Modelo().index(linha, Coluna("ProdDestino")));
+    grade->setFocus();
+    QTest::keyClick(grade, Qt::Key_F2);
+    teste::Processar();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, texto);
+    QTest::keyClick(editor, Qt::Key_Return);
+    teste::Processar();
+    grade->GravarLinha();
+    teste::Processar();
+  };
+  digitar(1, "000003");  // a product the shop has
+  EXPECT_EQ(Modelo().Texto(1, "ProdDestino").value_or("?"), "000003");
+  EXPECT_EQ(Modelo().Texto(1, "ProdutoNovo").value_or("?"), "N");
+  digitar(1, "123456");  // a free code
+  EXPECT_EQ(Modelo().Texto(1, "ProdutoNovo").value_or("?"), "S");
+}
+
+TEST_F(Saidas, ListaDeProdutosFiltraEnquantoSeDigita) {
+  Escolher();
+  auto* grade = janela->wwDBGrid1();
+  grade->setCurrentIndex(Modelo().index(1, Coluna("ProdDestino")));
+  grade->setFocus();
+  QTest::keyClick(grade, Qt::Key_F2);
+  teste::Processar();
+  ::ui::EditLookup* lookup = nullptr;
+  for (auto* e : grade->findChildren<::ui::EditLookup*>("editorLookup"))
+    if (e->isVisible()) lookup = e;
+  ASSERT_NE(lookup, nullptr);
+  QStringList primeiros;
+  teste::AoAbrirModal([&](QWidget& w) {
+    auto& lista = static_cast<::ui::ListaLookup&>(w);
+    ASSERT_NE(lista.procura(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), lista.procura());
+    const int todos = lista.tabela()->model()->rowCount();
+    QTest::keyClicks(lista.procura(), "ton");
+    teste::Processar();
+    auto* m = lista.tabela()->model();
+    EXPECT_LT(m->rowCount(), todos);
+    for (int i = 0; i < m->rowCount(); ++i) primeiros << m->index(i, 1).data().toString();
+    QTest::keyClick(lista.procura(), Qt::Key_Return);
+  });
+  lookup->botao()->click();
+  Ativar();
+  ASSERT_FALSE(primeiros.isEmpty());
+  for (const QString& nome : primeiros) EXPECT_TRUE(nome.contains("TONER", Qt::CaseInsensitive)) << nome.toStdString();
+  EXPECT_TRUE(lookup->text().startsWith("0")) << lookup->text().toStdString();
 }
 
 TEST_F(Saidas, FreteQueNaoENumeroRecusadoNaHora) {

@@ -1,0 +1,119 @@
+#include "import/Embalagens.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "app/Conexao.h"
+#include "app/Consulta.h"
+#include "app/Esquema.h"
+#include "app/Leiautes.h"
+
+namespace importacao {
+namespace {
+
+app::CampoLeiaute Campo(std::string nome, app::TipoCampo tipo, int tamanho = 0) {
+  app::CampoLeiaute c;
+  c.nome = std::move(nome);
+  c.tipo = tipo;
+  c.tamanho = tamanho;
+  return c;
+}
+
+const app::LeiauteTabela& Leiaute() {
+  using app::TipoCampo;
+  static const app::LeiauteTabela l = {
+      "Embalagens",
+      std::string(kTabelaEmbalagens),
+      {Campo("FORNECEDOR", TipoCampo::Texto, 6), Campo("CODIGO", TipoCampo::Texto, 60),
+       Campo("UNIDADE", TipoCampo::Texto, 6), Campo("FATOR", TipoCampo::Float),
+       Campo("PRODUTO", TipoCampo::Texto, 20)},
+      {"FORNECEDOR", "CODIGO", "UNIDADE"},
+      {}};
+  return l;
+}
+
+}  // namespace
+
+const app::GrupoTabelas& GrupoEmbalagens() {
+  static const app::GrupoTabelas g{
+      "embalagens",
+      {{1, "embalagem do fornecedor por fornecedor, código e unidade",
+        [](app::Conexao& c) {
+          if (!c.ExisteTabela(kTabelaEmbalagens)) app::CriarTabela(c, Leiaute());
+        }}},
+      [](app::Conexao& c) { return c.ExisteTabela(kTabelaEmbalagens) ? 1 : 0; }};
+  return g;
+}
+
+void GarantirEmbalagens(app::Conexao& conexao) { app::AtualizarTabelas(conexao, GrupoEmbalagens()); }
+
+std::string EmbalagemUnidade(std::string_view unidade) {
+  std::size_t i = 0, f = unidade.size();
+  while (i < f && std::isspace(static_cast<unsigned char>(unidade[i]))) ++i;
+  while (f > i && std::isspace(static_cast<unsigned char>(unidade[f - 1]))) --f;
+  std::string r(unidade.substr(i, f - i));
+  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+std::optional<Embalagem> EmbalagemLembrada(app::Conexao& conexao, const std::string& fornecedor,
+                                           const std::string& codigo, std::string_view unidade) {
+  if (fornecedor.empty() || codigo.empty() || !conexao.ExisteTabela(kTabelaEmbalagens)) return std::nullopt;
+  const std::string u = EmbalagemUnidade(unidade);
+  app::Consulta q(conexao);
+  q.SetSQL("SELECT FATOR, PRODUTO FROM KORVANE_EMBALAGEM WHERE FORNECEDOR = :F AND CODIGO = :C AND UNIDADE = :U");
+  q.ParamByName("F").SetAsString(fornecedor);
+  q.ParamByName("C").SetAsString(codigo);
+  q.ParamByName("U").SetAsString(u);
+  q.Open();
+  if (q.Eof()) return std::nullopt;
+  Embalagem e{fornecedor, codigo, u, q.FieldByName("FATOR").AsFloat(), q.FieldByName("PRODUTO").AsString()};
+  if (!(e.fator > 0)) return std::nullopt;
+  return e;
+}
+
+void LembrarEmbalagem(app::Conexao& conexao, const Embalagem& e) {
+  if (e.fornecedor.empty() || e.codigo.empty() || !(e.fator > 0)) return;
+  const std::string u = EmbalagemUnidade(e.unidade);
+  conexao.Executar("DELETE FROM KORVANE_EMBALAGEM WHERE FORNECEDOR = ? AND CODIGO = ? AND UNIDADE = ?",
+                   {app::Valor(e.fornecedor), app::Valor(e.codigo), app::Valor(u)});
+  conexao.Executar("INSERT INTO KORVANE_EMBALAGEM (FORNECEDOR, CODIGO, UNIDADE, FATOR, PRODUTO) VALUES (?, ?, ?, ?, ?)",
+                   {app::Valor(e.fornecedor), app::Valor(e.codigo), app::Valor(u), app::Valor(e.fator),
+                    app::Valor(e.produto)});
+}
+
+std::string TextoEmbalagem(std::string_view unidadeFornecedor, double fator, std::string_view unidadeLoja) {
+  char numero[32];
+  std::snprintf(numero, sizeof numero, "%.4f", fator);
+  std::string n = numero;
+  while (!n.empty() && n.back() == '0') n.pop_back();
+  if (!n.empty() && n.back() == '.') n.pop_back();
+  for (char& c : n)
+    if (c == '.') c = ',';
+  return "1 " + EmbalagemUnidade(unidadeFornecedor) + " = " + n + " " + EmbalagemUnidade(unidadeLoja);
+}
+
+GanchoLancamento GanchoEmbalagens() {
+  return [](app::Conexao& conexao, const ResumoLancamento& resumo) {
+    // The table is made when the staging is (no upgrade inside a booking).
+    if (resumo.fornecedorCodigo.empty() || !conexao.ExisteTabela(kTabelaEmbalagens)) return;
+    // In staging order: of two rows of one code and unit, the later one's
+    // factor is kept.
+    app::Consulta q(conexao);
+    q.SetSQL("SELECT varCProd, varCEAN, varCEANTrib, varUCom, FatorConversao, ProdDestino FROM IMPORTA_XML "
+             "ORDER BY chave");
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      Embalagem e;
+      e.fornecedor = resumo.fornecedorCodigo;
+      e.codigo = q.FieldByName("varCProd").AsString();
+      if (e.codigo.empty()) e.codigo = q.FieldByName("varCEAN").AsString();
+      e.unidade = q.FieldByName("varUCom").AsString();
+      e.fator = q.FieldByName("FatorConversao").AsFloat();
+      e.produto = q.FieldByName("ProdDestino").AsString();
+      LembrarEmbalagem(conexao, e);
+    }
+  };
+}
+
+}  // namespace importacao
