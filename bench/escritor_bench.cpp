@@ -1,11 +1,13 @@
 // Regeneration of an NF-e of 10, 99 and 990 items (the writer alone, and the
-// load with regeneration against the load without it), next to libxml2
-// parsing and serialising the same text. Goal: regeneration adds at most what
-// libxml2's parse-and-serialise costs, and its cost stays linear in the items.
+// load with regeneration against the load without it), next to libxml2 and
+// pugixml parsing and serialising the same text. Goals: the load with
+// regeneration costs at most three times pugixml's parse and save, and its
+// cost stays linear in the items.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,11 +73,38 @@ void BM_Libxml2LerEGravar(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(texto.size()));
 }
 
+// Collects pugixml's output in memory, as the writer builds its text.
+class SaidaEmTexto : public pugi::xml_writer {
+ public:
+  std::string texto;
+  void write(const void* dados, std::size_t tamanho) override {
+    texto.append(static_cast<const char*>(dados), tamanho);
+  }
+};
+
+// Without indentation, as the writer writes.
+void BM_PugixmlLerEGravar(benchmark::State& state) {
+  const std::string texto = NotaComItens(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(texto.data(), texto.size())) {
+      state.SkipWithError("pugixml recusou o texto");
+      break;
+    }
+    SaidaEmTexto saida;
+    saida.texto.reserve(texto.size());
+    doc.save(saida, "", pugi::format_raw);
+    benchmark::DoNotOptimize(saida.texto.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(texto.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_CarregarSemRegenerar)->Arg(10)->Arg(99)->Arg(990)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CarregarComRegeneracao)->Arg(10)->Arg(99)->Arg(990)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Escrever)->Arg(10)->Arg(99)->Arg(990)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Libxml2LerEGravar)->Arg(10)->Arg(99)->Arg(990)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PugixmlLerEGravar)->Arg(10)->Arg(99)->Arg(990)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

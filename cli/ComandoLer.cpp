@@ -97,6 +97,99 @@ Json Linhas(const std::string& texto) {
   return a;
 }
 
+// The output array written as it goes, document by document (a large
+// invoice item by item), in exactly the form nlohmann's dump with an indent
+// of 2 gives the whole array at once: a file of thousands of documents, or
+// one of tens of thousands of items, never sits in memory as JSON.
+class SaidaEmPartes {
+ public:
+  // One element: {"arquivo": ..., "nfe": {...}[, "alertas": [...], "xml": ...]}.
+  void Elemento(const std::string& arquivo, const nfe::NotaFiscal& nota, bool regenerar) {
+    Imprimir(algum_ ? ",\n" : "[\n");
+    algum_ = true;
+    Imprimir(Recuo(1));
+    Imprimir("{\n");
+    Campo(2, "arquivo", Json(arquivo));
+    Imprimir(",\n");
+    Chave(2, "nfe");
+    Documento(nota.NFe, 2);
+    if (regenerar) {
+      Imprimir(",\n");
+      Campo(2, "alertas", Linhas(nota.Alertas));
+      Imprimir(",\n");
+      Campo(2, "xml", Json(nota.XML));
+    }
+    Imprimir("\n");
+    Imprimir(Recuo(1));
+    Imprimir("}");
+  }
+
+  void Concluir() { Imprimir(algum_ ? "\n]\n" : "[]\n"); }
+
+ private:
+  static std::string Recuo(int nivel) { return std::string(static_cast<std::size_t>(2 * nivel), ' '); }
+
+  // The value as dump gives it at depth `nivel` (its inner lines indented to
+  // it; a JSON text holds no raw line break but those of the layout).
+  static void Valor(const Json& valor, int nivel) {
+    const std::string texto = valor.dump(2, ' ', false, Json::error_handler_t::replace);
+    const std::string recuo = "\n" + Recuo(nivel);
+    std::size_t de = 0;
+    for (std::size_t p; (p = texto.find('\n', de)) != std::string::npos; de = p + 1) {
+      Imprimir(std::string_view(texto).substr(de, p - de));
+      Imprimir(recuo);
+    }
+    Imprimir(std::string_view(texto).substr(de));
+  }
+
+  static void Chave(int nivel, std::string_view nome) {
+    Imprimir(Recuo(nivel));
+    Imprimir(Json(std::string(nome)).dump(-1, ' ', false, Json::error_handler_t::replace));
+    Imprimir(": ");
+  }
+
+  static void Campo(int nivel, std::string_view nome, const Json& valor) {
+    Chave(nivel, nome);
+    Valor(valor, nivel);
+  }
+
+  // The document's groups one by one, and its collections item by item.
+  static void Documento(const nfe::TNFe& nfe, int nivel) {
+    Imprimir("{\n");
+    bool primeiro = true;
+    nfe.Visitar([&](std::string_view nome, const auto& campo) {
+      using T = std::remove_cvref_t<decltype(campo)>;
+      if (!primeiro) Imprimir(",\n");
+      primeiro = false;
+      if constexpr (nfe::EhColecao<T>) {
+        Chave(nivel + 1, nome);
+        if (campo.Count() == 0) {
+          Imprimir("[]");
+          return;
+        }
+        Imprimir("[\n");
+        bool primeiroItem = true;
+        for (const auto& item : campo) {
+          if (!primeiroItem) Imprimir(",\n");
+          primeiroItem = false;
+          Imprimir(Recuo(nivel + 2));
+          Valor(ParaJson(item), nivel + 2);
+        }
+        Imprimir("\n");
+        Imprimir(Recuo(nivel + 1));
+        Imprimir("]");
+      } else {
+        Campo(nivel + 1, nome, ParaJson(campo));
+      }
+    });
+    Imprimir("\n");
+    Imprimir(Recuo(nivel));
+    Imprimir("}");
+  }
+
+  bool algum_ = false;
+};
+
 }  // namespace
 
 // Each file is loaded by a component of its own, as the import loads a file
@@ -122,42 +215,43 @@ int ComandoLer(const Argumentos& args) {
     return 2;
   }
 
-  Json saida = Json::array();
+  SaidaEmPartes saida;
   int status = 0;
   for (const std::string& arquivo : arquivos) {
     nfe::TComponenteNFe componente;
     nfe::TNotasFiscais& notas = componente.NotasFiscais;
     int lidas = 0;
+    // Each document is printed as soon as it is read, then dropped.
+    const auto imprimir = [&](const nfe::NotaFiscal& nota, int i) {
+      if (const std::string d = Divergencia(nota); !d.empty()) {
+        std::fprintf(stderr, "nfe ler: %s: aviso: %s\n", NomeDoDocumento(arquivo, i, nota).c_str(), d.c_str());
+      }
+      saida.Elemento(arquivo, nota, regenerar);
+      lidas = i + 1;
+    };
     try {
-      notas.CarregarDeArquivo(arquivo, regenerar);
-      lidas = notas.Count();
+      if (regenerar) {
+        // Every document is regenerated with the configuration the file's
+        // last one leaves: the whole file is read before any is printed.
+        notas.CarregarDeArquivo(arquivo, true);
+        for (int i = 0; i < notas.Count(); ++i) imprimir(notas[i], i);
+      } else {
+        notas.PercorrerArquivo(arquivo, imprimir);
+      }
       if (lidas == 0) {
         std::fprintf(stderr, "nfe ler: %s\n", SemNFe(arquivo).c_str());
         status = 2;
       }
     } catch (const std::exception& e) {
       status = 2;
-      lidas = notas.Count() > 0 ? notas.Count() - 1 : 0;  // the failing document's item is the last
-      std::fprintf(stderr, "nfe ler: %s\n", ComErro(arquivo, notas, e).c_str());
-    }
-    for (int i = 0; i < lidas; ++i) {
-      const nfe::NotaFiscal& nota = notas[i];
-      if (const std::string d = Divergencia(nota); !d.empty()) {
-        std::fprintf(stderr, "nfe ler: %s: aviso: %s\n", NomeDoDocumento(arquivo, i, nota).c_str(), d.c_str());
-      }
-      Json elemento = Json::object();
-      elemento["arquivo"] = arquivo;
-      elemento["nfe"] = ParaJson(nota.NFe);
-      if (regenerar) {
-        elemento["alertas"] = Linhas(nota.Alertas);
-        elemento["xml"] = nota.XML;
-      }
-      saida.push_back(std::move(elemento));
+      const int falhou = regenerar ? notas.Count() - 1 : lidas;
+      std::fprintf(stderr, "nfe ler: %s\n", ComErro(arquivo, falhou, notas, e).c_str());
+      // The failing document's item is the last; the ones before it are printed.
+      for (int i = 0; regenerar && i + 1 < notas.Count(); ++i) imprimir(notas[i], i);
     }
     if (status != 0) break;
   }
-  Imprimir(saida.dump(2, ' ', false, Json::error_handler_t::replace));
-  Imprimir("\n");
+  saida.Concluir();
   return status;
 }
 

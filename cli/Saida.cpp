@@ -45,14 +45,18 @@ std::string NomeDoDocumento(const std::string& arquivo, int i, const nfe::NotaFi
 }
 
 std::string ComErro(const std::string& arquivo, const nfe::TNotasFiscais& notas, const std::exception& e) {
+  return ComErro(arquivo, notas.Count() - 1, notas, e);
+}
+
+std::string ComErro(const std::string& arquivo, int posicao, const nfe::TNotasFiscais& notas,
+                    const std::exception& e) {
   // Our errors carry a Portuguese text; anything else (the standard library's
   // English) goes in parentheses after ours.
   const std::string texto = dynamic_cast<const nfe::Erro*>(&e) != nullptr
                                 ? std::string(e.what())
                                 : "Falha inesperada ao ler o arquivo " + arquivo + " (" + e.what() + ")";
   if (notas.Count() == 0) return texto;
-  const int falhou = notas.Count() - 1;
-  return NomeDoDocumento(arquivo, falhou, notas[falhou]) + ": " + texto;
+  return NomeDoDocumento(arquivo, posicao, notas[notas.Count() - 1]) + ": " + texto;
 }
 
 std::string SemNFe(const std::string& arquivo) { return "O arquivo não contém uma NF-e: " + arquivo; }

@@ -28,6 +28,10 @@ std::string NomeDoDocumento(const std::string& arquivo, int i, const nfe::NotaFi
 // document's error with the document's name in front (the reader does not
 // know the file); an error about the file itself names the file already.
 std::string ComErro(const std::string& arquivo, const nfe::TNotasFiscais& notas, const std::exception& e);
+// The same when the documents were handed over one at a time: the failing
+// one is `notas`' last item and the file's document number `posicao` + 1.
+std::string ComErro(const std::string& arquivo, int posicao, const nfe::TNotasFiscais& notas,
+                    const std::exception& e);
 
 // The message for a file in which no NF-e document was found.
 std::string SemNFe(const std::string& arquivo);

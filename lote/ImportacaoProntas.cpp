@@ -45,7 +45,9 @@ class ImportadorProntas::Automatico : public importacao::Operador {
   void Mensagem(std::string_view t) override { Anotar(t); }
   void Erro(std::string_view t) override { Anotar(t); }
   void Aviso(std::string_view t) override {
-    if (t.rfind("Nota Fiscal Já Importada!", 0) == 0) {
+    // Refused when picked ("... em 04/01/2027 às 10:32 por ...") or, booked
+    // meanwhile by another desk, when imported ("...!").
+    if (t.rfind("Nota Fiscal Já Importada", 0) == 0) {
       jaImportada = true;
       return;
     }
@@ -198,6 +200,11 @@ std::vector<NotaProcessada> ImportadorProntas::Processar(const std::string& nome
   if (!janela_->ImportarHabilitado()) {
     NotaProcessada n;
     n.origem = nome;
+    if (operador_->jaImportada) {  // refused when picked: booked before
+      n.desfecho = Desfecho::JaImportada;
+      r.push_back(std::move(n));
+      return r;
+    }
     n.motivo = operador_->erro.empty() ? "o arquivo não trouxe nenhuma nota" : operador_->erro;
     r.push_back(std::move(n));
     return r;
@@ -224,6 +231,10 @@ NotaProcessada ImportadorProntas::Uma(const std::string& nome) {
   const std::string numero = janela_->TextoCabecalho("varnNF");
   const std::string emitente = janela_->TextoCabecalho("varXnome");
   if (!numero.empty()) n.nota = "nº " + numero + " de " + emitente;
+  if (operador_->jaImportada) {  // refused when picked
+    n.desfecho = Desfecho::JaImportada;
+    return n;
+  }
   if (!operador_->erro.empty()) {
     n.motivo = operador_->erro;
     return n;

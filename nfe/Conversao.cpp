@@ -544,16 +544,15 @@ struct Tabela<TTipoValor> {
 template <class E>
 E CodigoParaEnumerado(std::string_view codigo, bool* ok) {
   const std::span linhas{Tabela<E>::leitura};
-  E resultado = Tabela<E>::leitura[0].valor;
-  bool achou = false;
-  for (const auto& l : linhas) {
-    if (texto::IguaisSemCaixa(l.codigo, codigo)) {
-      resultado = l.valor;
-      achou = true;
+  // The last row holding the code wins: searched from the end.
+  for (auto l = linhas.rbegin(); l != linhas.rend(); ++l) {
+    if (texto::IguaisSemCaixa(l->codigo, codigo)) {
+      if (ok) *ok = true;
+      return l->valor;
     }
   }
-  if (ok) *ok = achou;
-  return resultado;
+  if (ok) *ok = false;
+  return Tabela<E>::leitura[0].valor;
 }
 
 template <class E>

@@ -176,12 +176,14 @@ std::string TextoEntre(std::string_view texto, std::string_view abre, std::strin
 }
 
 bool ComecaComItemDaLista(std::string_view tag, std::string_view lista) {
-  while (!lista.empty()) {
-    const auto barra = lista.find('|');
-    const std::string_view item = lista.substr(0, barra);
-    if (!item.empty() && tag.starts_with(item)) return true;
-    if (barra == std::string_view::npos) break;
-    lista.remove_prefix(barra + 1);
+  // Only the items that begin with the tag's first character can match: the
+  // writer asks this for every group it writes.
+  if (tag.empty()) return false;
+  for (std::size_t i = lista.find(tag.front()); i != std::string_view::npos; i = lista.find(tag.front(), i + 1)) {
+    if (i > 0 && lista[i - 1] != '|') continue;
+    const std::size_t barra = lista.find('|', i);
+    const std::string_view item = lista.substr(i, barra == std::string_view::npos ? barra : barra - i);
+    if (tag.starts_with(item)) return true;
   }
   return false;
 }

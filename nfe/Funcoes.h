@@ -103,6 +103,9 @@ std::string AjustarNumero(bool ajustar, std::string_view numero);
 // 4. leading and trailing spaces (and characters below 32) are removed.
 // Linear; a text that needs none of this is returned as it is.
 std::string TextoParaXML(bool retirarEspacos, std::string_view texto, bool retirarAcentos);
+// Appends TextoParaXML(retirarEspacos, texto, retirarAcentos) to `destino`
+// (without a copy of its own when the text needs no change).
+void AcrescentarTextoXML(std::string& destino, bool retirarEspacos, std::string_view texto, bool retirarAcentos);
 
 // Plain text from the text between two tags:
 // 1. &amp; &lt; &gt; &quot; &#39; are decoded, in this order, each over the

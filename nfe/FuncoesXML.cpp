@@ -56,6 +56,14 @@ int ValorHexa(char c) {
 
 }  // namespace
 
+void AcrescentarTextoXML(std::string& destino, bool retirarEspacos, std::string_view texto, bool retirarAcentos) {
+  if (NadaAFazer(texto, retirarEspacos)) {
+    destino.append(texto);
+  } else {
+    destino += TextoParaXML(retirarEspacos, texto, retirarAcentos);
+  }
+}
+
 std::string TextoParaXML(bool retirarEspacos, std::string_view texto, bool retirarAcentos) {
   if (NadaAFazer(texto, retirarEspacos)) return std::string(texto);
   std::string r;

@@ -150,7 +150,10 @@ std::string ValorCampo::ComoTexto() const {
 
 void TGerador::EscreverGrupo(std::string_view tagBruta, std::string_view id, bool identar) {
   const std::string_view tag = Aparar(tagBruta);
-  IDNivel = texto::Maiusculas(Aparar(id));
+  // In place: a group is written for every item, and the id is short.
+  const std::string_view idNivel = Aparar(id);
+  IDNivel.assign(idNivel);
+  for (char& c : IDNivel) c = texto::Maiuscula(c);
   const bool fechamento = !tag.empty() && tag.front() == '/';
 
   if (!ComecaComItemDaLista(tag, TagsForaDoCaminho)) {
@@ -163,9 +166,17 @@ void TGerador::EscreverGrupo(std::string_view tagBruta, std::string_view id, boo
       const auto pos = CaminhoDeTags.find("<det");
       if (pos != std::string::npos) CaminhoDeTags.erase(pos);
     } else {
-      const std::string aberta = "<" + std::string(tag.substr(1)) + ">";
-      const auto pos = CaminhoDeTags.find(aberta);
-      if (pos != std::string::npos) CaminhoDeTags.erase(pos, aberta.size());
+      // The first "<name>" of the path, found without building it.
+      const std::string_view nome = tag.substr(1);
+      const std::string_view caminho = CaminhoDeTags;
+      for (std::size_t pos = caminho.find(nome); pos != std::string_view::npos; pos = caminho.find(nome, pos + 1)) {
+        if (pos == 0 || caminho[pos - 1] != '<' || pos + nome.size() >= caminho.size() ||
+            caminho[pos + nome.size()] != '>') {
+          continue;
+        }
+        CaminhoDeTags.erase(pos - 1, nome.size() + 2);
+        break;
+      }
     }
   }
 
@@ -196,10 +207,13 @@ void TGerador::EscreverCampo(TTipoValor tipo, std::string_view idBruto, std::str
   std::string s;
   bool vazio = false;
   switch (tipo) {
-    case TTipoValor::vtTexto:
-      s = std::string(Aparar(valor.ComoTexto()));
+    case TTipoValor::vtTexto: {
+      s = valor.ComoTexto();
+      const std::string_view aparado = Aparar(s);
+      if (aparado.size() != s.size()) s = std::string(aparado);
       vazio = s.empty();
       break;
+    }
     case TTipoValor::vtInteiro: {
       const std::int64_t n = ComoInteiro(valor);
       s = std::to_string(n);
@@ -248,7 +262,10 @@ void TGerador::EscreverCampo(TTipoValor tipo, std::string_view idBruto, std::str
       bool nulo = false, semFracao = false;
       s = ComoDecimal(valor, casas, nulo, semFracao);
       if (Opcoes.SuprimirDecimais && semFracao) s = std::to_string(ComoInteiro(valor));
-      if (minimo > 0) s = texto::CompletarComZeros(s, static_cast<std::size_t>(minimo));
+      // The number is ASCII: one as long as the minimum needs no zeros.
+      if (minimo > 0 && s.size() < static_cast<std::size_t>(minimo)) {
+        s = texto::CompletarComZeros(s, static_cast<std::size_t>(minimo));
+      }
       vazio = nulo && ocorrencia == 0;
       break;
     }
@@ -282,7 +299,7 @@ void TGerador::EscreverCampo(TTipoValor tipo, std::string_view idBruto, std::str
     }
   } else {
     ArquivoFormatoXML += '>';
-    ArquivoFormatoXML += TextoParaXML(Opcoes.RetirarEspacos, s, Opcoes.RetirarAcentos);
+    AcrescentarTextoXML(ArquivoFormatoXML, Opcoes.RetirarEspacos, s, Opcoes.RetirarAcentos);
     ArquivoFormatoXML += "</";
     ArquivoFormatoXML += tag;
     ArquivoFormatoXML += '>';

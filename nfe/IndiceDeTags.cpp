@@ -4,14 +4,16 @@
 #include <array>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "nfe/Texto.h"
 
 namespace nfe {
 namespace {
 
-using texto::IguaisSemCaixa;
 
 constexpr std::array<bool, 256> kDelimitador = [] {
   std::array<bool, 256> t{};
@@ -21,35 +23,24 @@ constexpr std::array<bool, 256> kDelimitador = [] {
 
 constexpr bool Delimitador(char c) { return kDelimitador[static_cast<unsigned char>(c)]; }
 
-constexpr std::uint64_t kUns = 0x0101010101010101ULL;
-constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
-
-// The first min(n, 8) bytes at p as a number, zero filled. Reads eight bytes
-// at once when they lie before `limite`.
-std::uint64_t Prefixo(const char* p, std::size_t n, const char* limite) {
-  std::uint64_t v = 0;
-  if (limite - p >= 8) {
-    std::memcpy(&v, p, 8);
-    if (n < 8) v &= (std::uint64_t{1} << (8 * n)) - 1;
-  } else {
-    for (std::size_t i = 0; i < n && i < 8; ++i) {
-      v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    }
-  }
-  return v;
-}
-
-// Each byte 'a'..'z' of w in upper case; every other byte unchanged.
-std::uint64_t Maiusculas(std::uint64_t w) {
-  const std::uint64_t baixos = w & ~kAltos;
-  const std::uint64_t desdeA = baixos + kUns * (0x80 - 'a');     // high bit: byte >= 'a'
-  const std::uint64_t depoisZ = baixos + kUns * (0x80 - 'z' - 1);  // high bit: byte > 'z'
-  const std::uint64_t letra = desdeA & ~depoisZ & ~w & kAltos;
-  return w ^ (letra >> 2);
-}
+using indice::kAltos;
+using indice::kUns;
+using indice::Maiusculas;
+using indice::Prefixo;
 
 // The first '<' in [p, fim), eight bytes at a time, or fim.
 const char* ProximoMenor(const char* p, const char* fim) {
+#ifdef __SSE2__
+  // Sixteen at a time where the vector unit is there (always on x86-64):
+  // indentation between tags is long.
+  const __m128i menores = _mm_set1_epi8('<');
+  while (fim - p >= 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto marcas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, menores)));
+    if (marcas != 0) return p + __builtin_ctz(marcas);
+    p += 16;
+  }
+#endif
   while (fim - p >= 8) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
@@ -64,68 +55,30 @@ const char* ProximoMenor(const char* p, const char* fim) {
 
 }  // namespace
 
-// Keys are short: their length, their first eight bytes and their last eight
-// (in upper case) make a good hash at a fixed cost.
-IndiceDeTags::Chave IndiceDeTags::FazerChave(std::string_view texto, const char* limite) {
-  const std::uint64_t exato = Prefixo(texto.data(), texto.size(), limite);
-  const std::uint64_t dobrado = Maiusculas(exato);
-  std::uint64_t h = dobrado * 0x9E3779B97F4A7C15ULL;
-  if (texto.size() > 8) {
-    h ^= Maiusculas(Prefixo(texto.data() + texto.size() - 8, 8, limite)) * 0xC2B2AE3D27D4EB4FULL;
-  }
-  h ^= texto.size();
-  h ^= h >> 29;
-  return Chave{dobrado, exato, static_cast<std::uint32_t>(h ^ (h >> 32))};
-}
-
-std::int32_t IndiceDeTags::Achar(std::string_view texto, const Chave& c) const {
-  if (slots_.empty()) return -1;
-  const std::size_t mascara = slots_.size() - 1;
-  for (std::size_t i = c.hash & mascara;; i = (i + 1) & mascara) {
-    const Slot& slot = slots_[i];
-    if (slot.id < 0) return -1;
-    if (slot.hash != c.hash || slot.dobrado != c.dobrado) continue;
-    const std::string_view k = chaves_[static_cast<std::size_t>(slot.id)];
-    if (k.size() == texto.size() &&
-        (k.size() <= 8 || IguaisSemCaixa(k.substr(8), texto.substr(8)))) {
-      return slot.id;
-    }
-  }
-}
-
-std::span<const std::uint32_t> IndiceDeTags::Posicoes(std::int32_t id) const {
-  const auto k = static_cast<std::size_t>(id);
-  return std::span<const std::uint32_t>(posicoes_.data() + inicio_[k], inicio_[k + 1] - inicio_[k]);
-}
-
 void IndiceDeTags::Construir(std::string_view texto, std::size_t omitirInicio, std::size_t omitirFim) {
-  // Distinct keys are few: a document holds a few hundred tag names.
-  std::size_t n = 64;
-  while (n < std::min<std::size_t>(texto.size() / 32, 1024)) n *= 2;
-  slots_.assign(n, Slot{0, 0, -1});
-  chaves_.clear();
-  exatos_.clear();
-  variado_.clear();
+  // Distinct names are few: a document holds a few hundred tag names.
+  slots_.assign(256, Slot{0, 0, -1});
+  lembrados_.clear();
+  nomes_.clear();
+  tipos_.clear();
+  ocorrencias_.clear();
   inicio_.clear();
-  posicoes_.clear();
-  variantes_.clear();
-  variantePorTexto_.clear();
+  porNome_.clear();
+  agrupado_ = false;
+  janelaValida_ = false;
+  cabeca_.clear();
+  cauda_.clear();
+  tocados_.clear();
   valido_ = false;
   if (texto.size() >= std::numeric_limits<std::uint32_t>::max()) return;
 
-  struct Entrada {
-    std::uint32_t pos;
-    std::int32_t id;
-    std::int32_t grafia;  // -1: the group's first spelling; else an index into `grafias`
-  };
-  std::vector<Entrada> entradas;
-  entradas.reserve(texto.size() / 24);
-  std::vector<Variante> grafias;  // spellings other than the first, as found
-  std::unordered_map<std::string_view, std::int32_t> grafiaPorTexto;
+  ocorrencias_.reserve(texto.size() / 20);
   const char* d = texto.data();
   const char* const fim = d + texto.size();
   const char* pularDe = omitirInicio < texto.size() ? d + omitirInicio : fim;
   const char* pularAte = omitirFim < texto.size() ? d + omitirFim : fim;
+  std::array<std::int32_t, 32> pilha{};  // ids of the start tags still open, innermost last
+  std::size_t abertas = 0;
   for (const char* p = ProximoMenor(d, fim); p < fim; p = ProximoMenor(p + 1, fim)) {
     if (p >= pularDe && p < pularAte) {
       p = pularAte - 1;
@@ -136,105 +89,105 @@ void IndiceDeTags::Construir(std::string_view texto, std::size_t omitirInicio, s
     const char* q = p + 1;
     while (q < limite && !Delimitador(*q)) ++q;
     if (q >= limite) continue;
-    const std::string_view chave(p + 1, static_cast<std::size_t>(q - p));  // name plus delimiter
-    const Chave c = FazerChave(chave, fim);
-
-    std::int32_t id = Achar(chave, c);
-    std::int32_t grafia = -1;
-    if (id < 0) {
-      id = static_cast<std::int32_t>(chaves_.size());
-      chaves_.push_back(chave);
-      exatos_.push_back(c.exato);
-      variado_.push_back(false);
-      const std::size_t mascara = slots_.size() - 1;
-      std::size_t i = c.hash & mascara;
-      while (slots_[i].id >= 0) i = (i + 1) & mascara;
-      slots_[i] = Slot{c.dobrado, c.hash, id};
-      if (chaves_.size() * 2 > slots_.size()) {
-        std::vector<Slot> antigos(slots_.size() * 2, Slot{0, 0, -1});
-        antigos.swap(slots_);
-        const std::size_t m = slots_.size() - 1;
-        for (const Slot& s : antigos) {
-          if (s.id < 0) continue;
-          std::size_t j = s.hash & m;
-          while (slots_[j].id >= 0) j = (j + 1) & m;
-          slots_[j] = s;
+    const bool fechamento = p[1] == '/';
+    const char* n = p + (fechamento ? 2 : 1);
+    if (q < n) continue;  // "</" at the very end cannot happen: q is a delimiter
+    const std::string_view nome(n, static_cast<std::size_t>(q - n));
+    std::int32_t id = -1;
+    if (fechamento) {
+      // An end tag mostly closes the last start tag still open (or the one
+      // before it, past a tag never closed): its name is known then.
+      for (std::size_t k = 0; k < 2 && k < abertas; ++k) {
+        const std::int32_t candidato = pilha[abertas - 1 - k];
+        if (nomes_[static_cast<std::size_t>(candidato)] == nome) {
+          id = candidato;
+          abertas -= k + 1;
+          break;
         }
       }
-    } else {
-      const auto k = static_cast<std::size_t>(id);
-      const bool mesma = exatos_[k] == c.exato &&
-                         (chave.size() <= 8 || std::memcmp(chaves_[k].data() + 8, chave.data() + 8, chave.size() - 8) == 0);
-      if (!mesma) {
-        variado_[k] = true;
-        const auto [it, nova] = grafiaPorTexto.try_emplace(chave, static_cast<std::int32_t>(grafias.size()));
-        if (nova) grafias.push_back(Variante{id, chave, {}});
-        grafia = it->second;
+    }
+    if (id < 0) id = Registrar(nome, fim);
+    if (!fechamento && q[-1] != '/' && n[0] != '?' && n[0] != '!') {
+      if (abertas == pilha.size()) {
+        std::copy(pilha.begin() + 1, pilha.end(), pilha.begin());  // the deepest forgotten first
+        --abertas;
       }
+      pilha[abertas++] = id;
     }
-    entradas.push_back(Entrada{static_cast<std::uint32_t>(p - d), id, grafia});
-  }
-
-  // Counting sort by group; positions stay ascending inside each group.
-  inicio_.assign(chaves_.size() + 1, 0);
-  for (const Entrada& e : entradas) ++inicio_[static_cast<std::size_t>(e.id) + 1];
-  for (std::size_t k = 1; k < inicio_.size(); ++k) inicio_[k] += inicio_[k - 1];
-  posicoes_.resize(inicio_.back());
-  std::vector<std::uint32_t> proximo(inicio_.begin(), inicio_.end() - 1);
-  for (const Entrada& e : entradas) posicoes_[proximo[static_cast<std::size_t>(e.id)]++] = e.pos;
-
-  // Groups written in more than one way: the positions of each spelling, the
-  // first spelling included.
-  if (!grafias.empty()) {
-    std::vector<std::int32_t> primeira(chaves_.size(), -1);
-    for (std::size_t k = 0; k < chaves_.size(); ++k) {
-      if (!variado_[k]) continue;
-      primeira[k] = static_cast<std::int32_t>(grafias.size());
-      grafias.push_back(Variante{static_cast<std::int32_t>(k), chaves_[k], {}});
-    }
-    for (const Entrada& e : entradas) {
-      if (!variado_[static_cast<std::size_t>(e.id)]) continue;
-      const std::int32_t g = e.grafia >= 0 ? e.grafia : primeira[static_cast<std::size_t>(e.id)];
-      grafias[static_cast<std::size_t>(g)].posicoes.push_back(e.pos);
-    }
-    variantes_ = std::move(grafias);
-    for (std::size_t g = 0; g < variantes_.size(); ++g) variantePorTexto_.emplace(variantes_[g].texto, g);
+    const std::uint8_t tipo = Tipo(fechamento, *q);
+    tipos_[static_cast<std::size_t>(id)] |= Bit(tipo);
+    ocorrencias_.push_back(Ocorrencia{static_cast<std::uint32_t>(p - d),
+                                      (static_cast<std::uint32_t>(id) << 3) | tipo});
   }
   valido_ = true;
 }
 
-std::span<const std::uint32_t> IndiceDeTags::Buscar(std::string_view chave, const char* limite,
-                                                    bool semCaixa) const {
-  const std::int32_t id = Achar(chave, FazerChave(chave, limite));
-  if (id < 0) return {};
-  if (semCaixa) return Posicoes(id);
-  const auto k = static_cast<std::size_t>(id);
-  if (!variado_[k]) return chaves_[k] == chave ? Posicoes(id) : std::span<const std::uint32_t>{};
-  const auto it = variantePorTexto_.find(chave);
-  return it == variantePorTexto_.end() ? std::span<const std::uint32_t>{} : variantes_[it->second].posicoes;
-}
-
-std::span<const std::uint32_t> IndiceDeTags::Exatas(std::string_view chave) const {
-  return Buscar(chave, chave.data() + chave.size(), false);
-}
-
-std::span<const std::uint32_t> IndiceDeTags::SemCaixa(std::string_view chave) const {
-  return Buscar(chave, chave.data() + chave.size(), true);
-}
-
-std::optional<std::span<const std::uint32_t>> IndiceDeTags::Tag(bool fechamento, std::string_view nome,
-                                                                char delimitador, bool semCaixa) const {
-  const std::size_t corrida = nome.size() + (fechamento ? 1 : 0);
-  if (nome.empty() || corrida > kMaxNome) return std::nullopt;
-  char buf[kMaxNome + 2 + 8];  // room to read eight bytes past any key
-  std::size_t k = 0;
-  if (fechamento) buf[k++] = '/';
-  for (char c : nome) {
-    if (Delimitador(c)) return std::nullopt;
-    buf[k++] = c;
+// The id of `nome`, a name new to the index getting the next one.
+std::int32_t IndiceDeTags::Registrar(std::string_view nome, const char* fim) {
+  const std::uint64_t dobrado = Maiusculas(Prefixo(nome.data(), nome.size(), fim));
+  const std::uint32_t hash = Hash(dobrado, nome);
+  std::int32_t id = Achar(nome, dobrado, hash);
+  if (id >= 0) return id;
+  id = static_cast<std::int32_t>(nomes_.size());
+  nomes_.push_back(nome);
+  tipos_.push_back(0);
+  const std::size_t mascara = slots_.size() - 1;
+  std::size_t i = hash & mascara;
+  while (slots_[i].id >= 0) i = (i + 1) & mascara;
+  slots_[i] = Slot{dobrado, hash, id};
+  if (nomes_.size() * 2 > slots_.size()) {
+    std::vector<Slot> antigos(slots_.size() * 2, Slot{0, 0, -1});
+    antigos.swap(slots_);
+    const std::size_t m = slots_.size() - 1;
+    for (const Slot& s : antigos) {
+      if (s.id < 0) continue;
+      std::size_t j = s.hash & m;
+      while (slots_[j].id >= 0) j = (j + 1) & m;
+      slots_[j] = s;
+    }
   }
-  buf[k++] = delimitador;
-  return Buscar(std::string_view(buf, k), buf + sizeof buf, semCaixa);
+  return id;
+}
+
+// Counting sort by name; positions stay ascending inside each name.
+void IndiceDeTags::Agrupar() const {
+  inicio_.assign(nomes_.size() + 1, 0);
+  for (const Ocorrencia& o : ocorrencias_) ++inicio_[(o.idTipo >> 3) + 1];
+  for (std::size_t k = 1; k < inicio_.size(); ++k) inicio_[k] += inicio_[k - 1];
+  porNome_.resize(ocorrencias_.size());
+  std::vector<std::uint32_t> proximo(inicio_.begin(), inicio_.end() - 1);
+  for (const Ocorrencia& o : ocorrencias_) porNome_[proximo[o.idTipo >> 3]++] = o;
+  agrupado_ = true;
+}
+
+void IndiceDeTags::Janela(std::size_t inicio, std::size_t fim) const {
+  if (cabeca_.size() != nomes_.size()) {
+    cabeca_.assign(nomes_.size(), -1);
+    cauda_.assign(nomes_.size(), -1);
+    tocados_.clear();
+  }
+  for (std::int32_t id : tocados_) cabeca_[static_cast<std::size_t>(id)] = -1;
+  tocados_.clear();
+  const auto antes = [](const Ocorrencia& o, std::size_t p) { return o.pos < p; };
+  const auto a = std::lower_bound(ocorrencias_.begin(), ocorrencias_.end(), inicio, antes);
+  const auto b = std::lower_bound(a, ocorrencias_.end(), fim, antes);
+  janelaPrimeira_ = static_cast<std::size_t>(a - ocorrencias_.begin());
+  proximo_.resize(static_cast<std::size_t>(b - a));
+  std::int32_t i = 0;
+  for (auto o = a; o != b; ++o, ++i) {
+    const std::size_t id = o->idTipo >> 3;
+    proximo_[static_cast<std::size_t>(i)] = -1;
+    if (cabeca_[id] < 0) {
+      cabeca_[id] = i;
+      tocados_.push_back(static_cast<std::int32_t>(id));
+    } else {
+      proximo_[static_cast<std::size_t>(cauda_[id])] = i;
+    }
+    cauda_[id] = i;
+  }
+  janelaInicio_ = inicio;
+  janelaFim_ = fim;
+  janelaValida_ = true;
 }
 
 }  // namespace nfe

@@ -26,12 +26,28 @@ class TLeitor::Texto {
   std::size_t resumoFim = std::string_view::npos;
   TextoCompartilhado resumo;
 
+  // The piece a reader reads now (one invoice item of a shared section):
+  // its tags are chained apart, so that searches inside it walk only them.
+  std::size_t janelaInicio = 0, janelaFim = 0;
+
+  // The last run of skips past an end tag, so that cutting the groups of one
+  // name one after the other (item 1, 2, 3...) does not skip again from the
+  // start each time.
+  struct Pulo {
+    std::string fim;
+    std::size_t s = 0, e = 0, ate = 0;
+    std::int64_t vezes = 0;
+  };
+  std::optional<Pulo> pulo;
+
   const IndiceDeTags* Indice() {
     if (!indexado_) {
       indice_.Construir(dados, resumoInicio, resumoFim);
       indexado_ = true;
     }
-    return indice_.Valido() ? &indice_ : nullptr;
+    if (!indice_.Valido()) return nullptr;
+    if (janelaFim > janelaInicio && !indice_.JanelaE(janelaInicio, janelaFim)) indice_.Janela(janelaInicio, janelaFim);
+    return &indice_;
   }
   void Reindexar() { indexado_ = false; }
 
@@ -84,81 +100,170 @@ std::size_t AcharDireto(std::string_view t, const Padrao& padrao, std::size_t s,
   return npos;
 }
 
-// Every occurrence of the pattern, ascending, or nullopt when the pattern
-// has to be searched directly.
-std::optional<std::span<const std::uint32_t>> PeloIndice(TLeitor::Texto& texto, const Padrao& padrao,
-                                                         bool semCaixa) {
-  if (semCaixa && padrao.delimitador != '>') return std::nullopt;
-  const IndiceDeTags* indice = texto.Indice();
-  if (indice == nullptr) return std::nullopt;
-  return indice->Tag(padrao.fechamento, padrao.nome, padrao.delimitador, semCaixa);
+bool TemDelimitador(std::string_view nome) { return indice::TemDelimitador(nome); }
+
+bool TemQuebra(std::string_view nome) {
+  for (char c : nome) {
+    if (c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
+// A pattern as the index knows it: "<" + "/x" + ">" is the end tag of "x".
+// Patterns the index cannot answer (an empty name, one with a delimiter in
+// it, a case-blind one not ending in '>') are searched directly.
+struct Busca {
+  Padrao padrao;
+  std::string_view nome;  // the name the index groups it under
+  bool fechamento;
+  bool direta;
+
+  Busca(const Padrao& p, bool semCaixa) : Busca(p, semCaixa, NomeDireto(p.nome)) {}
+  // `nomeDireto`: NomeDireto(p.nome), known already.
+  Busca(const Padrao& p, bool semCaixa, bool nomeDireto) : padrao(p), nome(p.nome), fechamento(p.fechamento) {
+    if (!fechamento && !nome.empty() && nome.front() == '/') {
+      fechamento = true;
+      nome.remove_prefix(1);
+    }
+    direta = nomeDireto || nome.empty() || nome.size() > IndiceDeTags::kMaxNome ||
+             (semCaixa && p.delimitador != '>');
+  }
+  // Whether the index cannot answer for a name whatever the pattern.
+  static bool NomeDireto(std::string_view n) {
+    return n.empty() || n.size() > IndiceDeTags::kMaxNome + 1 || TemDelimitador(n);
+  }
+  std::uint8_t Tipo() const { return IndiceDeTags::Tipo(fechamento, padrao.delimitador); }
+  // Whether the occurrence at p is spelt as the pattern.
+  bool Grafia(std::string_view t, std::size_t p) const {
+    return std::memcmp(t.data() + p + (fechamento ? 2 : 1), nome.data(), nome.size()) == 0;
+  }
+};
+
+// The first occurrence of the pattern that starts at or after s and lies
+// wholly inside [s, e), from the index: npos when there is none.
+std::size_t PeloIndice(const IndiceDeTags& indice, std::string_view t, std::int32_t id, const Busca& b,
+                       std::size_t s, std::size_t e, bool semCaixa) {
+  if (id < 0) return npos;
+  const std::uint8_t tipo = b.Tipo();
+  if ((indice.Tipos(id) & IndiceDeTags::Bit(tipo)) == 0) return npos;
+  const std::size_t tam = b.padrao.Tamanho();
+  std::size_t achado = npos;
+  indice.Percorrer(id, s, e, [&](std::size_t p, std::uint8_t k) {
+    if (p + tam > e) return false;
+    if (k != tipo || (!semCaixa && !b.Grafia(t, p))) return true;
+    achado = p;
+    return false;
+  });
+  return achado;
 }
 
 // Whether the summary of the text's region may hold the pattern: it holds
 // every tag that starts and ends inside the region, so a pattern it lacks is
 // not wholly in the region. A name with a line break may lose it in the
 // summary: then it may.
-bool ResumoPodeTer(TLeitor::Texto& texto, const Padrao& padrao, bool semCaixa) {
-  if (padrao.nome.find_first_of("\r\n") != std::string_view::npos) return true;
-  const auto todas = PeloIndice(*texto.resumo, padrao, semCaixa);
-  return !todas || !todas->empty();
+bool ResumoPodeTer(TLeitor::Texto& texto, const Busca& b) {
+  if (b.direta || TemQuebra(b.padrao.nome)) return true;
+  const IndiceDeTags* indice = texto.resumo->Indice();
+  if (indice == nullptr) return true;
+  const std::int32_t id = indice->Id(b.nome);
+  return id >= 0 && (indice->Tipos(id) & IndiceDeTags::Bit(b.Tipo())) != 0;
 }
 
 // The first occurrence that starts in the region and lies in [s, e): the
 // region is searched only where the summary cannot rule it out (always
 // among its last characters, where a tag may run past its end).
-std::size_t AcharNaRegiao(TLeitor::Texto& texto, const Padrao& padrao, std::size_t s, std::size_t e,
-                          bool semCaixa) {
-  const std::size_t tam = padrao.Tamanho();
+std::size_t AcharNaRegiao(TLeitor::Texto& texto, const Busca& b, std::size_t s, std::size_t e, bool semCaixa) {
+  const std::size_t tam = b.padrao.Tamanho();
   const std::size_t rs = std::max(s, texto.resumoInicio);
   const std::size_t re = std::min(e, texto.resumoFim - 1 + tam);  // starting inside the region
   if (rs >= texto.resumoFim || rs >= re) return npos;
   const std::size_t ultimos = texto.resumoFim - std::min(texto.resumoFim, tam - 1);
-  const std::size_t de = ResumoPodeTer(texto, padrao, semCaixa) ? rs : std::max(rs, ultimos);
-  return AcharDireto(texto.dados, padrao, de, re, semCaixa);
+  const std::size_t de = ResumoPodeTer(texto, b) ? rs : std::max(rs, ultimos);
+  return AcharDireto(texto.dados, b.padrao, de, re, semCaixa);
+}
+
+// A name resolved once against a text's index, for the several patterns of
+// one cut or read.
+struct Nome {
+  const IndiceDeTags* indice = nullptr;
+  std::int32_t id = -1;
+};
+
+// `padrao` is one of the patterns of the name; they all share its id.
+Nome Resolver(TLeitor::Texto& texto, const Padrao& padrao, bool nomeDireto) {
+  Nome n;
+  n.indice = texto.Indice();
+  if (n.indice != nullptr) n.id = n.indice->Id(Busca(padrao, false, nomeDireto).nome);
+  return n;
+}
+
+
+// Resolver, and NomeDireto(padrao.nome) into `direto`, from one probe when
+// the name is an ordinary one.
+Nome ResolverNome(TLeitor::Texto& texto, const Padrao& padrao, bool& direto) {
+  const std::string_view n = padrao.nome;
+  if (n.empty() || n.front() == '/') {
+    direto = Busca::NomeDireto(n);
+    return Resolver(texto, padrao, direto);
+  }
+  Nome r;
+  r.indice = texto.Indice();
+  if (r.indice == nullptr) {
+    direto = Busca::NomeDireto(n);
+    return r;
+  }
+  bool simples = false;
+  r.id = r.indice->Id(n, simples);
+  // A name too long for the index but free of delimiters is searched
+  // directly as well.
+  direto = !simples;
+  return r;
 }
 
 // The first occurrence in [s, e) (wholly inside it), or npos.
-std::size_t Achar(TLeitor::Texto& texto, const Padrao& padrao, std::size_t s, std::size_t e,
-                  bool semCaixa = false) {
-  const auto todas = PeloIndice(texto, padrao, semCaixa);
-  if (!todas) return AcharDireto(texto.dados, padrao, s, e, semCaixa);
-  const std::uint32_t* p = std::lower_bound(todas->data(), todas->data() + todas->size(), s);
-  const std::size_t candidato = p == todas->data() + todas->size() ? npos : *p;
+std::size_t Achar(TLeitor::Texto& texto, const Nome& nome, const Padrao& padrao, bool nomeDireto, std::size_t s,
+                  std::size_t e, bool semCaixa = false) {
+  const Busca b(padrao, semCaixa, nomeDireto);
+  if (b.direta || nome.indice == nullptr) return AcharDireto(texto.dados, padrao, s, e, semCaixa);
+  const std::size_t candidato = PeloIndice(*nome.indice, texto.dados, nome.id, b, s, e, semCaixa);
   if (texto.resumo && (candidato == npos || candidato >= texto.resumoInicio)) {
     // The index leaves the region out: an occurrence there would come first.
-    const std::size_t r = AcharNaRegiao(texto, padrao, s, e, semCaixa);
+    const std::size_t r = AcharNaRegiao(texto, b, s, e, semCaixa);
     if (r != npos) return r;
   }
-  if (candidato == npos || candidato + padrao.Tamanho() > e) return npos;
   return candidato;
+}
+
+std::size_t Achar(TLeitor::Texto& texto, const Nome& nome, const Padrao& padrao, std::size_t s, std::size_t e,
+                  bool semCaixa = false) {
+  return Achar(texto, nome, padrao, Busca::NomeDireto(padrao.nome), s, e, semCaixa);
+}
+
+std::size_t Achar(TLeitor::Texto& texto, const Padrao& padrao, std::size_t s, std::size_t e,
+                  bool semCaixa = false) {
+  const bool direto = Busca::NomeDireto(padrao.nome);
+  return Achar(texto, Resolver(texto, padrao, direto), padrao, direto, s, e, semCaixa);
 }
 
 // Skips `vezes` times past the first "</fim>" of [s, e); when there is none,
 // drops length(fim) + 2 characters instead. Returns the new start.
-std::size_t Pular(TLeitor::Texto& texto, const Padrao& fechamento, std::size_t s, std::size_t e,
+std::size_t Pular(TLeitor::Texto& texto, const Nome& nome, const Padrao& fechamento, std::size_t s, std::size_t e,
                   std::int64_t vezes) {
   const std::size_t tam = fechamento.Tamanho();
   std::int64_t pulados = 0;
-  const auto todas = PeloIndice(texto, fechamento, false);
-  // Counting in the index is right when the region holds no occurrence.
-  const bool regiao = texto.resumo && AcharNaRegiao(texto, fechamento, s, e, false) != npos;
-  if (todas && !regiao) {
-    const std::uint32_t* fim = todas->data() + todas->size();
-    const std::uint32_t* a = std::lower_bound(todas->data(), fim, s);
-    // Occurrences must end inside the range: start at most e - tam.
-    const std::uint32_t* b =
-        e < tam ? a : std::upper_bound(a, fim, e - tam, [](std::size_t v, std::uint32_t p) { return v < p; });
-    pulados = std::min<std::int64_t>(vezes, b - a);
-    if (pulados > 0) s = a[pulados - 1] + tam;
-  } else {
-    while (pulados < vezes) {
-      const std::size_t p = Achar(texto, fechamento, s, e);
-      if (p == npos) break;
-      s = p + tam;
-      ++pulados;
-    }
+  const std::size_t inicio = s;
+  if (texto.pulo && texto.pulo->s == s && texto.pulo->e == e && texto.pulo->vezes <= vezes &&
+      texto.pulo->fim == fechamento.nome) {
+    pulados = texto.pulo->vezes;
+    s = texto.pulo->ate;
   }
+  while (pulados < vezes) {
+    const std::size_t p = Achar(texto, nome, fechamento, s, e);
+    if (p == npos) break;
+    s = p + tam;
+    ++pulados;
+  }
+  if (pulados == vezes) texto.pulo = TLeitor::Texto::Pulo{std::string(fechamento.nome), inicio, e, s, vezes};
   const std::int64_t resto = vezes - pulados;
   if (resto > 0) {
     const auto passo = static_cast<std::int64_t>(fechamento.nome.size() + 2);
@@ -263,6 +368,10 @@ void TLeitor::DefinirArquivo(const TextoCompartilhado& texto, std::size_t inicio
   inicio = std::min(inicio, total);
   arquivo_ = Trecho{texto, static_cast<std::uint32_t>(inicio),
                     static_cast<std::uint32_t>(inicio + std::min(tamanho, total - inicio))};
+  if (arquivo_.fim - arquivo_.inicio < total) {
+    texto->janelaInicio = arquivo_.inicio;
+    texto->janelaFim = arquivo_.fim;
+  }
 }
 
 TLeitor::TextoGuardado TLeitor::GuardarArquivo() const { return TextoGuardado{arquivo_}; }
@@ -309,22 +418,32 @@ std::string_view TLeitor::ExtrairGrupo(int nivel, std::string_view tagInicio, st
   std::size_t e = base.fim;
   const Padrao fecha{true, fim, '>'};
   const Padrao fechaPrefixado{true, fim, ':'};
+  const Padrao abre{false, inicio, '>'};
+  // Each name is checked and resolved once for the several searches below.
+  bool fimDireto = false, inicioDireto = false;
+  const Nome nomeFim = ResolverNome(texto, fecha, fimDireto);
+  const Nome ni = inicio == fim ? nomeFim : ResolverNome(texto, abre, inicioDireto);
+  if (inicio == fim) inicioDireto = fimDireto;
+  const Busca buscaAbre(abre, false, inicioDireto);
 
-  if (item > 1) s = Pular(texto, fecha, s, e, static_cast<std::int64_t>(item) - 1);
+  // A name the text never holds as a tag: no group, whatever the rest.
+  if (ni.indice != nullptr && ni.id < 0 && !texto.resumo && !buscaAbre.direta) return {};
+
+  if (item > 1) s = Pular(texto, nomeFim, fecha, s, e, static_cast<std::int64_t>(item) - 1);
 
   // The working text ends one character after the first end tag (or after
   // length(fim) + 3 characters when there is none).
-  std::size_t p = Achar(texto, fecha, s, e);
-  if (p == npos) p = Achar(texto, fechaPrefixado, s, e);
+  std::size_t p = Achar(texto, nomeFim, fecha, fimDireto, s, e);
+  if (p == npos) p = Achar(texto, nomeFim, fechaPrefixado, fimDireto, s, e);
   e = std::min(e, p == npos ? s + fim.size() + 3 : p + fim.size() + 4);
 
-  std::size_t a = Achar(texto, Padrao{false, inicio, '>'}, s, e);
-  if (a == npos) a = Achar(texto, Padrao{false, inicio, ' '}, s, e);
-  if (a == npos) a = Achar(texto, Padrao{false, inicio, ':'}, s, e);
+  std::size_t a = Achar(texto, ni, abre, inicioDireto, s, e);
+  if (a == npos) a = Achar(texto, ni, Padrao{false, inicio, ' '}, inicioDireto, s, e);
+  if (a == npos) a = Achar(texto, ni, Padrao{false, inicio, ':'}, inicioDireto, s, e);
   if (a == npos) return {};
 
-  std::size_t j = Achar(texto, fecha, a, e);
-  if (j == npos) j = Achar(texto, fechaPrefixado, a, e);
+  std::size_t j = Achar(texto, nomeFim, fecha, fimDireto, a, e);
+  if (j == npos) j = Achar(texto, nomeFim, fechaPrefixado, fimDireto, a, e);
   std::size_t b = std::min(e, j == npos ? a + fim.size() + 2 : j + fim.size() + 3);
   while (b > a && Branco(texto.dados[b - 1])) --b;
 
@@ -340,10 +459,38 @@ std::string_view TLeitor::Conteudo(std::string_view tag, std::string_view tagPar
   const std::size_t s = grupo_.inicio;
   const std::size_t e = grupo_.fim;
   const std::string_view nome = Aparar(tag);
-  const std::size_t a = Achar(texto, Padrao{false, nome, '>'}, s, e, true);
+  std::size_t a = npos, b = npos;
+  // The index answers alone for a group that does not reach into the region
+  // it leaves out.
+  const bool foraDaRegiao = !texto.resumo || e <= texto.resumoInicio || s >= texto.resumoFim;
+  const IndiceDeTags* indice = foraDaRegiao ? texto.Indice() : nullptr;
+  // One probe for the name, one walk for both tags. A name the index holds
+  // is a plain one (no delimiter in it), so only a miss needs the check.
+  std::int32_t id = -1;
+  if (indice != nullptr && !nome.empty() && nome.front() != '/') {
+    bool simples = false;
+    id = indice->Id(nome, simples);
+    if (id < 0 && simples) return {};
+  }
+  if (id >= 0) {
+    const std::size_t tamAbre = nome.size() + 2, tamFecha = nome.size() + 3;
+    constexpr std::uint8_t kAbre = IndiceDeTags::Tipo(false, '>'), kFecha = IndiceDeTags::Tipo(true, '>');
+    indice->Percorrer(id, s, e, [&](std::size_t p, std::uint8_t k) {
+      if (p + tamAbre > e) return false;
+      if (k == kAbre) {
+        if (a == npos) a = p;
+      } else if (k == kFecha && b == npos && p + tamFecha <= e) {
+        b = p;
+      }
+      return a == npos || b == npos;
+    });
+  } else {
+    a = Achar(texto, Padrao{false, nome, '>'}, s, e, true);
+    if (a == npos) return {};
+    b = Achar(texto, Padrao{true, nome, '>'}, s, e, true);
+  }
   if (a == npos) return {};
   const std::size_t conteudo = a + nome.size() + 2;
-  const std::size_t b = Achar(texto, Padrao{true, nome, '>'}, s, e, true);
   if (b == npos || b < conteudo) return {};
   const std::string_view parada = Aparar(tagParada);
   if (!parada.empty()) {
@@ -419,10 +566,43 @@ double TLeitor::LerDecimal(std::string_view tag, std::string_view tagParada) con
   return NumeroLocal(local, localidade_.separadorDecimal).value_or(0.0);
 }
 
+namespace {
+
+// The common money text, [+-]digits[.digits] with at most four decimals and
+// fourteen whole digits (the point or `separador` as the mark), read
+// exactly; nullopt for anything else.
+std::optional<Moeda> MoedaSimples(std::string_view c, char separador) {
+  std::size_t i = 0;
+  bool negativo = false;
+  if (i < c.size() && (c[i] == '-' || c[i] == '+')) negativo = c[i++] == '-';
+  std::int64_t inteiro = 0;
+  std::size_t inteiros = 0;
+  while (i < c.size() && c[i] >= '0' && c[i] <= '9') {
+    inteiro = inteiro * 10 + (c[i++] - '0');
+    if (++inteiros > 14) return std::nullopt;
+  }
+  std::int64_t fracao = 0;
+  std::size_t decimais = 0;
+  if (i < c.size() && (c[i] == '.' || c[i] == separador)) {
+    ++i;
+    while (i < c.size() && c[i] >= '0' && c[i] <= '9') {
+      fracao = fracao * 10 + (c[i++] - '0');
+      if (++decimais > 4) return std::nullopt;
+    }
+  }
+  if (i != c.size() || inteiros + decimais == 0) return std::nullopt;
+  static constexpr std::int64_t kEscalas[] = {10000, 1000, 100, 10, 1};
+  const std::int64_t bruto = inteiro * Moeda::kEscala + fracao * kEscalas[decimais];
+  return Moeda::DeBruto(negativo ? -bruto : bruto);
+}
+
+}  // namespace
+
 Moeda TLeitor::LerMoeda(std::string_view tag, std::string_view tagParada) const {
   const std::string_view c = Conteudo(tag, tagParada);
   if (c.empty()) return {};
   const char separador = localidade_.separadorDecimal;
+  if (const auto simples = MoedaSimples(c, separador)) return *simples;
   std::string local(c);
   std::replace(local.begin(), local.end(), '.', separador);
   try {
@@ -444,7 +624,7 @@ std::string TLeitor::LerCNPJCPF(std::string_view tagParada) const {
 std::string TLeitor::LerAtributo(std::string_view atributo) const {
   const std::string_view g = grupo_.Vista();
   if (atributo.empty()) return {};
-  const std::size_t k = g.find(atributo);
+  const std::size_t k = Buscar(g, atributo);
   if (k == npos) return {};
   const std::string_view resto = Aparar(g.substr(k + atributo.size()));
   const char aspas = resto.find('"') != npos ? '"' : '\'';

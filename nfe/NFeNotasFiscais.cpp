@@ -99,6 +99,32 @@ bool TNotasFiscais::CarregarDeArquivo(const std::string& caminho, bool regenerar
 }
 
 bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& nomeArquivo, bool regenerar) {
+  return Carregar(bytes, nomeArquivo, regenerar, nullptr);
+}
+
+bool TNotasFiscais::PercorrerArquivo(const std::string& caminho, const AoLer& aCada) {
+  return PercorrerTexto(LerBytes(caminho, dono_.Configuracoes.Geral.TamanhoMaximoArquivo), caminho, aCada);
+}
+
+bool TNotasFiscais::PercorrerTexto(std::string_view bytes, const std::string& nomeArquivo, const AoLer& aCada) {
+  return Carregar(bytes, nomeArquivo, false, &aCada);
+}
+
+namespace {
+
+// An envelope that lost its end tag (a file cut inside the protocol) keeps
+// what follows its "</NFe>" as its own text, so that whoever validates it
+// sees the cut. `proprio` is the element of the file's last document.
+void EstenderEnvelopeCortado(std::string_view texto, std::string_view& proprio) {
+  if (proprio.starts_with("<nfeProc") && !proprio.ends_with(kFimProc)) {
+    proprio = texto.substr(static_cast<std::size_t>(proprio.data() - texto.data()));
+  }
+}
+
+}  // namespace
+
+bool TNotasFiscais::Carregar(std::string_view bytes, const std::string& nomeArquivo, bool regenerar,
+                             const AoLer* aCada) {
   const auto arquivo = std::make_shared<const std::string>(TextoDoArquivo(bytes, nomeArquivo));
   const std::string_view texto = *arquivo;
   TConfiguracoesGeral& cfg = dono_.Configuracoes.Geral;
@@ -107,18 +133,18 @@ bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& n
   // once and kept while the current text has not passed it.
   std::size_t inicio = 0;
   std::size_t fim = texto.size();
-  std::size_t proximoProc = texto.find(kFimProc);
+  std::size_t proximoProc = Buscar(texto, kFimProc);
   // Regeneration waits for the last document: every document is written with
   // the configuration the last one leaves, so regenerating all of them after
   // each new one (quadratic in a file of thousands) gives the same result.
   // When a document fails, the ones before it are regenerated with the
   // configuration they left, and the failing one is left as read.
   const std::size_t antes = itens_.size();
-  for (;;) {
+  std::size_t fimNFe = Buscar(texto, kFimNFe);
+  for (int posicao = 0;; ++posicao) {
     const std::string_view atual = texto.substr(inicio, fim - inicio);
-    const std::size_t fimNFe = atual.find(kFimNFe);
     if (fimNFe == std::string_view::npos) break;
-    if (proximoProc != std::string_view::npos && proximoProc < inicio) proximoProc = texto.find(kFimProc, inicio);
+    if (proximoProc != std::string_view::npos && proximoProc < inicio) proximoProc = Buscar(texto, kFimProc, inicio);
     const std::size_t corte = proximoProc != std::string_view::npos && proximoProc + kFimProc.size() <= fim
                                   ? proximoProc + kFimProc.size() - inicio
                                   : fimNFe + kFimNFe.size();
@@ -131,29 +157,31 @@ bool TNotasFiscais::CarregarDeTexto(std::string_view bytes, const std::string& n
     nota.xmlArquivo_ = arquivo;
     nota.xmlOriginal_ = documento.substr(InicioDoElemento(documento));
     nota.NomeArquivo = nomeArquivo;
-    TNFeR leitor(nota.NFe, dono_.localidade);
-    leitor.Leitor.DefinirArquivo(
-        TLeitor::Compartilhar(arquivo, static_cast<std::size_t>(documento.data() - texto.data()), documento.size()),
-        0, documento.size());
-    try {
-      leitor.LerDocumento();
-      cfg.ModeloDF = CodigoParaEnumerado<TModeloDF>(std::to_string(nota.NFe.Ide.modelo));
-      cfg.VersaoDF = CodigoParaEnumerado<TVersaoDF>(SemAtributo(nota.NFe.infNFe.VersaoStr()));
-    } catch (...) {
-      if (regenerar && itens_.size() - 1 > antes) RegenerarAte(itens_.size() - 1);
-      throw;
+    {
+      // The reader (its copies and indexes) is gone before the document is
+      // handed over.
+      TNFeR leitor(nota.NFe, dono_.localidade);
+      leitor.Leitor.DefinirArquivo(
+          TLeitor::Compartilhar(arquivo, static_cast<std::size_t>(documento.data() - texto.data()), documento.size()),
+          0, documento.size());
+      try {
+        leitor.LerDocumento();
+        cfg.ModeloDF = CodigoParaEnumerado<TModeloDF>(std::to_string(nota.NFe.Ide.modelo));
+        cfg.VersaoDF = CodigoParaEnumerado<TVersaoDF>(SemAtributo(nota.NFe.infNFe.VersaoStr()));
+      } catch (...) {
+        if (regenerar && itens_.size() - 1 > antes) RegenerarAte(itens_.size() - 1);
+        throw;
+      }
+      nota.XML = std::string(leitor.Leitor.Arquivo());
     }
 
-    nota.XML = std::string(leitor.Leitor.Arquivo());
-  }
-  // An envelope that lost its end tag (a file cut inside the protocol) keeps
-  // what follows its "</NFe>" as its own text, so that whoever validates it
-  // sees the cut.
-  if (itens_.size() > antes) {
-    NotaFiscal& ultima = *itens_.back();
-    const std::string_view proprio = ultima.xmlOriginal_;
-    if (proprio.starts_with("<nfeProc") && !proprio.ends_with(kFimProc)) {
-      ultima.xmlOriginal_ = texto.substr(static_cast<std::size_t>(proprio.data() - texto.data()));
+    // The next document's end, searched once: it also tells whether this one
+    // is the file's last.
+    fimNFe = Buscar(texto.substr(inicio, fim - inicio), kFimNFe);
+    if (fimNFe == std::string_view::npos) EstenderEnvelopeCortado(texto, nota.xmlOriginal_);
+    if (aCada != nullptr) {
+      (*aCada)(nota, posicao);
+      itens_.pop_back();
     }
   }
   if (regenerar && itens_.size() > antes) RegenerarTodas();

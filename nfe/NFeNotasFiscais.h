@@ -9,6 +9,7 @@
 // and new documents are created with them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -136,6 +137,16 @@ class TNotasFiscais {
   // into messages and into NomeArquivo.
   bool CarregarDeTexto(std::string_view bytes, const std::string& nomeArquivo, bool regenerar = false);
 
+  // Loads the file's documents one at a time, as CarregarDeArquivo does
+  // without regeneration, handing each to `aCada` (with its position in the
+  // file, from 0) as soon as it is read; the collection then drops it, so a
+  // file of thousands holds one document in memory at a time. Raises as
+  // CarregarDeArquivo; the failing document is then the collection's last
+  // item (the documents handed over before it are gone).
+  using AoLer = std::function<void(NotaFiscal& nota, int posicao)>;
+  bool PercorrerArquivo(const std::string& caminho, const AoLer& aCada);
+  bool PercorrerTexto(std::string_view bytes, const std::string& nomeArquivo, const AoLer& aCada);
+
   // Regenerates every item: XML := the writer's XML, Alertas := its alerts.
   void RegenerarTodas();
   // The XML (and alerts, and the TXT form when comTXT) of one document, by
@@ -146,6 +157,9 @@ class TNotasFiscais {
  private:
   // Regenerates the items [0, fim).
   void RegenerarAte(std::size_t fim);
+  // The loading itself: with `aCada`, each document is handed over and
+  // dropped (no regeneration then).
+  bool Carregar(std::string_view bytes, const std::string& nomeArquivo, bool regenerar, const AoLer* aCada);
 
   TComponenteNFe& dono_;
   std::vector<std::unique_ptr<NotaFiscal>> itens_;

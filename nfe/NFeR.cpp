@@ -1,10 +1,13 @@
 #include "nfe/NFeR.h"
 
+#include <cstring>
+
 #include "nfe/Erro.h"
 #include "nfe/Utf8.h"
 #include "nfe/Funcoes.h"
 #include "nfe/NFeRInterno.h"
 #include "nfe/Texto.h"
+#include "nfe/TextoXML.h"
 
 namespace nfe {
 
@@ -42,8 +45,15 @@ namespace {
 // "ns1:" when the document's signature is "<ns1:Signature"; "" when it is
 // unprefixed or absent.
 std::string PrefixoDaAssinatura(std::string_view texto) {
-  if (texto.find("<Signature") != std::string_view::npos) return {};
-  const std::size_t p = texto.find(":Signature ");
+  // The signature closes the document: looked for from the end.
+  constexpr std::string_view kAssinatura = "<Signature";
+  for (std::size_t p = texto.size(); p > 0;) {
+    const void* menor = memrchr(texto.data(), '<', p);
+    if (menor == nullptr) break;
+    p = static_cast<std::size_t>(static_cast<const char*>(menor) - texto.data());
+    if (texto.substr(p, kAssinatura.size()) == kAssinatura) return {};
+  }
+  const std::size_t p = Buscar(texto, ":Signature ");
   if (p == std::string_view::npos) return {};
   const std::size_t abre = texto.rfind('<', p);
   if (abre == std::string_view::npos || p - abre > 16) return {};
@@ -68,7 +78,7 @@ Moeda TNFeR::Decimal(std::string_view tag) const { return Leitor.LerMoeda(tag); 
 
 bool TNFeR::LerDocumento() {
   Leitor.GrupoIgualArquivo();
-  aspas_ = Leitor.Arquivo().find("versao=\"") != std::string_view::npos ? '"' : '\'';
+  aspas_ = Buscar(Leitor.Arquivo(), "versao=\"") != std::string_view::npos ? '"' : '\'';
 
   const std::string id = Leitor.LerAtributo("Id=");
   NFe.infNFe.ID = id;

@@ -52,12 +52,22 @@ SeparadorDeItens::SeparadorDeItens(std::string_view documento) {
     inicio_ = inicio;
     fim_ = total;
     const std::string_view trecho = documento.substr(inicio, total - inicio);
-    secao->reserve(trecho.size());
-    std::size_t i = 0;
-    for (std::size_t p; (p = Buscar(trecho, "\r\n", i)) != std::string_view::npos; i = p + 2) {
-      secao->append(trecho, i, p - i);
+    // Written in place: the section is most of a large invoice, and its
+    // lines are short.
+    secao->resize(trecho.size());
+    char* saida = secao->data();
+    const char* p = trecho.data();
+    const char* const fim = p + trecho.size();
+    while (p < fim) {
+      const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(fim - p));
+      const char* corte = cr != nullptr ? static_cast<const char*>(cr) : fim;
+      const bool par = corte + 1 < fim && corte[1] == '\n';
+      const std::size_t n = static_cast<std::size_t>(corte - p) + (par || corte == fim ? 0 : 1);
+      std::memcpy(saida, p, n);
+      saida += n;
+      p = corte + (par ? 2 : 1);
     }
-    secao->append(trecho, i);
+    secao->resize(static_cast<std::size_t>(saida - secao->data()));
   }
   secao_ = std::move(secao);
 }

@@ -135,6 +135,9 @@ bool TNFeW::MontarXml() {
   Gerador.LayoutArquivoTXT.clear();
   Gerador.ArquivoFormatoXML.clear();
   Gerador.ArquivoFormatoTXT.clear();
+  // Room for a usual document at once (an item takes about a kilobyte):
+  // growing a text of megabytes by doubling copies it again and again.
+  Gerador.ArquivoFormatoXML.reserve(8192 + 1024 * static_cast<std::size_t>(NFe.Det.Count()));
 
   const bool comProtocolo = !NFe.procNFe.nProt.empty();
   const std::string xmlns = "xmlns=\"" + std::string(kNamespaceNFe) + "\"";

@@ -7,6 +7,10 @@
 #include <fstream>
 #include <iterator>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "nfe/ArquivoAtomico.h"
 #include "nfe/Erro.h"
 #include "nfe/Texto.h"
@@ -169,22 +173,64 @@ std::string TextoDoArquivo(std::string_view bytes, std::string_view nomeArquivo)
   return JuntarLinhas(Decodificado(bytes, nomeArquivo, convertido));
 }
 
+namespace {
+
+// The first CR or LF in [p, fim), sixteen bytes at a time where the vector
+// unit is there (always on x86-64), else eight, or fim.
+const char* ProximaQuebra(const char* p, const char* fim) {
+#ifdef __SSE2__
+  const __m128i lfs = _mm_set1_epi8('\n');
+  const __m128i crs = _mm_set1_epi8('\r');
+  while (fim - p >= 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto marcas =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, lfs), _mm_cmpeq_epi8(w, crs))));
+    if (marcas != 0) return p + __builtin_ctz(marcas);
+    p += 16;
+  }
+#endif
+  constexpr std::uint64_t kUns = 0x0101010101010101ULL, kAltos = 0x8080808080808080ULL;
+  while (fim - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    const std::uint64_t lf = w ^ (kUns * '\n'), cr = w ^ (kUns * '\r');
+    const std::uint64_t zeros = ((lf - kUns) & ~lf & kAltos) | ((cr - kUns) & ~cr & kAltos);
+    // A borrow can only mark a byte after a true match, so the lowest mark is one.
+    if (zeros != 0) return p + (__builtin_ctzll(zeros) >> 3);
+    p += 8;
+  }
+  while (p < fim && *p != '\n' && *p != '\r') ++p;
+  return p;
+}
+
+}  // namespace
+
 std::string JuntarLinhas(std::string_view texto) {
+  // Written through a pointer, growing only when a line would not fit: the
+  // lines of an indented file are short, and the text may be tens of MB.
   std::string r;
-  r.reserve(texto.size() + texto.size() / 32 + 2);
+  std::size_t capacidade = texto.size() + texto.size() / 16 + 2;
+  r.resize(capacidade);
+  char* saida = r.data();
+  std::size_t usado = 0;
   const char* p = texto.data();
   const char* const fim = p + texto.size();
   while (p < fim) {
-    // The next line break: the first CR or LF.
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fim - p)));
-    const char* corte = lf != nullptr ? lf : fim;
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(corte - p)));
-    if (cr != nullptr) corte = cr;
-    r.append(p, static_cast<std::size_t>(corte - p));
-    r += "\r\n";
+    const char* corte = ProximaQuebra(p, fim);
+    const auto n = static_cast<std::size_t>(corte - p);
+    if (usado + n + 2 > capacidade) {
+      capacidade = std::max(capacidade * 3 / 2, usado + n + 2);
+      r.resize(capacidade);
+      saida = r.data();
+    }
+    std::memcpy(saida + usado, p, n);
+    saida[usado + n] = '\r';
+    saida[usado + n + 1] = '\n';
+    usado += n + 2;
     if (corte < fim && *corte == '\r' && corte + 1 < fim && corte[1] == '\n') ++corte;
     p = corte + 1;
   }
+  r.resize(usado);
   return r;
 }
 
@@ -200,32 +246,51 @@ bool Confere(const char* p, std::string_view padrao) {
 
 }  // namespace
 
-// Finds the pattern's first character eight bytes at a time and compares the
-// rest there: cheap however often that character occurs.
+// Finds the pattern's first and last characters together eight bytes at a
+// time and compares the rest there: cheap however often either occurs alone.
 std::size_t Buscar(std::string_view texto, std::string_view padrao, std::size_t desde) {
   if (desde > texto.size()) return std::string_view::npos;
   if (padrao.empty()) return desde;
   if (texto.size() - desde < padrao.size()) return std::string_view::npos;
   constexpr std::uint64_t kUns = 0x0101010101010101ULL, kAltos = 0x8080808080808080ULL;
-  const std::uint64_t alvo = kUns * static_cast<unsigned char>(padrao[0]);
+  const std::size_t ultimoDoPadrao = padrao.size() - 1;
+  const std::uint64_t primeiro = kUns * static_cast<unsigned char>(padrao[0]);
+  const std::uint64_t derradeiro = kUns * static_cast<unsigned char>(padrao[ultimoDoPadrao]);
   const char* p = texto.data() + desde;
   const char* const ultimo = texto.data() + texto.size() - padrao.size();  // last possible start
+#ifdef __SSE2__
+  // Sixteen candidates at a time where the vector unit is there (always on
+  // x86-64).
+  const __m128i primeiros = _mm_set1_epi8(padrao[0]);
+  const __m128i derradeiros = _mm_set1_epi8(padrao[ultimoDoPadrao]);
+  while (ultimo - p >= 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + ultimoDoPadrao));
+    auto marcas = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, primeiros), _mm_cmpeq_epi8(b, derradeiros))));
+    while (marcas != 0) {
+      const char* c = p + __builtin_ctz(marcas);
+      if (Confere(c, padrao)) return static_cast<std::size_t>(c - texto.data());
+      marcas &= marcas - 1;
+    }
+    p += 16;
+  }
+#endif
   while (p <= ultimo) {
     if (ultimo - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      w ^= alvo;
-      std::uint64_t zeros = (w - kUns) & ~w & kAltos;
-      if (zeros == 0) {
-        p += 8;
-        continue;
-      }
-      // Candidates in this word, in order (a borrow can only mark a byte
-      // after a true match, which is checked first).
-      while (zeros != 0) {
-        const char* c = p + (__builtin_ctzll(zeros) >> 3);
-        if (Confere(c, padrao)) return static_cast<std::size_t>(c - texto.data());
-        zeros &= zeros - 1;
+      std::uint64_t a, b;
+      std::memcpy(&a, p, 8);
+      std::memcpy(&b, p + ultimoDoPadrao, 8);
+      a ^= primeiro;
+      b ^= derradeiro;
+      // A byte is zero in both: a candidate. A borrow may also mark the byte
+      // after a true one (one that differs from the character in its last
+      // bit), never hide one: each mark is checked whole.
+      std::uint64_t marcas = ((a - kUns) & ~a & kAltos) & ((b - kUns) & ~b & kAltos);
+      while (marcas != 0) {
+        const char* c = p + (__builtin_ctzll(marcas) >> 3);
+        if (*c == padrao[0] && Confere(c, padrao)) return static_cast<std::size_t>(c - texto.data());
+        marcas &= marcas - 1;
       }
       p += 8;
     } else {

@@ -1,5 +1,8 @@
 #include "nfe/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace nfe::utf8 {
 namespace {
 
@@ -49,8 +52,16 @@ Caractere Proximo(std::string_view& resto) noexcept {
 }
 
 std::size_t Contar(std::string_view texto) noexcept {
-  std::size_t n = 0;
-  for (std::size_t pos = 0; pos < texto.size(); ++n) {
+  // Most texts are ASCII: eight bytes at a time until the first that is not.
+  std::size_t inicio = 0;
+  while (texto.size() - inicio >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, texto.data() + inicio, 8);
+    if ((w & 0x8080808080808080ULL) != 0) break;
+    inicio += 8;
+  }
+  std::size_t n = inicio;
+  for (std::size_t pos = inicio; pos < texto.size(); ++n) {
     // ASCII needs no decoding.
     pos += static_cast<unsigned char>(texto[pos]) < 0x80 ? 1 : Ler(texto, pos).bytes;
   }

@@ -1,6 +1,8 @@
 // nfe ler as other programs use it: run the built tool, read its JSON.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -107,4 +109,29 @@ TEST(NfeLer, RegenerarAcrescentaXmlEAlertas) {
   EXPECT_NE(j[0]["xml"].get<std::string>().find("<infNFe"), std::string::npos);
   // Regeneration puts the prefix back on the key.
   EXPECT_EQ(j[0]["nfe"]["infNFe"]["ID"].get<std::string>().rfind("NFe", 0), 0u);
+}
+
+// The output is written document by document as the file is read; it must
+// still be the one JSON text a single dump of the whole array gives, for a
+// file of several documents and for two files, with and without
+// regeneration.
+TEST(NfeLer, SaidaEscritaAosPoucosIgualAoTextoInteiro) {
+  const std::string lote = ::testing::TempDir() + "nfe_ler_lote.xml";
+  {
+    std::ofstream f(lote, std::ios::binary);
+    for (const char* nome : {"v400_m55_proc_icms40_2dup.xml", "v310_m55_proc_sn101_5items_7dup.xml",
+                             "v400_m65_proc_nfce_sn102.xml"}) {
+      f << LerArquivo(std::string(KORVANE_FIXTURES) + "/" + nome) << "\n";
+    }
+  }
+  for (const std::string opcao : {"", "--regenerar "}) {
+    const Saida s = Rodar("ler " + opcao + "'" + lote + "' " + Fixture("v200_m55_proc_icms00_ipi.xml"));
+    ASSERT_EQ(s.status, 0) << opcao;
+    // Keys in the model's order, as the tool writes them.
+    const auto j = nlohmann::ordered_json::parse(s.out);
+    ASSERT_EQ(j.size(), 4u) << opcao;
+    EXPECT_EQ(j[2]["nfe"]["Ide"]["modelo"], 65) << opcao;
+    EXPECT_EQ(s.out, j.dump(2) + "\n") << opcao;
+  }
+  std::remove(lote.c_str());
 }

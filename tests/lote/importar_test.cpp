@@ -115,9 +115,8 @@ TEST_P(Importar, LancaAsProntasEDeixaAsOutrasComOMotivo) {
   // The sales prices stay as they were.
   EXPECT_DOUBLE_EQ(Numero("select PRECO_VEND from Acadprod where CODIGO = '000001'"), 500);
 
-  // Again: nothing is booked twice. (Staging the invoice with items the
-  // shop lacks takes product codes from the counter each time, as the
-  // window does: Acadmest is left out.)
+  // Again: nothing is booked twice, each invoice refused when picked.
+  // (Acadmest is left out of the comparison.)
   const auto SemContador = [this] {
     std::string d = Despejo();
     const auto i = d.find("Acadmest\n"), f = d.find("Parametr\n");
