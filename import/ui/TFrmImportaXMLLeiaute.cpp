@@ -121,11 +121,11 @@ void TFrmImportaXML::MontarTopo(QWidget* pai, QGridLayout* layout) {
   pular_->setObjectName(QStringLiteral("btnPular"));
   pular_->setToolTip(QStringLiteral("Deixa esta nota sem lançar e passa à próxima do arquivo"));
   pular_->setVisible(false);
-  danfe_ = new QPushButton(QStringLiteral("Ver DANFE"), pai);
+  danfe_ = new QPushButton(QStringLiteral("&Ver DANFE (F7)"), pai);
   danfe_->setObjectName(QStringLiteral("btnVerDanfe"));
   danfe_->setToolTip(QStringLiteral("DANFE e folha de conferência da nota na janela (F7)"));
   danfe_->setEnabled(false);
-  lancadas_ = new QPushButton(QStringLiteral("Notas Lançadas"), pai);
+  lancadas_ = new QPushButton(QStringLiteral("Notas &Lançadas"), pai);
   lancadas_->setObjectName(QStringLiteral("btnNotasLancadas"));
   sair_ = new QPushButton(QStringLiteral("&Sair"), pai);
   sair_->setObjectName(QStringLiteral("cxButton2"));
