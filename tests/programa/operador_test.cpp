@@ -171,7 +171,9 @@ TEST(KORVANE_SUITE, ImportacaoDeTesteComFormatosBrasileiros) {
                               "dbedtvarCEP"})
           vistos << Campo(*j, c);
         auto& m = j->wwDBGrid1()->Modelo();
-        for (int coluna : {6, 7, 8}) vistos << m.index(0, coluna).data().toString();
+        // By field: the grid's columns move as columns are added.
+        for (const char* campo : {"varQCom", "varVunCom", "varVProd"})
+          vistos << m.index(0, m.ColunaDoCampo(campo)).data().toString();
         // Every column and twelve rows in sight at 1366x768.
         auto* grade = j->wwDBGrid1();
         telaGrande = j->screen()->geometry().size() == QSize(1366, 768);
