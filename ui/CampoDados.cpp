@@ -39,11 +39,16 @@ CampoDados::CampoDados(app::ConjuntoDados& conjunto, std::string campo, QWidget*
   Mostrar();
 }
 
+QString CampoDados::Exibido(const std::string& texto) const {
+  const QString t = Qs(texto);
+  // An edit shows the format only when it can read it back.
+  return formato_ && (isReadOnly() || leitura_) && !t.isEmpty() ? formato_(t) : t;
+}
+
 void CampoDados::Mostrar() {
   // What the operator is typing stays until the edit is left.
   if (gravando_ || (hasFocus() && isModified())) return;
-  QString t = Qs(TextoDoCampo(vinculo_.conjunto(), campo_));
-  if (formato_ && isReadOnly()) t = formato_(t);
+  const QString t = Exibido(TextoDoCampo(vinculo_.conjunto(), campo_));
   if (t == text()) return;
   setText(t);
   setCursorPosition(0);
@@ -55,9 +60,11 @@ bool CampoDados::Gravar() {
   // The same refused text is reported once (leaving the edit and closing the
   // window both come here).
   if (recusado_ && *recusado_ == text()) return false;
-  const std::string texto = Us(text());
-  if (!c.Active() || texto == TextoDoCampo(c, campo_)) {
+  const std::string atual = TextoDoCampo(c, campo_);
+  const std::string texto = Us(leitura_ ? leitura_(text()) : text());
+  if (!c.Active() || texto == atual || (leitura_ && text() == Exibido(atual))) {
     setModified(false);
+    if (leitura_ && !hasFocus()) Mostrar();  // "1234,5" left reads "1.234,50" again
     return true;
   }
   gravando_ = true;

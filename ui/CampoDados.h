@@ -55,6 +55,14 @@ class CampoDados : public QLineEdit {
     formato_ = std::move(formato);
     Mostrar();
   }
+  // An editable figure: shown with `formato` ("1.234,50") and what the
+  // operator types read back by `leitura` into the field's own text
+  // ("1.234,5" -> "1234,5"). A text left as it was shown writes nothing, so
+  // decimals the format does not show are kept.
+  void DefinirNumero(std::function<QString(const QString&)> formato, std::function<QString(const QString&)> leitura) {
+    leitura_ = std::move(leitura);
+    DefinirFormato(std::move(formato));
+  }
   // Writes the typed text when it differs from the field's; false on failure.
   bool Gravar();
 
@@ -62,10 +70,13 @@ class CampoDados : public QLineEdit {
   void focusOutEvent(QFocusEvent* evento) override;
 
  private:
+  QString Exibido(const std::string& texto) const;
+
   VinculoConjunto vinculo_;
   std::string campo_;
   std::function<void(const std::string&)> aoFalhar_;
   std::function<QString(const QString&)> formato_;
+  std::function<QString(const QString&)> leitura_;
   bool gravando_ = false;
   std::optional<QString> recusado_;  // the text the field last refused
 };

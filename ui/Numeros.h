@@ -29,4 +29,13 @@ using FormatoTexto = std::function<QString(const QString&)>;
 FormatoTexto FormatoDinheiro(const nfe::Localidade& loc);
 FormatoTexto FormatoQuantidade(const nfe::Localidade& loc);
 
+// Reads back a figure the operator typed, with or without `loc`'s thousands
+// separator ("1.234,5", "1234,5", "1.234"), as the field takes it: the
+// separators gone ("1234,5"). One separator not followed by a group of
+// three digits is a decimal mark typed the other way ("12.5" -> "12,5"). A
+// text that is no such figure is returned as it is, for the field to refuse.
+QString LerNumeroDigitado(const QString& texto, const nfe::Localidade& loc);
+// LerNumeroDigitado over `loc`, for CampoDados::DefinirNumero.
+FormatoTexto LeituraNumero(const nfe::Localidade& loc);
+
 }  // namespace ui

@@ -8,12 +8,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/Conexao.h"
 #include "app/Dm.h"
 #include "import/Dialogos.h"
 #include "nfe/Erro.h"
 #include "ui/Aparencia.h"
 #include "ui/Caixas.h"
 #include "ui/CampoDados.h"
+#include "ui/Numeros.h"
 #include "ui/PreviaTeclas.h"
 
 namespace importacao::ui {
@@ -47,6 +49,14 @@ TFConfirmaPreco::TFConfirmaPreco(DialogoConfirmaPreco& dialogo, app::TDm& dm, QW
   custo_ = new CampoDados(dm.Produtos, "PRECO_CUST", grupo);
   margem_ = new CampoDados(dm.Produtos, "MARGEM_LUCRO", grupo);
   venda_ = new CampoDados(dm.Produtos, "PRECO_VEND", grupo);
+  // Figures the Brazilian way with fixed decimals: the cost and the margin
+  // with those they have (at least two), the sales price as money; typed
+  // back with or without the thousands point.
+  const nfe::Localidade& loc = dm.conexao().Localidade();
+  custo_->DefinirNumero(::ui::FormatoQuantidade(loc), ::ui::LeituraNumero(loc));
+  margem_->DefinirNumero(::ui::FormatoQuantidade(loc), ::ui::LeituraNumero(loc));
+  venda_->DefinirNumero(::ui::FormatoDinheiro(loc), ::ui::LeituraNumero(loc));
+  dinheiro_ = ::ui::FormatoDinheiro(loc);
   for (auto* c : {custo_, margem_, venda_}) {
     c->DefinirAoFalhar(falhou);
     c->setAlignment(Qt::AlignRight);
@@ -59,7 +69,7 @@ TFConfirmaPreco::TFConfirmaPreco(DialogoConfirmaPreco& dialogo, app::TDm& dm, QW
   fg->addRow(QStringLiteral("Preço de Venda R$"), venda_);
 
   auto* caixa = new QGroupBox(QStringLiteral("Preço de Venda Sugerido:"), this);
-  sugerido_ = new QLabel(Qs(dialogo_.Sugerido()), caixa);
+  sugerido_ = new QLabel(Sugerido(), caixa);
   sugerido_->setObjectName(QStringLiteral("sugerido"));
   sugerido_->setFont(FonteTitulo(12));
   sugerido_->setAlignment(Qt::AlignCenter);
@@ -103,7 +113,7 @@ void TFConfirmaPreco::showEvent(QShowEvent* evento) {
   } catch (const nfe::Erro& e) {
     CaixaAviso(this, e.what());
   }
-  sugerido_->setText(Qs(dialogo_.Sugerido()));
+  sugerido_->setText(Sugerido());
   margem_->setFocus(Qt::OtherFocusReason);
   margem_->selectAll();
 }
@@ -117,7 +127,7 @@ bool TFConfirmaPreco::eventFilter(QObject* objeto, QEvent* evento) {
       } catch (const nfe::Erro& e) {
         CaixaAviso(this, e.what());
       }
-      sugerido_->setText(Qs(dialogo_.Sugerido()));
+      sugerido_->setText(Sugerido());
     }
   }
   if (objeto == venda_ && evento->type() == QEvent::KeyPress) {
@@ -165,6 +175,8 @@ bool TFConfirmaPreco::PrecoAceito() {
   }
   return aceito;
 }
+
+QString TFConfirmaPreco::Sugerido() const { return dinheiro_(Qs(dialogo_.Sugerido())); }
 
 void TFConfirmaPreco::AoCancelar() { dialogo_.Cancelar(); }
 

@@ -7,6 +7,10 @@
 // "Continuar" (and the close box) refuse a sales price of zero or less and
 // ask before keeping one below the cost price.
 
+#include <functional>
+
+#include <QString>
+
 #include "ui/DialogoCancelavel.h"
 
 class QLabel;
@@ -48,6 +52,8 @@ class TFConfirmaPreco : public ::ui::DialogoCancelavel {
   // The price checks of the logic, asked before the dialog closes; false
   // (the focus back on the sales price) when the operator must change it.
   bool PrecoAceito();
+  // The suggestion as money ("1.234,50").
+  QString Sugerido() const;
 
   DialogoConfirmaPreco& dialogo_;
   ::ui::CampoDados* custo_;
@@ -55,6 +61,7 @@ class TFConfirmaPreco : public ::ui::DialogoCancelavel {
   ::ui::CampoDados* venda_;
   QLabel* sugerido_;
   QPushButton* continuar_;
+  std::function<QString(const QString&)> dinheiro_;
 };
 
 }  // namespace importacao::ui

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -289,10 +291,29 @@ void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
   // Money with two decimals (5.780,00), quantities and unit prices with the
   // decimals the invoice gives, at least two (13,03902; 30,30).
   const auto& loc = dm_.conexao().Localidade();
+  // "Produto da loja" reads the destination's code again and shows the name
+  // the shop gave it (empty for a code still free), so the operator sees
+  // what the item goes to. A second column over ProdDestino: DefinirEditaveis
+  // makes only the first one editable. Names are asked once per code and
+  // asked again whenever the rows are re-read.
+  auto nomes = std::make_shared<std::map<QString, QString>>();
+  const auto nomeDoProduto = [this, nomes](const QString& codigo) {
+    if (const auto n = nomes->find(codigo); n != nomes->end()) return n->second;
+    QString nome;
+    try {
+      const app::Valor v = dm_.Produtos.Lookup("CODIGO", {app::Valor(Us(codigo))}, "NOME");
+      if (const auto* t = std::get_if<std::string>(&v.dado())) nome = Qs(*t);
+    } catch (const std::exception&) {
+      return nome;  // not remembered: asked again on the next paint
+    }
+    return nomes->emplace(codigo, nome).first->second;
+  };
   modelo_ = std::make_unique<ModeloConjunto>(dm_.dsAbreXML,
                                              std::vector<ColunaGrade>{
                                                  {"varCProd", QStringLiteral("Produto"), 15},
                                                  {"ProdDestino", QStringLiteral("Destino"), 15},
+                                                 {"ProdDestino", QStringLiteral("Produto da loja"), 30,
+                                                  Qt::AlignLeft | Qt::AlignVCenter, nomeDoProduto},
                                                  {"ProdutoNovo", QStringLiteral("Novo?"), 5},
                                                  {"varUCom", QStringLiteral("Unid"), 3},
                                                  {"FatorConversao", QStringLiteral("F.C."), 4},
@@ -320,6 +341,7 @@ void TFrmImportaXML::MontarItens(QWidget* pai, QGridLayout* layout) {
     }
   });
   modelo_->DefinirAoFalhar([this](const std::string& m) { CaixaAviso(this, m); });
+  connect(modelo_.get(), &QAbstractItemModel::modelReset, this, [nomes] { nomes->clear(); });
   grade_ = new GradeDados(*modelo_, grupo);
   grade_->setObjectName(QStringLiteral("wwDBGrid1"));
   grade_->DefinirEditor("ProdDestino",

@@ -73,3 +73,28 @@ TEST_F(Numeros, FormatosDoTextoDoCampo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Numeros, DigitadoVoltaSemSeparadorDeMilhar) {
+  struct Caso {
+    const char* digitado;
+    const char* campo;
+  };
+  const Caso casos[] = {
+      {"1.234,5", "1234,5"},      {"1234,5", "1234,5"},          {"1.234.567,891", "1234567,891"},
+      {"1.234", "1234"},          {"-1.234,50", "-1234,50"},     {" 138,30 ", "138,30"},
+      {"12.5", "12,5"},           {"0.25", "0,25"},              {"5.780,00", "5780,00"},
+      // Not a figure with thousands: left for the field to refuse.
+      {"1.23,4", "1.23,4"},       {"1,234,5", "1,234,5"},        {"12,3.456", "12,3.456"},
+      {"1.2.3", "1.2.3"},         {"doze", "doze"},              {"", ""},
+  };
+  const auto ler = LeituraNumero(loc);
+  for (const auto& c : casos) EXPECT_EQ(ler(QString::fromUtf8(c.digitado)).toStdString(), c.campo) << c.digitado;
+  // What the formats show reads back as the same value.
+  for (const char* campo : {"5780", "138,3", "15,001", "1234567,5"})
+    EXPECT_EQ(ler(FormatoQuantidade(loc)(QString::fromUtf8(campo))), FormatoQuantidade(loc)(QString::fromUtf8(campo)).remove('.'))
+        << campo;
+}
+
+}  // namespace

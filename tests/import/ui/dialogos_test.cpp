@@ -230,7 +230,7 @@ TEST_F(ConfirmaPreco, SugereAoSairDaMargemEF5CopiaParaOPrecoDeVenda) {
     EXPECT_EQ(j.windowTitle(), QString::fromUtf8("Confirmação Preço Venda"));
     EXPECT_EQ(QApplication::focusWidget(), j.margem());
     EXPECT_EQ(j.sugerido()->text(), "0,00");  // margin 0: the initial text stays
-    EXPECT_EQ(j.precoCusto()->text(), "10");
+    EXPECT_EQ(j.precoCusto()->text(), "10,00");
 
     DigitarEnter("30");  // Enter acts as Tab and leaves the margin
     EXPECT_EQ(QApplication::focusWidget(), j.precoVenda());
@@ -239,7 +239,7 @@ TEST_F(ConfirmaPreco, SugereAoSairDaMargemEF5CopiaParaOPrecoDeVenda) {
 
     Tecla(Qt::Key_F5);
     EXPECT_EQ(Produto("PRECO_VEND"), "13");
-    EXPECT_EQ(j.precoVenda()->text(), "13");
+    EXPECT_EQ(j.precoVenda()->text(), "13,00");
 
     // A point typed in the sales price is the decimal comma.
     j.precoVenda()->clear();
@@ -288,6 +288,38 @@ TEST_F(ConfirmaPreco, PrecoZeroRecusadoEAbaixoDoCustoSoConfirmado) {
                          "preço?";
   EXPECT_EQ(caixas, (QStringList{zero, zero, abaixo, abaixo}));
   EXPECT_EQ(Produto("PRECO_VEND"), "9,99");
+}
+
+TEST_F(ConfirmaPreco, PrecosDoJeitoBrasileiroEDigitadosComOuSemPontoDeMilhar) {
+  auto& p = loja.dm->Produtos;
+  p.FieldByName("PRECO_CUST").SetAsFloat(138.3);
+  p.FieldByName("MARGEM_LUCRO").SetAsFloat(15.001);
+  p.FieldByName("PRECO_VEND").SetAsFloat(1500);
+  Mostrar([&](TFConfirmaPreco& j) {
+    EXPECT_EQ(j.precoCusto()->text(), "138,30");
+    EXPECT_EQ(j.margem()->text(), "15,001");
+    EXPECT_EQ(j.precoVenda()->text(), "1.500,00");
+    // Margin left as shown, then the cost typed with the thousands point.
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(Produto("MARGEM_LUCRO"), "15,001");
+    j.precoCusto()->setFocus();
+    DigitarEnter("1.234,5");
+    EXPECT_EQ(p.FieldByName("PRECO_CUST").AsFloat(), 1234.5);
+    EXPECT_EQ(j.precoCusto()->text(), "1.234,50");
+    // The cost as shown, passed again with Enter: still the same value.
+    j.precoCusto()->setFocus();
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(p.FieldByName("PRECO_CUST").AsFloat(), 1234.5);
+    // The sales price without the point (a point typed there is the comma).
+    j.precoVenda()->setFocus();
+    DigitarEnter("1734.5");
+    EXPECT_EQ(p.FieldByName("PRECO_VEND").AsFloat(), 1734.5);
+    EXPECT_EQ(j.precoVenda()->text(), "1.734,50");
+    j.continuar()->click();
+  });
+  EXPECT_EQ(p.FieldByName("PRECO_VEND").AsFloat(), 1734.5);
+  EXPECT_EQ(p.FieldByName("PRECO_CUST").AsFloat(), 1234.5);
+  EXPECT_EQ(Produto("MARGEM_LUCRO"), "15,001");
 }
 
 TEST_F(ConfirmaPreco, TextoInvalidoNoCampoAvisaEFicaNoCampo) {

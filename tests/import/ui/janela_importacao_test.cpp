@@ -49,6 +49,7 @@ class JanelaImportacao : public ::testing::Test {
  protected:
   void SetUp() override {
     janela = std::make_unique<TFrmImportaXML>(*loja.dm, "Maria");
+    janela->UsarConferencia(false);  // these tests answer the dialogs one by one
     janela->Logica().relogio = [] { return *nfe::DataHora::DePartes(2016, 2, 26, 10, 20, 30); };
     dialogoReal = janela->escolherArquivo;
     janela->escolherArquivo = [this](QWidget*) { return arquivo; };
@@ -115,9 +116,9 @@ TEST_F(JanelaImportacao, ControlesLegendasEEstadoInicial) {
   EXPECT_EQ(janela->findChild<QGroupBox*>("GroupBox2")->title(), "Nota Fiscal - Itens");
   ASSERT_EQ(janela->PopupMenu1()->actions().size(), 1);
   EXPECT_EQ(janela->PopupMenu1()->actions()[0]->text(), "Separar Quantidades");
-  const QStringList titulos = {"Produto", "Destino", "Novo?",    "Unid",     "F.C.",
-                               "CFOP",    "Quant.",  "Vl.Unit.", "Total R$", QString::fromUtf8("Descrição"),
-                               "Achado por"};
+  const QStringList titulos = {"Produto",  "Destino",  "Produto da loja", "Novo?",
+                               "Unid",     "F.C.",     "CFOP",            "Quant.",
+                               "Vl.Unit.", "Total R$", QString::fromUtf8("Descrição"), "Achado por"};
   for (int i = 0; i < titulos.size(); ++i)
     EXPECT_EQ(Modelo().headerData(i, Qt::Horizontal, Qt::DisplayRole).toString(), titulos[i]);
   EXPECT_TRUE(loja.conexao->ExisteTabela("IMPORTA_XML"));  // created when shown
@@ -163,7 +164,7 @@ TEST_F(JanelaImportacao, DialogoDeArquivoMostraXMLEmMinusculasEProcessaOEscolhid
   EXPECT_EQ(Linhas(), 5);
   // How each row found its product: two by the supplier's code, the others new.
   QStringList achados;
-  for (int i = 0; i < 5; ++i) achados << Modelo().data(Modelo().index(i, 10), Qt::DisplayRole).toString();
+  for (int i = 0; i < 5; ++i) achados << Modelo().data(Modelo().index(i, Modelo().ColunaDoCampo("Mapeamento")), Qt::DisplayRole).toString();
   EXPECT_EQ(achados, QStringList({QString::fromUtf8("código do fornecedor"), "novo", QString::fromUtf8("código do fornecedor"),
                                   QString::fromUtf8("código do fornecedor"), "novo"}));
 }

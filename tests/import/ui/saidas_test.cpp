@@ -30,6 +30,7 @@
 #include "ui/GradeDados.h"
 #include "ui/ListaLookup.h"
 #include "ui/ModeloConjunto.h"
+#include "ui/Aparencia.h"
 
 using namespace importacao::ui;
 
@@ -42,6 +43,7 @@ class Saidas : public ::testing::Test {
  protected:
   void SetUp() override {
     janela = std::make_unique<TFrmImportaXML>(*loja.dm, "Maria");
+    janela->UsarConferencia(false);  // these tests answer the dialogs one by one
     janela->Logica().relogio = [] { return *nfe::DataHora::DePartes(2016, 2, 26, 10, 20, 30); };
     janela->escolherArquivo = [this](QWidget*) { return arquivo; };
     janela->show();
@@ -210,11 +212,11 @@ TEST_F(Saidas, SoOLadoDaLojaSeEditaNaGrade) {
   // After the load the operator starts on the first item.
   EXPECT_EQ(QApplication::focusWidget(), grade);
   EXPECT_EQ(grade->currentIndex().row(), 0);
-  const QStringList editaveis = {"ProdDestino", "ProdutoNovo", "FatorConversao", "varCFOP"};
+  const QStringList editaveis = {"Destino", "Novo?", "F.C.", "CFOP"};
   for (int c = 0; c < Modelo().columnCount(); ++c) {
-    const QString campo = QString::fromStdString(Modelo().Colunas()[static_cast<std::size_t>(c)].campo);
-    EXPECT_EQ(bool(Modelo().flags(Modelo().index(0, c)) & Qt::ItemIsEditable), editaveis.contains(campo))
-        << campo.toStdString();
+    const QString titulo = Modelo().Colunas()[static_cast<std::size_t>(c)].titulo;
+    EXPECT_EQ(bool(Modelo().flags(Modelo().index(0, c)) & Qt::ItemIsEditable), editaveis.contains(titulo))
+        << titulo.toStdString();
   }
   // One digit and Enter in "Quant." change nothing.
   const QString quantidade = Mostrado(0, "varQCom");
@@ -251,6 +253,95 @@ TEST_F(Saidas, NovoSegueODestinoDigitado) {
   EXPECT_EQ(Modelo().Texto(1, "ProdutoNovo").value_or("?"), "N");
   digitar(1, "123456");  // a free code
   EXPECT_EQ(Modelo().Texto(1, "ProdutoNovo").value_or("?"), "S");
+}
+
+TEST_F(Saidas, ProdutoDaLojaMostraONomeDoDestino) {
+  Escolher();
+  ASSERT_EQ(Modelo().rowCount(), 5);
+  int colunaNome = -1;
+  for (int c = 0; c < Modelo().columnCount(); ++c)
+    if (Modelo().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Produto da loja") colunaNome = c;
+  ASSERT_EQ(colunaNome, Coluna("ProdDestino") + 1);
+  EXPECT_FALSE(Modelo().flags(Modelo().index(0, colunaNome)) & Qt::ItemIsEditable);
+  const auto nome = [&](int linha) { return Modelo().index(linha, colunaNome).data().toString().toStdString(); };
+  const auto nomeNaLoja = [&](const std::string& codigo) {
+    const std::string n = Valor("select NOME from Acadprod where CODIGO = '" + codigo + "'");
+    return n == "?" ? std::string() : n;
+  };
+  // As loaded: the mapped items show the shop's name, the new ones nothing.
+  int mapeados = 0;
+  for (int i = 0; i < 5; ++i) {
+    const std::string destino = Modelo().Texto(i, "ProdDestino").value_or("?");
+    EXPECT_EQ(nome(i), nomeNaLoja(destino)) << i << " " << destino;
+    if (!nome(i).empty()) ++mapeados;
+  }
+  EXPECT_GT(mapeados, 0);
+
+  auto* grade = janela->wwDBGrid1();
+  const auto editor = [&](int linha) -> QLineEdit* {
+    grade->setCurrentIndex(Modelo().index(linha, Coluna("ProdDestino")));
+    grade->setFocus();
+    QTest::keyClick(grade, Qt::Key_F2);
+    teste::Processar();
+    return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  };
+  // Another existing code typed: the name follows at once, and after the row is stored.
+  const std::string outro = "000003";
+  ASSERT_FALSE(nomeNaLoja(outro).empty());
+  QLineEdit* e = editor(0);
+  ASSERT_NE(e, nullptr);
+  e->selectAll();
+  QTest::keyClicks(e, QString::fromStdString(outro));
+  QTest::keyClick(e, Qt::Key_Return);
+  teste::Processar();
+  EXPECT_EQ(nome(0), nomeNaLoja(outro));
+  grade->GravarLinha();
+  teste::Processar();
+  EXPECT_EQ(nome(0), nomeNaLoja(outro));
+  // A free code: no name.
+  e = editor(0);
+  ASSERT_NE(e, nullptr);
+  e->selectAll();
+  QTest::keyClicks(e, "987654");
+  QTest::keyClick(e, Qt::Key_Return);
+  teste::Processar();
+  EXPECT_EQ(nome(0), "");
+
+  // Picked from the list: the first toner.
+  grade->GravarLinha();
+  teste::Processar();
+  grade->setCurrentIndex(Modelo().index(2, Coluna("ProdDestino")));
+  grade->setFocus();
+  QTest::keyClick(grade, Qt::Key_F2);
+  teste::Processar();
+  ::ui::EditLookup* lookup = nullptr;
+  for (auto* l : grade->findChildren<::ui::EditLookup*>("editorLookup"))
+    if (l->isVisible()) lookup = l;
+  ASSERT_NE(lookup, nullptr);
+  teste::AoAbrirModal([&](QWidget& w) {
+    auto& lista = static_cast<::ui::ListaLookup&>(w);
+    QTest::keyClicks(lista.procura(), "ton");
+    teste::Processar();
+    QTest::keyClick(lista.procura(), Qt::Key_Return);
+  });
+  lookup->botao()->click();
+  Ativar();
+  const std::string escolhido = ::ui::Us(lookup->text());
+  ASSERT_FALSE(nomeNaLoja(escolhido).empty()) << escolhido;
+  QTest::keyClick(lookup->edit(), Qt::Key_Return);
+  teste::Processar();
+  EXPECT_EQ(Modelo().Texto(2, "ProdDestino").value_or("?"), escolhido);
+  EXPECT_EQ(nome(2), nomeNaLoja(escolhido));
+
+  // F4: the supplier's code, which the shop does not have.
+  grade->GravarLinha();
+  grade->setCurrentIndex(Modelo().index(1, 0));
+  grade->setFocus();
+  QTest::keyClick(grade, Qt::Key_F4);
+  teste::Processar();
+  EXPECT_EQ(Modelo().Texto(1, "ProdDestino").value_or("?"), "1070100752");
+  EXPECT_EQ(nome(1), "");
+  EXPECT_TRUE(teste::Capturar(*janela, "produto-da-loja"));
 }
 
 TEST_F(Saidas, ListaDeProdutosFiltraEnquantoSeDigita) {
