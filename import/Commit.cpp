@@ -206,13 +206,23 @@ void JanelaImportacao::PreencherResultado(const NotaEncenada& nota, const std::m
 void JanelaImportacao::Importar() {
   if (processando_) return;
   auto& r = dm_.ResultadoXML;
-  // The typed fields as values: an entry date that is no date, or freight
-  // that is no number, is refused below, before anything reads it.
+  // The typed fields as values: an entry date that is no date and freight
+  // that is not a number are refused below, before anything reads them.
   const nfe::Localidade& loc = dm_.conexao().Localidade();
-  LancamentoNota lancamento(dm_, operador_,
-                            {usuario_, cfop, nfe::Moeda(LerDecimal(frete, loc).value_or(0)),
-                             nfe::LerDataCurta(dataEntrada, loc).value_or(nfe::DataHora()), relogio, Chaves(fatos_),
-                             {}, codigosPrevistos_});
+  const LancamentoNota::Entrada entrada{usuario_,
+                                        cfop,
+                                        nfe::Moeda(LerDecimal(frete, loc).value_or(0)),
+                                        nfe::LerDataCurta(dataEntrada, loc).value_or(nfe::DataHora()),
+                                        relogio,
+                                        Chaves(fatos_),
+                                        {},
+                                        codigosPrevistos_};
+  LancamentoNota lancamento(dm_, operador_, entrada);
+  // A review window answers the questions only for this booking.
+  struct Encerrar {
+    Operador& o;
+    ~Encerrar() { o.ConferenciaEncerrada(); }
+  } encerrar{operador_};
   try {
     if (Pendente(r)) r.Post();
     if (!r.Active() || r.IsEmpty()) throw nfe::Erro("Nenhuma nota fiscal carregada.");
@@ -226,12 +236,20 @@ void JanelaImportacao::Importar() {
     if (!ValidarItens(nota, produtos) || !ValidarDataEntrada() || !ValidarFrete() || !VerificarNota(lancamento))
       return;
     PreencherResultado(nota, produtos);
-    DialogoConfirmaImportacao confirmacao;
-    operador_.ConfirmaImportacao(confirmacao);
-    // Only "Continuar" books the invoice: a window closed any other way
-    // leaves it unbooked.
-    if (!confirmacao.Fechado() || !confirmacao.Confirmada()) return;
+    const Conferencia conferencia = operador_.ConfereNota(nota, [&](Operador& quem) {
+      LancamentoNota ensaio(dm_, quem, entrada);
+      ensaio.Perguntar(nota);
+    });
+    if (conferencia == Conferencia::Cancelar) return;
+    if (conferencia == Conferencia::Dialogos) {
+      DialogoConfirmaImportacao confirmacao;
+      operador_.ConfirmaImportacao(confirmacao);
+      // Only "Continuar" books the invoice: a window closed any other way
+      // leaves it unbooked.
+      if (!confirmacao.Fechado() || !confirmacao.Confirmada()) return;
+    }
     lancamento.Perguntar(std::move(nota));
+    operador_.ConferenciaEncerrada();
   } catch (const LancamentoCancelado&) {
     // The operator's own choice: nothing to tell, the invoice stays staged
     // and "Importar" starts again from the first question.

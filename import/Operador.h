@@ -8,6 +8,7 @@
 // whatever the operator types stays in the datasets' pending edits, exactly as
 // the dialog left them, and the caller decides what is stored.
 
+#include <functional>
 #include <string_view>
 
 #include "ui/Respostas.h"
@@ -17,6 +18,14 @@ namespace importacao {
 class DialogoCadastraProduto;
 class DialogoConfirmaPreco;
 class DialogoConfirmaImportacao;
+class NotaEncenada;
+
+// How the booking's questions are answered (Operador::ConfereNota).
+enum class Conferencia {
+  Dialogos,  // the confirmation list, then the two dialogs per item
+  Lancar,    // reviewed in one window: its table answers the dialogs
+  Cancelar,  // the operator left the review: nothing is booked
+};
 
 // Controls of the import window that the logic sends the focus to.
 enum class Controle { Nenhum, CampoCFOP, GradeItens };
@@ -60,6 +69,21 @@ class Operador {
   virtual void Repintar() = 0;
 
   virtual void Focar(Controle controle) = 0;
+
+  // Runs the booking's questions (which write nothing) against the operator
+  // it is given.
+  using Ensaio = std::function<void(Operador&)>;
+  // After the checks of "Importar": an operator that reviews every item of
+  // `nota` in one window rehearses the questions with `ensaiar` as often as
+  // it needs and, on Lancar, answers the booking's dialogs that follow from
+  // that window until ConferenciaEncerrada. The default reviews nothing.
+  virtual Conferencia ConfereNota(const NotaEncenada& nota, const Ensaio& ensaiar) {
+    (void)nota;
+    (void)ensaiar;
+    return Conferencia::Dialogos;
+  }
+  // The booking's questions are over (answered, cancelled or failed).
+  virtual void ConferenciaEncerrada() {}
 
   // The booking is at item `item` (from 1) of `total`: the dialogs that
   // follow belong to that item, and say so in their titles. Operators that

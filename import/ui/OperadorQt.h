@@ -4,6 +4,7 @@
 // import window while shown), the import window's progress box and focus.
 
 #include <functional>
+#include <memory>
 
 #include "import/Operador.h"
 
@@ -11,6 +12,10 @@ class QWidget;
 
 namespace app {
 class TDm;
+}
+
+namespace importacao {
+class ConferenciaNota;
 }
 
 namespace importacao::ui {
@@ -32,6 +37,14 @@ class OperadorQt : public Operador {
   // `janela` owns the dialogs and the boxes; `painel` may be null (no window:
   // progress and focus are then ignored). All must outlive this object.
   OperadorQt(QWidget* janela, app::TDm& dm, PainelImportacao* painel = nullptr);
+  ~OperadorQt() override;
+
+  // With true, "Importar" reviews the invoice in "Conferência da Nota"
+  // instead of the confirmation list and the two dialogs per item.
+  void UsarConferencia(bool usar) { usarConferencia_ = usar; }
+  bool UsaConferencia() const { return usarConferencia_; }
+  Conferencia ConfereNota(const NotaEncenada& nota, const Ensaio& ensaiar) override;
+  void ConferenciaEncerrada() override;
 
   void Mensagem(std::string_view texto) override;
   void Erro(std::string_view texto) override;
@@ -62,6 +75,10 @@ class OperadorQt : public Operador {
 
   QWidget* janela_;
   app::TDm& dm_;
+  bool usarConferencia_ = false;
+  std::unique_ptr<ConferenciaNota> conferencia_;
+  // While set, the booking's questions are answered by the review's table.
+  Operador* respostas_ = nullptr;
   PainelImportacao* painel_;
   int item_ = 0;
   int total_ = 0;

@@ -101,6 +101,8 @@ TFrmImportaXML::TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai)
   setWindowTitle(Qs(JanelaImportacao::kTitulo));
   setFont(FonteJanela());
   escolherArquivo = &DialogoAbrirXML;
+  operador_.UsarConferencia(
+      ::ui::ConfiguracoesDoPrograma()->value(QStringLiteral("importacao/conferencia"), true).toBool());
 
   auto* geral = new QGridLayout(this);
   geral->setContentsMargins(6, 4, 6, 6);

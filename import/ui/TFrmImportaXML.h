@@ -52,6 +52,11 @@ class TFrmImportaXML : public QWidget, private PainelImportacao {
   TFrmImportaXML(app::TDm& dm, std::string usuario, QWidget* pai = nullptr);
   ~TFrmImportaXML() override;
 
+  // "Importar" reviews the invoice in "Conferência da Nota" (the setting
+  // importacao/conferencia, on unless set off) or, with false, asks the
+  // confirmation list and the two dialogs per item.
+  void UsarConferencia(bool usar) { operador_.UsarConferencia(usar); }
+
   JanelaImportacao& Logica() { return *logica_; }
 
   // Set when the window closes after booking the file's last invoice: the

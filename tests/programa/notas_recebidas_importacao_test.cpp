@@ -60,6 +60,7 @@ TEST(NotasRecebidasImportacao, ANotaBuscadaEImportadaEFicaLancada) {
   teste::LojaDemo loja;
   QTemporaryDir pasta;
   importacao::ui::TFrmImportaXML importacao(*loja.dm, "Maria");
+  importacao.UsarConferencia(false);  // the dialogs one by one
   programa::LigarNotasRecebidas(importacao, loja.dm->conexao(), cfg, pasta.path().toStdString());
   ASSERT_EQ(importacao.NotasRecebidas()->text(), "Notas &Recebidas");
   ASSERT_TRUE(importacao.NotasRecebidas()->isEnabled());

@@ -155,6 +155,7 @@ TEST(KORVANE_SUITE, ImportacaoDeTesteComFormatosBrasileiros) {
   const int codigo = Rodar({"--db", banco, "Maria"}, [&](app::TDm& dm, const programa::Argumentos& a) {
     auto janela = std::make_unique<TFrmImportaXML>(dm, a.operador);
     auto* j = janela.get();
+    j->UsarConferencia(false);  // the dialogs one by one
     j->Logica().relogio = [] { return *nfe::DataHora::DePartes(2016, 2, 26, 10, 20, 30); };
     j->escolherArquivo = [](QWidget*) { return std::optional<std::string>(kPlotag); };
     j->DefinirPortal([](QWidget*) { return TFrmImportaXML::ResultadoPortal{}; });  // as the program has it
@@ -170,6 +171,7 @@ TEST(KORVANE_SUITE, ImportacaoDeTesteComFormatosBrasileiros) {
                               "dbedtvarCEP"})
           vistos << Campo(*j, c);
         auto& m = j->wwDBGrid1()->Modelo();
+        // By field: the grid's columns move as columns are added.
         for (const char* campo : {"varQCom", "varVunCom", "varVProd"})
           vistos << m.index(0, m.ColunaDoCampo(campo)).data().toString();
         // Every column and twelve rows in sight at 1366x768.

@@ -100,6 +100,7 @@ TEST(RecuperarXML, OPortalEntregaANotaQueAJanelaDeImportacaoProcessa) {
 
   teste::LojaDemo loja;
   importacao::ui::TFrmImportaXML importacao(*loja.dm, "Maria");
+  importacao.UsarConferencia(false);  // the dialogs one by one
   importacao.DefinirPortal([&](QWidget* dono) { return programa::AbrirPortal(dono, &config); });
   importacao.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&importacao));

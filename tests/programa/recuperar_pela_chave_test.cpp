@@ -44,6 +44,7 @@ class RecuperarPelaChave : public ::testing::Test {
   }
   std::unique_ptr<importacao::ui::TFrmImportaXML> Janela() {
     auto j = std::make_unique<importacao::ui::TFrmImportaXML>(*loja_.dm, "Maria");
+    j->UsarConferencia(false);  // the dialogs one by one
     programa::LigarNotasRecebidas(*j, loja_.dm->conexao(), cfg_, pasta_.path().toStdString());
     return j;
   }

@@ -43,6 +43,7 @@ class Saidas : public ::testing::Test {
  protected:
   void SetUp() override {
     janela = std::make_unique<TFrmImportaXML>(*loja.dm, "Maria");
+    janela->UsarConferencia(false);  // these tests answer the dialogs one by one
     janela->Logica().relogio = [] { return *nfe::DataHora::DePartes(2016, 2, 26, 10, 20, 30); };
     janela->escolherArquivo = [this](QWidget*) { return arquivo; };
     janela->show();
