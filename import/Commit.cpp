@@ -67,7 +67,7 @@ std::optional<std::string> RecusaFrete(std::string_view frete, const nfe::Locali
 }
 
 bool JanelaImportacao::ValidarCFOP() {
-  const bool foraDoEstado = TextoCabecalho("varUF") != S(dm_.Parametros, "UF");
+  const bool foraDoEstado = FornecedorForaDoEstado().value_or(false);
   const auto Falha = [&](std::string_view msg) {
     // What would be accepted, so the operator need not guess.
     std::string validos;

@@ -366,6 +366,11 @@ std::vector<std::string> JanelaImportacao::CFOPsValidos(bool foraDoEstado) {
   return r;
 }
 
+std::optional<bool> JanelaImportacao::FornecedorForaDoEstado() {
+  if (!dm_.ResultadoXML.Active() || dm_.ResultadoXML.IsEmpty()) return std::nullopt;
+  return TextoCabecalho("varUF") != dm_.Parametros.FieldByName("UF").AsString();
+}
+
 std::string JanelaImportacao::CFOPSugerido(const nfe::TNFe& nfe) {
   // The items' own codes turned into incoming ones, with the first digit the
   // supplier's state asks for: the first one the shop's table holds.

@@ -151,6 +151,10 @@ class JanelaImportacao {
   // The codes of the shop's CFOP table the state rule accepts for a supplier
   // in another state (2...) or in the shop's (1...).
   std::vector<std::string> CFOPsValidos(bool foraDoEstado);
+  // Whether the staged invoice's supplier is in another state than the shop
+  // (Parametros.UF), which picks the codes above; nothing while no invoice
+  // is staged. The CFOP check of "Importar" and the CFOP list both use it.
+  std::optional<bool> FornecedorForaDoEstado();
 
   // ---- "Importar" ------------------------------------------------------
   // Work the program wants committed with every booking (GanchoLancamento),

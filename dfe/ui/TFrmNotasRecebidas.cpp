@@ -23,6 +23,7 @@
 #include "nfe/Localidade.h"
 #include "ui/Aparencia.h"
 #include "ui/Caixas.h"
+#include "ui/Numeros.h"
 
 namespace dfe::ui {
 namespace {
@@ -245,7 +246,7 @@ void TFrmNotasRecebidas::Recarregar() {
     linha << Celula(Qs(d.numero), QString::fromStdString(d.numero).toLongLong(), Qt::AlignRight);
     linha << Celula(d.emissao ? Qs(nfe::DataCurta(*d.emissao, loc)) : QString(), d.emissao ? d.emissao->Valor() : 0.0,
                     Qt::AlignCenter);
-    linha << Celula(d.total ? Qs(d.total->Texto(2, ',')) : QString(),
+    linha << Celula(d.total ? ::ui::TextoDinheiro(*d.total, loc) : QString(),
                     d.total ? static_cast<qlonglong>(d.total->Bruto()) : 0LL, Qt::AlignRight);
     const QString situacao = l.canceladaAposLancamento ? Qs(TextoEstado(l)) : Qs(NomeSituacao(d.situacao));
     auto* celulaSituacao = Celula(situacao, situacao);

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include "app/Conexao.h"
+#include "app/Consulta.h"
 #include "app/Dm.h"
 #include "import/Formatos.h"
 #include "import/JanelaImportacao.h"
@@ -197,7 +198,22 @@ void TFrmImportaXML::MontarNota(QWidget* pai, QGridLayout* layout) {
   cfop_ = new EditLookup(entradas);
   cfop_->setObjectName(QStringLiteral("wwDBLookupComboDlg3"));
   cfop_->abrirLista = [this](const QString&) -> std::optional<QString> {
-    ListaLookup lista(QStringLiteral("Codigos Fiscais"), dm_.CFOP,
+    // With an invoice staged, only the codes "Importar" accepts for its
+    // supplier (the same rule as its refusal); else the whole table.
+    app::Consulta validos(dm_.conexao());
+    app::ConjuntoDados* codigos = &dm_.CFOP;
+    if (const auto fora = logica_->FornecedorForaDoEstado()) {
+      validos.SetSQL("select * from acadcfop where codigo like :digito order by descricao");
+      validos.ParamByName("digito").SetAsString(*fora ? "2%" : "1%");
+      try {
+        validos.Open();
+        codigos = &validos;
+      } catch (const std::exception& e) {
+        CaixaMensagem(this, e.what());
+        return std::nullopt;
+      }
+    }
+    ListaLookup lista(QStringLiteral("Codigos Fiscais"), *codigos,
                       {{"CODIGO", QStringLiteral("Código"), 8}, {"DESCRICAO", QStringLiteral("Descrição"), 30}},
                       "CODIGO", this);
     lista.exec();

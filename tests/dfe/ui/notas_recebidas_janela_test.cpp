@@ -134,11 +134,9 @@ TEST_F(JanelaNotasRecebidas, ConsultaOrdenaFiltraManifestaEImporta) {
   const int linhaB = LinhaDoNumero(kNotaB);
   ASSERT_GE(linhaB, 0);
   EXPECT_EQ(Texto(linhaB, 0).toStdString(), teste::Tag(b, "xNome"));
-  EXPECT_EQ(Texto(linhaB, 3).toStdString(), [&] {
-    std::string v = teste::Tag(b, "vNF");
-    std::replace(v.begin(), v.end(), '.', ',');
-    return v;
-  }());
+  // Money the Brazilian way, with the thousands point (vNF 610.37 and 5780.00).
+  EXPECT_EQ(Texto(linhaB, 3), "610,37");
+  EXPECT_EQ(Texto(LinhaDoNumero(kNotaA), 3), "5.780,00");
   EXPECT_EQ(Texto(linhaB, 4), "Completa");
   EXPECT_THAT(Texto(linhaB, 2).toStdString(), ::testing::MatchesRegex("[0-9]{2}/[0-9]{2}/[0-9]{4}"));
 

@@ -375,6 +375,65 @@ TEST_F(Saidas, ListaDeProdutosFiltraEnquantoSeDigita) {
   EXPECT_TRUE(lookup->text().startsWith("0")) << lookup->text().toStdString();
 }
 
+TEST_F(Saidas, ListaDeCFOPSoComOsCodigosValidosParaANota) {
+  // The codes the list shows, opened by its button, cancelled.
+  const auto listados = [&] {
+    std::vector<std::string> codigos;
+    teste::AoAbrirModal([&](QWidget& w) {
+      auto& lista = static_cast<::ui::ListaLookup&>(w);
+      auto* m = lista.tabela()->model();
+      while (m->canFetchMore({})) m->fetchMore({});
+      for (int i = 0; i < m->rowCount(); ++i) codigos.push_back(m->index(i, 0).data().toString().toStdString());
+      QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    janela->wwDBLookupComboDlg3()->botao()->click();
+    Ativar();
+    std::sort(codigos.begin(), codigos.end());
+    return codigos;
+  };
+  // Nothing staged: the whole table, codes of both kinds.
+  const auto todos = listados();
+  const auto comeca = [](const std::vector<std::string>& v, char c) {
+    return std::count_if(v.begin(), v.end(), [c](const std::string& s) { return !s.empty() && s.front() == c; });
+  };
+  ASSERT_GT(comeca(todos, '1'), 0);
+  ASSERT_GT(comeca(todos, '2'), 0);
+
+  Escolher();
+  auto& parametros = loja.dm->Parametros;
+  const std::string ufDaLoja = parametros.FieldByName("UF").AsString();
+  struct Caso {
+    std::string uf;  // the shop's
+    bool fora;
+  };
+  const Caso casos[] = {{"SP", false}, {"MG", true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.uf);
+    parametros.Edit();
+    parametros.FieldByName("UF").SetAsString(c.uf);
+    parametros.Post();
+    const auto codigos = listados();
+    EXPECT_EQ(codigos, janela->Logica().CFOPsValidos(c.fora));
+    EXPECT_EQ(comeca(codigos, c.fora ? '2' : '1'), static_cast<long>(codigos.size()));
+    EXPECT_EQ(comeca(codigos, c.fora ? '2' : '1'), comeca(todos, c.fora ? '2' : '1'));
+    // "Importar" with a code of the other kind names the same codes.
+    janela->wwDBLookupComboDlg3()->setText(c.fora ? "1101" : "2101");
+    QString recusa;
+    teste::AoAbrirModal([&](QWidget& w) {
+      recusa = teste::TextoDaCaixa(w);
+      QTest::keyClick(&w, Qt::Key_Return);
+    });
+    janela->cxButton3()->click();
+    Ativar();
+    std::string esperado;
+    for (const auto& codigo : codigos) esperado += (esperado.empty() ? "" : ", ") + codigo;
+    EXPECT_TRUE(recusa.contains(QString::fromStdString(esperado))) << recusa.toStdString();
+  }
+  parametros.Edit();
+  parametros.FieldByName("UF").SetAsString(ufDaLoja);
+  parametros.Post();
+}
+
 TEST_F(Saidas, FreteQueNaoENumeroRecusadoNaHora) {
   Escolher();
   QString texto;
