@@ -165,9 +165,28 @@ void GradeDados::keyPressEvent(QKeyEvent* evento) {
 void GradeDados::ProximaColuna() {
   const QModelIndex atual = currentIndex();
   if (!atual.isValid()) return;
+  const int colunas = model()->columnCount();
+  const auto editavel = [&](int linha, int coluna) {
+    return model()->flags(model()->index(linha, coluna)).testFlag(Qt::ItemIsEditable);
+  };
+  // Enter goes to the next cell the operator can change, on to the next row
+  // after the last one; a grid with nothing to change walks every cell.
+  int primeira = -1;
+  for (int c = 0; c < colunas && primeira < 0; ++c)
+    if (editavel(atual.row(), c)) primeira = c;
+  if (primeira >= 0) {
+    for (int c = atual.column() + 1; c < colunas; ++c) {
+      if (editavel(atual.row(), c)) {
+        setCurrentIndex(model()->index(atual.row(), c));
+        return;
+      }
+    }
+    if (atual.row() + 1 < model()->rowCount()) setCurrentIndex(model()->index(atual.row() + 1, primeira));
+    return;
+  }
   int linha = atual.row();
   int coluna = atual.column() + 1;
-  if (coluna >= model()->columnCount()) {
+  if (coluna >= colunas) {
     coluna = 0;
     if (linha + 1 < model()->rowCount()) ++linha;
     else coluna = atual.column();

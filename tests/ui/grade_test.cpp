@@ -196,6 +196,19 @@ class GradeDaNota : public ::testing::Test {
   std::vector<std::string> falhas;
 };
 
+// Enter walks the cells the operator can change: past the invoice's own
+// columns, from the last of a row to the first of the next.
+TEST_F(GradeDaNota, EnterVaiParaAProximaCelulaEditavel) {
+  grade->setCurrentIndex(modelo->index(0, modelo->ColunaDoCampo("varCProd")));
+  QTest::keyClick(grade, Qt::Key_Return);
+  EXPECT_EQ(grade->currentIndex().column(), modelo->ColunaDoCampo("ProdDestino"));
+  grade->setCurrentIndex(modelo->index(0, modelo->ColunaDoCampo("varCFOP")));
+  QTest::keyClick(grade, Qt::Key_Return);
+  teste::Processar();
+  EXPECT_EQ(grade->currentIndex(), modelo->index(1, modelo->ColunaDoCampo("ProdDestino")));
+  EXPECT_TRUE(falhas.empty());
+}
+
 TEST_F(GradeDaNota, ColunasDaNotaNaoMudamPorNenhumaTecla) {
   QApplication::clipboard()->setText(QStringLiteral("5"));
   struct Caso {
