@@ -63,6 +63,9 @@ class OperadorMudo : public importacao::Operador {
   // The file is a test invoice to another shop: the checks before booking
   // are let through; every other question gets No.
   bool PerguntaSimNao(std::string_view t) override { return t.find("Importar assim mesmo") != std::string_view::npos; }
+  ::ui::RespostaParcelas PerguntaParcelas(std::string_view, std::string_view) override {
+    return ::ui::RespostaParcelas::LancarParcelas;
+  }
   void CadastraProduto(importacao::DialogoCadastraProduto& d) override {
     d.AoMostrar();
     d.Continuar();

@@ -1,7 +1,11 @@
 #include "import/Embalagens.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "app/Conexao.h"
 #include "app/Consulta.h"
@@ -99,6 +103,7 @@ GanchoLancamento GanchoEmbalagens() {
     if (resumo.fornecedorCodigo.empty() || !conexao.ExisteTabela(kTabelaEmbalagens)) return;
     // In staging order: of two rows of one code and unit, the later one's
     // factor is kept.
+    std::map<std::pair<std::string, std::string>, Embalagem> lidas;
     app::Consulta q(conexao);
     q.SetSQL("SELECT varCProd, varCEAN, varCEANTrib, varUCom, FatorConversao, ProdDestino FROM IMPORTA_XML "
              "ORDER BY chave");
@@ -108,10 +113,44 @@ GanchoLancamento GanchoEmbalagens() {
       e.fornecedor = resumo.fornecedorCodigo;
       e.codigo = q.FieldByName("varCProd").AsString();
       if (e.codigo.empty()) e.codigo = q.FieldByName("varCEAN").AsString();
-      e.unidade = q.FieldByName("varUCom").AsString();
+      e.unidade = EmbalagemUnidade(q.FieldByName("varUCom").AsString());
       e.fator = q.FieldByName("FatorConversao").AsFloat();
       e.produto = q.FieldByName("ProdDestino").AsString();
-      LembrarEmbalagem(conexao, e);
+      if (e.codigo.empty() || !(e.fator > 0)) continue;
+      lidas[{e.codigo, e.unidade}] = std::move(e);
+    }
+    // What the supplier already has remembered, read at once: only what is
+    // new or changed is written, the new rows a few statements at a time.
+    std::map<std::pair<std::string, std::string>, std::pair<double, std::string>> lembradas;
+    app::Consulta l(conexao);
+    l.SetSQL("SELECT CODIGO, UNIDADE, FATOR, PRODUTO FROM KORVANE_EMBALAGEM WHERE FORNECEDOR = :F");
+    l.ParamByName("F").SetAsString(resumo.fornecedorCodigo);
+    l.Open();
+    for (; !l.Eof(); l.Next())
+      lembradas[{l.FieldByName("CODIGO").AsString(), l.FieldByName("UNIDADE").AsString()}] = {
+          l.FieldByName("FATOR").AsFloat(), l.FieldByName("PRODUTO").AsString()};
+    std::vector<const Embalagem*> novas;
+    for (const auto& [chave, e] : lidas) {
+      if (const auto a = lembradas.find(chave); a != lembradas.end()) {
+        if (a->second.first == e.fator && a->second.second == e.produto) continue;
+        conexao.Executar("DELETE FROM KORVANE_EMBALAGEM WHERE FORNECEDOR = ? AND CODIGO = ? AND UNIDADE = ?",
+                         {app::Valor(e.fornecedor), app::Valor(e.codigo), app::Valor(e.unidade)});
+      }
+      novas.push_back(&e);
+    }
+    constexpr std::size_t kPorComando = 100;
+    for (std::size_t inicio = 0; inicio < novas.size(); inicio += kPorComando) {
+      const std::size_t fim = std::min(novas.size(), inicio + kPorComando);
+      std::string sql = "INSERT INTO KORVANE_EMBALAGEM (FORNECEDOR, CODIGO, UNIDADE, FATOR, PRODUTO) VALUES ";
+      std::vector<app::Valor> valores;
+      for (std::size_t i = inicio; i < fim; ++i) {
+        const Embalagem& e = *novas[i];
+        sql += i > inicio ? ", (?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?)";
+        for (app::Valor v : {app::Valor(e.fornecedor), app::Valor(e.codigo), app::Valor(e.unidade),
+                             app::Valor(e.fator), app::Valor(e.produto)})
+          valores.push_back(std::move(v));
+      }
+      conexao.Executar(sql, valores);
     }
   };
 }

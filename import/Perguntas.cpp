@@ -73,12 +73,15 @@ bool LancamentoNota::PrepararProduto(const NotaEncenada::Item& item, Memoria& pr
   const app::Registro* armazenado = previa.Produto(destino);
   const bool existe = armazenado || anterior;
   if (ProdutoNovo(item.S("ProdutoNovo")) && !existe) {
+    // The tax row first: a detail being inserted does not follow its master,
+    // so the new code costs no read of tax rows it cannot have yet (nor one
+    // more when both are discarded).
+    trib.Append();
     prod.Append();
     prod.FieldByName("CODIGO").SetAsString(destino);
     Copiar("NOME", "varxProd");
     prod.FieldByName("ATIVO").SetAsString("Ativo");
     Copiar("COD_FORN", "varCProd");
-    trib.Append();
     trib.FieldByName("UF").SetAsString(S(dm_.Parametros, "UF"));
     trib.FieldByName("COD_PROD").SetAsString(destino);
     trib.FieldByName("PERC_ICM").SetAsFloat(0);

@@ -130,7 +130,11 @@ TEST_P(Mapeamento, EmbalagemLembradaSoParaOFornecedor) {
 
 TEST_P(Mapeamento, CustoUnitarioSegueOFatorEOTotalFicaODaNota) {
   // The operator confirms boxes of 12 on the first invoice; the booking
-  // keeps them, and stores 12 times the quantity at a twelfth of the price.
+  // keeps them (replacing the 6 learnt before, keeping what did not change),
+  // and stores 12 times the quantity at a twelfth of the price.
+  GarantirEmbalagens(conexao());
+  LembrarEmbalagem(conexao(), {"000001", "B17025056", "Rl", 6, "000001"});
+  LembrarEmbalagem(conexao(), {"000001", "B17040056", "Rl", 1, "000002"});
   janela->Escolher(Fixture(kPlotag));
   // (The code comes twice on the invoice.)
   for (int n : {1, 2}) {
@@ -149,6 +153,9 @@ TEST_P(Mapeamento, CustoUnitarioSegueOFatorEOTotalFicaODaNota) {
   ASSERT_TRUE(lembrada);
   EXPECT_DOUBLE_EQ(lembrada->fator, 12);
   EXPECT_EQ(lembrada->produto, "000001");
+  EXPECT_DOUBLE_EQ(Numero("select count(*) from KORVANE_EMBALAGEM where CODIGO = 'B17025056'"), 1);
+  EXPECT_DOUBLE_EQ(Numero("select count(*) from KORVANE_EMBALAGEM where CODIGO = 'B17040056'"), 1);
+  EXPECT_DOUBLE_EQ(Numero("select FATOR from KORVANE_EMBALAGEM where CODIGO = 'B17040056'"), 1);
 
   // The supplier's next invoice proposes it.
   Nota().Ide.nNF = 992347;
