@@ -485,7 +485,10 @@ void PreenchimentoDoStaging(benchmark::State& s, Loja* l) {
     const auto antes = l->conexao->ComandosExecutados();
     janela->Escolher(l->nota);
     comandos = l->conexao->ComandosExecutados() - antes;
-    if (!op.erros.empty()) s.SkipWithError(op.erros.front().c_str());
+    if (!op.erros.empty()) {
+      s.SkipWithError(op.erros.front().c_str());
+      break;  // no timing calls after an error
+    }
   }
   s.counters["comandos"] = static_cast<double>(comandos);
 }
@@ -505,7 +508,10 @@ void Importacao(benchmark::State& s, Loja* l) {
     janela->Importar();
     s.PauseTiming();
     comandos = l->conexao->ComandosExecutados() - antes;
-    if (!janela->Fechada()) s.SkipWithError(op.erros.empty() ? "não importou" : op.erros.front().c_str());
+    if (!janela->Fechada()) {
+      s.SkipWithError(op.erros.empty() ? "não importou" : op.erros.front().c_str());
+      break;
+    }
     janela.reset();
     s.ResumeTiming();
   }
@@ -531,20 +537,25 @@ void CaminhoCompleto(benchmark::State& s, Base* b) {
   for (auto _ : s) {
     s.PauseTiming();
     auto janela = NovaJanela(*b->dm, op);
+    // The same file every time: its key is forgotten before it is picked (a
+    // booked invoice is refused when picked) and its number changed after.
+    if (b->conexao->ExisteTabela("NFE_IMPORTADA")) b->conexao->Executar("DELETE FROM NFE_IMPORTADA");
     const auto antes = b->conexao->ComandosExecutados();
     s.ResumeTiming();
     janela->Escolher(b->nota);
     s.PauseTiming();
     const auto antesDoNumero = b->conexao->ComandosExecutados();
     b->conexao->Executar("UPDATE IMPORTA_XML SET varnNF = ?", {app::Valor(std::to_string(++b->numero))});
-    if (b->conexao->ExisteTabela("NFE_IMPORTADA")) b->conexao->Executar("DELETE FROM NFE_IMPORTADA");
     b->dm->ResultadoXML.Refresh();
     b->dm->ResultadoXML.First();
     const auto fora = b->conexao->ComandosExecutados() - antesDoNumero;
     s.ResumeTiming();
     janela->Importar();
     comandos = b->conexao->ComandosExecutados() - antes - fora;
-    if (!janela->Fechada()) s.SkipWithError(op.erros.empty() ? "não importou" : op.erros.front().c_str());
+    if (!janela->Fechada()) {
+      s.SkipWithError(op.erros.empty() ? "não importou" : op.erros.front().c_str());
+      break;
+    }
   }
   s.counters["comandos"] = static_cast<double>(comandos);
 }
