@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/Valor.h"
@@ -21,6 +22,23 @@ struct CampoLeiaute {
   int precisao = 0;      // digits of a Moeda column (0 = 18)
   int casas = 0;         // decimals of a Moeda column (0 = 4)
 };
+
+// A column of a table the tool itself owns: name, type and, for Texto, size.
+inline CampoLeiaute Coluna(std::string nome, TipoCampo tipo, int tamanho = 0) {
+  CampoLeiaute c;
+  c.nome = std::move(nome);
+  c.tipo = tipo;
+  c.tamanho = tamanho;
+  return c;
+}
+
+// A money column of `precisao` digits, `casas` of them decimals.
+inline CampoLeiaute ColunaMoeda(std::string nome, int precisao, int casas) {
+  CampoLeiaute c = Coluna(std::move(nome), TipoCampo::Moeda);
+  c.precisao = precisao;
+  c.casas = casas;
+  return c;
+}
 
 struct LeiauteTabela {
   std::string conjunto;  // dataset name in the data module ("Fornecedores")

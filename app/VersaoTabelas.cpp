@@ -13,24 +13,12 @@ namespace {
 constexpr std::int32_t kBloqueioVersao = 2;
 
 const LeiauteTabela& LeiauteVersao() {
-  static const LeiauteTabela l = [] {
-    LeiauteTabela t;
-    t.conjunto = "VersaoTabelas";
-    t.tabela = kTabelaVersao;
-    CampoLeiaute grupo;
-    grupo.nome = "GRUPO";
-    grupo.tipo = TipoCampo::Texto;
-    grupo.tamanho = 30;
-    CampoLeiaute versao;
-    versao.nome = "VERSAO";
-    versao.tipo = TipoCampo::Inteiro;
-    CampoLeiaute quando;
-    quando.nome = "ATUALIZADA_EM";
-    quando.tipo = TipoCampo::DataHora;
-    t.campos = {grupo, versao, quando};
-    t.chavePrimaria = {"GRUPO"};
-    return t;
-  }();
+  static const LeiauteTabela l{"VersaoTabelas",
+                               kTabelaVersao,
+                               {Coluna("GRUPO", TipoCampo::Texto, 30), Coluna("VERSAO", TipoCampo::Inteiro),
+                                Coluna("ATUALIZADA_EM", TipoCampo::DataHora)},
+                               {"GRUPO"},
+                               {}};
   return l;
 }
 

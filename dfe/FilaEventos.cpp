@@ -15,28 +15,21 @@ namespace dfe {
 namespace {
 
 using app::CampoLeiaute;
+using app::Coluna;
 using app::TipoCampo;
-
-CampoLeiaute Campo(const char* nome, TipoCampo tipo, int tamanho = 0) {
-  CampoLeiaute c;
-  c.nome = nome;
-  c.tipo = tipo;
-  c.tamanho = tamanho;
-  return c;
-}
 
 const app::LeiauteTabela& LeiauteFila() {
   static const app::LeiauteTabela l{"DfeEventoFila",
                                     "DFE_EVENTO_FILA",
-                                    {Campo("CHAVE", TipoCampo::Texto, 44),
-                                     Campo("TPEVENTO", TipoCampo::Texto, 6),
-                                     Campo("JUSTIFICATIVA", TipoCampo::Texto, 255),
-                                     Campo("COMPRA", TipoCampo::Texto, 20),
-                                     Campo("SITUACAO", TipoCampo::Texto, 10),
-                                     Campo("TENTATIVAS", TipoCampo::Inteiro),
-                                     Campo("CSTAT", TipoCampo::Inteiro),
-                                     Campo("MOTIVO", TipoCampo::Texto, 255),
-                                     Campo("CRIADO", TipoCampo::Texto, 20)},
+                                    {Coluna("CHAVE", TipoCampo::Texto, 44),
+                                     Coluna("TPEVENTO", TipoCampo::Texto, 6),
+                                     Coluna("JUSTIFICATIVA", TipoCampo::Texto, 255),
+                                     Coluna("COMPRA", TipoCampo::Texto, 20),
+                                     Coluna("SITUACAO", TipoCampo::Texto, 10),
+                                     Coluna("TENTATIVAS", TipoCampo::Inteiro),
+                                     Coluna("CSTAT", TipoCampo::Inteiro),
+                                     Coluna("MOTIVO", TipoCampo::Texto, 255),
+                                     Coluna("CRIADO", TipoCampo::Texto, 20)},
                                     {"CHAVE", "TPEVENTO"},
                                     {}};
   return l;
@@ -45,13 +38,13 @@ const app::LeiauteTabela& LeiauteFila() {
 const app::LeiauteTabela& LeiauteManifestacao() {
   static const app::LeiauteTabela l{"DfeManifestacao",
                                     "DFE_MANIFESTACAO",
-                                    {Campo("CNPJ", TipoCampo::Texto, 14),
-                                     Campo("CHAVE", TipoCampo::Texto, 44),
-                                     Campo("TPEVENTO", TipoCampo::Texto, 6),
-                                     Campo("NSEQ", TipoCampo::Inteiro),
-                                     Campo("CSTAT", TipoCampo::Inteiro),
-                                     Campo("MOTIVO", TipoCampo::Texto, 255),
-                                     Campo("REGISTRADO", TipoCampo::Texto, 20)},
+                                    {Coluna("CNPJ", TipoCampo::Texto, 14),
+                                     Coluna("CHAVE", TipoCampo::Texto, 44),
+                                     Coluna("TPEVENTO", TipoCampo::Texto, 6),
+                                     Coluna("NSEQ", TipoCampo::Inteiro),
+                                     Coluna("CSTAT", TipoCampo::Inteiro),
+                                     Coluna("MOTIVO", TipoCampo::Texto, 255),
+                                     Coluna("REGISTRADO", TipoCampo::Texto, 20)},
                                     {"CNPJ", "CHAVE", "TPEVENTO", "NSEQ"},
                                     {}};
   return l;
@@ -60,10 +53,10 @@ const app::LeiauteTabela& LeiauteManifestacao() {
 const app::LeiauteTabela& LeiauteConsultaChave() {
   static const app::LeiauteTabela l{"DfeConsultaChave",
                                     "DFE_CONSULTA_CHAVE",
-                                    {Campo("CNPJ", TipoCampo::Texto, 14),
-                                     Campo("QUANDO", TipoCampo::Texto, 20),
-                                     Campo("CHAVE", TipoCampo::Texto, 44),
-                                     Campo("ESTACAO", TipoCampo::Texto, 80)},
+                                    {Coluna("CNPJ", TipoCampo::Texto, 14),
+                                     Coluna("QUANDO", TipoCampo::Texto, 20),
+                                     Coluna("CHAVE", TipoCampo::Texto, 44),
+                                     Coluna("ESTACAO", TipoCampo::Texto, 80)},
                                     {"CNPJ", "QUANDO", "CHAVE", "ESTACAO"},
                                     {}};
   return l;
@@ -72,10 +65,10 @@ const app::LeiauteTabela& LeiauteConsultaChave() {
 const app::LeiauteTabela& LeiauteAvisoCancelada() {
   static const app::LeiauteTabela l{"DfeAvisoCancelada",
                                     "DFE_AVISO_CANCELADA",
-                                    {Campo("CNPJ", TipoCampo::Texto, 14),
-                                     Campo("CHAVE", TipoCampo::Texto, 44),
-                                     Campo("VISTO_EM", TipoCampo::Texto, 20),
-                                     Campo("USUARIO", TipoCampo::Texto, 40)},
+                                    {Coluna("CNPJ", TipoCampo::Texto, 14),
+                                     Coluna("CHAVE", TipoCampo::Texto, 44),
+                                     Coluna("VISTO_EM", TipoCampo::Texto, 20),
+                                     Coluna("USUARIO", TipoCampo::Texto, 40)},
                                     {"CNPJ", "CHAVE"},
                                     {}};
   return l;

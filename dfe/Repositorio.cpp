@@ -17,33 +17,19 @@ namespace dfe {
 namespace {
 
 using app::CampoLeiaute;
+using app::Coluna;
 using app::TipoCampo;
-
-CampoLeiaute Campo(const char* nome, TipoCampo tipo, int tamanho = 0) {
-  CampoLeiaute c;
-  c.nome = nome;
-  c.tipo = tipo;
-  c.tamanho = tamanho;
-  return c;
-}
-
-CampoLeiaute Valor(const char* nome) {
-  CampoLeiaute c = Campo(nome, TipoCampo::Moeda);
-  c.precisao = 15;
-  c.casas = 2;
-  return c;
-}
 
 const app::LeiauteTabela& LeiauteControle() {
   static const app::LeiauteTabela l{"DfeControle",
                                     "DFE_CONTROLE",
-                                    {Campo("CNPJ", TipoCampo::Texto, 14),
-                                     Campo("ULTNSU", TipoCampo::Texto, 15),
-                                     Campo("PROXIMA_CONSULTA", TipoCampo::Texto, 20),
-                                     Campo("ULTIMO_CSTAT", TipoCampo::Inteiro),
-                                     Campo("ULTIMO_MOTIVO", TipoCampo::Texto, 255),
-                                     Campo("DONO", TipoCampo::Texto, 80),
-                                     Campo("ARRENDADO_ATE", TipoCampo::Texto, 20)},
+                                    {Coluna("CNPJ", TipoCampo::Texto, 14),
+                                     Coluna("ULTNSU", TipoCampo::Texto, 15),
+                                     Coluna("PROXIMA_CONSULTA", TipoCampo::Texto, 20),
+                                     Coluna("ULTIMO_CSTAT", TipoCampo::Inteiro),
+                                     Coluna("ULTIMO_MOTIVO", TipoCampo::Texto, 255),
+                                     Coluna("DONO", TipoCampo::Texto, 80),
+                                     Coluna("ARRENDADO_ATE", TipoCampo::Texto, 20)},
                                     {"CNPJ"},
                                     {}};
   return l;
@@ -52,19 +38,19 @@ const app::LeiauteTabela& LeiauteControle() {
 const app::LeiauteTabela& LeiauteDocumento() {
   static const app::LeiauteTabela l{"DfeDocumento",
                                     "DFE_DOCUMENTO",
-                                    {Campo("CNPJ", TipoCampo::Texto, 14),
-                                     Campo("CHAVE", TipoCampo::Texto, 44),
-                                     Campo("NSU", TipoCampo::Texto, 15),
-                                     Campo("ESQUEMA", TipoCampo::Texto, 40),
-                                     Campo("CNPJ_EMITENTE", TipoCampo::Texto, 14),
-                                     Campo("NOME_EMITENTE", TipoCampo::Texto, 60),
-                                     Campo("NUMERO", TipoCampo::Texto, 9),
-                                     Campo("EMISSAO", TipoCampo::DataHora),
-                                     Valor("TOTAL"),
-                                     Campo("SITUACAO", TipoCampo::Texto, 12),
-                                     Campo("XML", TipoCampo::Memo),
-                                     Campo("CIENCIA_CSTAT", TipoCampo::Inteiro),
-                                     Campo("CIENCIA_MOTIVO", TipoCampo::Texto, 255)},
+                                    {Coluna("CNPJ", TipoCampo::Texto, 14),
+                                     Coluna("CHAVE", TipoCampo::Texto, 44),
+                                     Coluna("NSU", TipoCampo::Texto, 15),
+                                     Coluna("ESQUEMA", TipoCampo::Texto, 40),
+                                     Coluna("CNPJ_EMITENTE", TipoCampo::Texto, 14),
+                                     Coluna("NOME_EMITENTE", TipoCampo::Texto, 60),
+                                     Coluna("NUMERO", TipoCampo::Texto, 9),
+                                     Coluna("EMISSAO", TipoCampo::DataHora),
+                                     app::ColunaMoeda("TOTAL", 15, 2),
+                                     Coluna("SITUACAO", TipoCampo::Texto, 12),
+                                     Coluna("XML", TipoCampo::Memo),
+                                     Coluna("CIENCIA_CSTAT", TipoCampo::Inteiro),
+                                     Coluna("CIENCIA_MOTIVO", TipoCampo::Texto, 255)},
                                     {"CNPJ", "CHAVE"},
                                     {"CNPJ;SITUACAO"}};
   return l;
@@ -73,11 +59,11 @@ const app::LeiauteTabela& LeiauteDocumento() {
 const app::LeiauteTabela& LeiauteIlegivel() {
   static const app::LeiauteTabela l{"DfeIlegivel",
                                     "DFE_ILEGIVEL",
-                                    {Campo("CNPJ", TipoCampo::Texto, 14),
-                                     Campo("NSU", TipoCampo::Texto, 15),
-                                     Campo("ESQUEMA", TipoCampo::Texto, 40),
-                                     Campo("MOTIVO", TipoCampo::Texto, 255),
-                                     Campo("RECEBIDO", TipoCampo::Texto, 20)},
+                                    {Coluna("CNPJ", TipoCampo::Texto, 14),
+                                     Coluna("NSU", TipoCampo::Texto, 15),
+                                     Coluna("ESQUEMA", TipoCampo::Texto, 40),
+                                     Coluna("MOTIVO", TipoCampo::Texto, 255),
+                                     Coluna("RECEBIDO", TipoCampo::Texto, 20)},
                                     {"CNPJ", "NSU"},
                                     {}};
   return l;

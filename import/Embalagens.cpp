@@ -15,22 +15,16 @@
 namespace importacao {
 namespace {
 
-app::CampoLeiaute Campo(std::string nome, app::TipoCampo tipo, int tamanho = 0) {
-  app::CampoLeiaute c;
-  c.nome = std::move(nome);
-  c.tipo = tipo;
-  c.tamanho = tamanho;
-  return c;
-}
+using app::Coluna;
 
 const app::LeiauteTabela& Leiaute() {
   using app::TipoCampo;
   static const app::LeiauteTabela l = {
       "Embalagens",
       std::string(kTabelaEmbalagens),
-      {Campo("FORNECEDOR", TipoCampo::Texto, 6), Campo("CODIGO", TipoCampo::Texto, 60),
-       Campo("UNIDADE", TipoCampo::Texto, 6), Campo("FATOR", TipoCampo::Float),
-       Campo("PRODUTO", TipoCampo::Texto, 20)},
+      {Coluna("FORNECEDOR", TipoCampo::Texto, 6), Coluna("CODIGO", TipoCampo::Texto, 60),
+       Coluna("UNIDADE", TipoCampo::Texto, 6), Coluna("FATOR", TipoCampo::Float),
+       Coluna("PRODUTO", TipoCampo::Texto, 20)},
       {"FORNECEDOR", "CODIGO", "UNIDADE"},
       {}};
   return l;

@@ -9,22 +9,16 @@
 namespace importacao {
 namespace {
 
-app::CampoLeiaute Campo(std::string nome, app::TipoCampo tipo, int tamanho = 0) {
-  app::CampoLeiaute c;
-  c.nome = std::move(nome);
-  c.tipo = tipo;
-  c.tamanho = tamanho;
-  return c;
-}
+using app::Coluna;
 
 const app::LeiauteTabela& Leiaute() {
   using app::TipoCampo;
   static const app::LeiauteTabela l = {
       "NotasImportadas",
       std::string(kNotasImportadas),
-      {Campo("CHAVE", TipoCampo::Texto, 44), Campo("NRO_NOTA", TipoCampo::Texto, 6),
-       Campo("SER_NOTA", TipoCampo::Texto, 3), Campo("COD_FORNEC", TipoCampo::Texto, 6),
-       Campo("IMPORTADA_EM", TipoCampo::DataHora), Campo("USUARIO", TipoCampo::Texto, 40)},
+      {Coluna("CHAVE", TipoCampo::Texto, 44), Coluna("NRO_NOTA", TipoCampo::Texto, 6),
+       Coluna("SER_NOTA", TipoCampo::Texto, 3), Coluna("COD_FORNEC", TipoCampo::Texto, 6),
+       Coluna("IMPORTADA_EM", TipoCampo::DataHora), Coluna("USUARIO", TipoCampo::Texto, 40)},
       {"CHAVE"},
       {"NRO_NOTA;SER_NOTA;COD_FORNEC"}};
   return l;

@@ -14,34 +14,24 @@ namespace lancadas {
 namespace {
 
 using app::CampoLeiaute;
+using app::Coluna;
 using app::TipoCampo;
-
-CampoLeiaute Campo(const char* nome, TipoCampo tipo, int tamanho = 0) {
-  CampoLeiaute c;
-  c.nome = nome;
-  c.tipo = tipo;
-  c.tamanho = tamanho;
-  return c;
-}
 
 const app::LeiauteTabela& Leiaute() {
   static const app::LeiauteTabela l = [] {
-    CampoLeiaute total = Campo("TOTAL", TipoCampo::Moeda);
-    total.precisao = 15;
-    total.casas = 2;
     return app::LeiauteTabela{"NotasLancadas",
                               kTabela,
-                              {Campo("CHAVE", TipoCampo::Texto, 44), Campo("NUMERO", TipoCampo::Inteiro),
-                               Campo("SERIE", TipoCampo::Inteiro), Campo("CNPJ_EMITENTE", TipoCampo::Texto, 14),
-                               Campo("NOME_EMITENTE", TipoCampo::Texto, 60),
+                              {Coluna("CHAVE", TipoCampo::Texto, 44), Coluna("NUMERO", TipoCampo::Inteiro),
+                               Coluna("SERIE", TipoCampo::Inteiro), Coluna("CNPJ_EMITENTE", TipoCampo::Texto, 14),
+                               Coluna("NOME_EMITENTE", TipoCampo::Texto, 60),
                                // The name folded (accents, case), for searching on both engines alike.
-                               Campo("NOME_BUSCA", TipoCampo::Texto, 60), Campo("EMISSAO", TipoCampo::DataHora),
-                               Campo("LANCADA_EM", TipoCampo::DataHora), Campo("USUARIO", TipoCampo::Texto, 60),
-                               Campo("COMPRA", TipoCampo::Texto, 10), Campo("FORNECEDOR", TipoCampo::Texto, 10),
-                               Campo("NOME_FORNECEDOR", TipoCampo::Texto, 60), total,
-                               Campo("ORIGEM", TipoCampo::Texto, 20), Campo("ARQUIVO", TipoCampo::Texto, 255),
+                               Coluna("NOME_BUSCA", TipoCampo::Texto, 60), Coluna("EMISSAO", TipoCampo::DataHora),
+                               Coluna("LANCADA_EM", TipoCampo::DataHora), Coluna("USUARIO", TipoCampo::Texto, 60),
+                               Coluna("COMPRA", TipoCampo::Texto, 10), Coluna("FORNECEDOR", TipoCampo::Texto, 10),
+                               Coluna("NOME_FORNECEDOR", TipoCampo::Texto, 60), app::ColunaMoeda("TOTAL", 15, 2),
+                               Coluna("ORIGEM", TipoCampo::Texto, 20), Coluna("ARQUIVO", TipoCampo::Texto, 255),
                                // The bytes as received: an ISO-8859-1 file is not UTF-8 text.
-                               Campo("XML", TipoCampo::Blob)},
+                               Coluna("XML", TipoCampo::Blob)},
                               {"CHAVE"},
                               {"NUMERO", "CNPJ_EMITENTE", "EMISSAO", "LANCADA_EM"}};
   }();
